@@ -1,0 +1,136 @@
+#include "cryptcontext.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <clocale>
+
+namespace {
+
+// The agent would otherwise keep every passphrase for ten minutes, beside our own cache,
+// so a wrong or forgotten password would go on working behind the user's back.
+const char agentCacheOptions[] = "default-cache-ttl 0\nmax-cache-ttl 0\n";
+
+QString errorText(const char *text)
+{
+    return QString::fromLocal8Bit(text);
+}
+
+} // namespace
+
+CryptContext::CryptContext()
+{
+    configure(QCoreApplication::applicationDirPath());
+}
+
+CryptContext::CryptContext(const QString &appDir)
+{
+    configure(appDir);
+}
+
+CryptContext::~CryptContext()
+{
+    if (gpgmeContext) {
+        gpgme_release(gpgmeContext);
+        gpgmeContext = nullptr;
+    }
+    clearPassphrase();
+}
+
+void CryptContext::configure(const QString &appDir)
+{
+    gpgme_check_version(nullptr);
+    setlocale(LC_ALL, "");
+    gpgme_set_locale(nullptr, LC_CTYPE, setlocale(LC_CTYPE, nullptr));
+
+    lastError = gpgme_new(&gpgmeContext);
+    reportError(lastError);
+
+    m_enginePath = appDir + QStringLiteral("/bin/") + QStringLiteral(VELMORA_ENGINE_NAME);
+    m_homeDir = appDir + QStringLiteral("/keydb");
+
+    // GPGME does not look at a per-context engine path; without this check a missing
+    // engine shows up later as "No data" or an empty key list.
+    const QFileInfo engine(m_enginePath);
+    m_engineUsable = engine.isFile() && engine.isExecutable();
+    if (!m_engineUsable)
+        qDebug().noquote().nospace() << "engine not found or not executable: " << m_enginePath;
+
+    prepareHomeDir();
+
+    if (!gpgmeContext)
+        return;
+
+    lastError = gpgme_ctx_set_engine_info(gpgmeContext, GPGME_PROTOCOL_OpenPGP,
+                                          QFile::encodeName(m_enginePath).constData(),
+                                          QFile::encodeName(m_homeDir).constData());
+    reportError(lastError);
+
+    gpgme_set_armor(gpgmeContext, 1);
+    // GnuPG 2.x asks through its agent's pinentry unless told to ask us.
+    gpgme_set_pinentry_mode(gpgmeContext, GPGME_PINENTRY_MODE_LOOPBACK);
+    gpgme_set_passphrase_cb(gpgmeContext, &CryptContext::passphraseCallback, this);
+
+    if (QCoreApplication::instance() && QCoreApplication::arguments().contains(QStringLiteral("-d")))
+        qDebug().noquote().nospace() << "gpgme_data_t debug on ";
+}
+
+void CryptContext::prepareHomeDir()
+{
+    const QFileInfo home(m_homeDir);
+    if (!home.exists()) {
+        if (!QDir().mkpath(m_homeDir)) {
+            qDebug().noquote().nospace() << "cannot create keyring directory: " << m_homeDir;
+            return;
+        }
+        QFile::setPermissions(m_homeDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    } else if (!home.isDir()) {
+        qDebug().noquote().nospace() << "keyring path is not a directory: " << m_homeDir;
+        return;
+    }
+
+    QFile conf(m_homeDir + QStringLiteral("/gpg-agent.conf"));
+    QByteArray current;
+    if (conf.open(QIODevice::ReadOnly)) {
+        current = conf.readAll();
+        conf.close();
+    }
+    if (current.contains("default-cache-ttl 0") && current.contains("max-cache-ttl 0"))
+        return;
+    if (!conf.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        qDebug().noquote().nospace() << "cannot write " << conf.fileName() << ": " << conf.errorString();
+        return;
+    }
+    if (!current.isEmpty() && !current.endsWith('\n'))
+        conf.write("\n");
+    conf.write(agentCacheOptions);
+}
+
+bool CryptContext::engineReady()
+{
+    if (gpgmeContext && m_engineUsable)
+        return true;
+    lastError = gpgme_err_make(GPG_ERR_SOURCE_GPGME, gpgmeContext ? GPG_ERR_INV_ENGINE : GPG_ERR_GENERAL);
+    reportError(lastError);
+    return false;
+}
+
+void CryptContext::reportError(gpgme_error_t err) const
+{
+    if (err == 0 || err == 99)
+        return;
+    qDebug().noquote().nospace() << "[Error] Source: " << ' ' << errorText(gpgme_strsource(err)) << ' '
+                                 << " String: " << ' ' << errorText(gpgme_strerror(err)) << ' ';
+}
+
+void CryptContext::reportError(gpgme_error_t err, const QString &comment) const
+{
+    if (err == 0 || err == 99)
+        return;
+    qDebug().noquote().nospace() << "[Error " << ' ' << '"' << comment << '"' << ' ' << "] Source: " << ' '
+                                 << errorText(gpgme_strsource(err)) << ' ' << " String: " << ' '
+                                 << errorText(gpgme_strerror(err)) << ' ';
+}

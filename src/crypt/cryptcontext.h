@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <gpgme.h>
+
+// One listed key.
+struct KeyInfo
+{
+    QString keyId;
+    QString name;
+    QString email;
+    qint32 hasSecretKey = 0;
+};
+
+// The program's one gateway to the OpenPGP engine: owns the GPGME context.
+class CryptContext
+{
+public:
+    // Engine and keyring beside the running executable.
+    CryptContext();
+    // Engine and keyring beside appDir (bin/gpg, keydb).
+    explicit CryptContext(const QString &appDir);
+    ~CryptContext();
+
+    CryptContext(const CryptContext &) = delete;
+    CryptContext &operator=(const CryptContext &) = delete;
+
+    void reportError(gpgme_error_t err) const;
+    void reportError(gpgme_error_t err, const QString &comment) const;
+
+    // Password prompt
+    static gpgme_error_t passphraseCallback(void *hook, const char *uid_hint, const char *passphrase_info,
+                                            int prev_was_bad, int fd);
+    gpgme_error_t askPassphrase(const char *uid_hint, const char *passphrase_info, int prev_was_bad, int fd);
+    void clearPassphrase();
+
+    // Message operations
+    gpgme_error_t readToBuffer(gpgme_data_t data, QByteArray &output);
+    [[nodiscard]] bool encrypt(const QStringList &keyIds, const QByteArray &input, QByteArray &output);
+    bool decrypt(const QByteArray &input, QByteArray &output);
+
+    // Keyring operations
+    QList<KeyInfo> listKeys();
+    void importKey(const QByteArray &keyData);
+    void deleteKeys(const QStringList &keyIds);
+
+    QString enginePath() const { return m_enginePath; }
+    QString homeDir() const { return m_homeDir; }
+    bool hasPassphrase() const { return !cachedPassphrase.isEmpty(); }
+
+private:
+    void configure(const QString &appDir);
+    void prepareHomeDir();
+    // False (with lastError set and reported) when there is no usable engine to run.
+    [[nodiscard]] bool engineReady();
+
+    gpgme_ctx_t gpgmeContext = nullptr;
+    gpgme_data_t importData = nullptr;
+    gpgme_error_t lastError = 0;
+    QByteArray cachedPassphrase;
+
+    QString m_enginePath;
+    QString m_homeDir;
+    bool m_engineUsable = false;
+};

@@ -1,0 +1,198 @@
+#include "zidiva.h"
+
+#include "cryptcontext.h"
+#include "keylist.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QIcon>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QToolBar>
+
+ZidIva::ZidIva() : ZidIva(QCoreApplication::applicationDirPath())
+{
+}
+
+ZidIva::ZidIva(const QString &appDir)
+{
+    cryptContext = new CryptContext(appDir);
+    iconPath = appDir + QStringLiteral("/icons/");
+
+    edit = new QPlainTextEdit;
+    edit->setObjectName(QStringLiteral("edit"));
+    setCentralWidget(edit);
+
+    keyList = new KeyList;
+    keyList->setObjectName(QStringLiteral("keyList"));
+    keyList->setIconPath(iconPath);
+    keyList->setCryptContext(cryptContext);
+
+    createActions();
+    createMenus();
+    createToolBars();
+    createStatusBar();
+    createDockWindows();
+
+    setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    setIconSize(QSize(32, 32));
+
+    setCurrentFile(QString());
+}
+
+ZidIva::~ZidIva()
+{
+    // The panel only borrows the context and does not use it while it is destroyed.
+    delete cryptContext;
+}
+
+namespace {
+
+QAction *makeAction(QObject *parent, const char *objectName, const QString &text, const QString &iconFile,
+                    const QString &shortcut, const QString &tip)
+{
+    auto *action = new QAction(text, parent);
+    action->setObjectName(QLatin1String(objectName));
+    action->setIcon(QIcon(iconFile));
+    if (!shortcut.isEmpty())
+        action->setShortcut(QKeySequence(shortcut));
+    action->setStatusTip(tip);
+    return action;
+}
+
+} // namespace
+
+void ZidIva::createActions()
+{
+    const auto icon = [this](const char *file) { return iconPath + QLatin1String(file); };
+
+    openAct = makeAction(this, "openAct", tr("&Open..."), icon("fileopen.png"), tr("Ctrl+O"),
+                         tr("Open an existing file"));
+    connect(openAct, &QAction::triggered, this, &ZidIva::open);
+
+    saveAct = makeAction(this, "saveAct", tr("&Save"), icon("filesave.png"), tr("Ctrl+S"),
+                         tr("Save the current File"));
+    connect(saveAct, &QAction::triggered, this, &ZidIva::save);
+
+    saveAsAct = makeAction(this, "saveAsAct", tr("Save &As"), icon("filesaveas.png"), QString(),
+                           tr("Save the current File as..."));
+    connect(saveAsAct, &QAction::triggered, this, &ZidIva::saveAs);
+
+    printAct = makeAction(this, "printAct", tr("&Print"), icon("fileprint.png"), tr("Ctrl+P"), tr("Print Document"));
+    connect(printAct, &QAction::triggered, this, &ZidIva::print);
+
+    quitAct = makeAction(this, "quitAct", tr("&Quit"), icon("exit.png"), tr("Ctrl+Q"), tr("Quit Program"));
+    connect(quitAct, &QAction::triggered, this, &QWidget::close);
+
+    pasteAct = makeAction(this, "pasteAct", tr("&Paste"), icon("button_paste.png"), tr("Ctrl+V"),
+                          tr("Paste Text From Clipboard"));
+    connect(pasteAct, &QAction::triggered, edit, &QPlainTextEdit::paste);
+
+    cutAct = makeAction(this, "cutAct", tr("Cu&t"), icon("button_cut.png"), tr("Ctrl+X"),
+                        tr("Cut the current selection's contents to the clipboard"));
+    connect(cutAct, &QAction::triggered, edit, &QPlainTextEdit::cut);
+
+    copyAct = makeAction(this, "copyAct", tr("&Copy"), icon("button_copy.png"), tr("Ctrl+C"),
+                         tr("Copy the current selection's contents to the clipboard"));
+    connect(copyAct, &QAction::triggered, edit, &QPlainTextEdit::copy);
+
+    selectAllAct = makeAction(this, "selectAllAct", tr("Select &All"), icon("edit.png"), tr("Ctrl+A"),
+                              tr("Select the whole text"));
+    connect(selectAllAct, &QAction::triggered, edit, &QPlainTextEdit::selectAll);
+
+    encryptAct = makeAction(this, "encryptAct", tr("&Encrypt"), icon("encrypted.png"), tr("Ctrl+E"),
+                            tr("Encrypt Message"));
+    connect(encryptAct, &QAction::triggered, this, &ZidIva::encrypt);
+
+    decryptAct = makeAction(this, "decryptAct", tr("&Decrypt"), icon("decrypted.png"), tr("Ctrl+D"),
+                            tr("Decrypt Message"));
+    connect(decryptAct, &QAction::triggered, this, &ZidIva::decrypt);
+
+    importFromFileAct = makeAction(this, "importFromFileAct", tr("&Import Key From File"), icon("key_import.png"),
+                                   tr("Ctrl+I"), tr("Import New Key From File"));
+    connect(importFromFileAct, &QAction::triggered, this, &ZidIva::importKeyFromFile);
+
+    importFromEditAct = makeAction(this, "importFromEditAct", tr("Import Key From &Editor"),
+                                   icon("importkey_editor.png"), QString(), tr("Import New Key From Editor"));
+    connect(importFromEditAct, &QAction::triggered, this, &ZidIva::importKeyFromEdit);
+
+    aboutAct = makeAction(this, "aboutAct", tr("&About"), icon("help.png"), QString(),
+                          tr("Show the application's About box"));
+    connect(aboutAct, &QAction::triggered, this, &ZidIva::about);
+}
+
+void ZidIva::createMenus()
+{
+    menu = menuBar()->addMenu(tr("&File"));
+    menu->addAction(openAct);
+    menu->addAction(saveAct);
+    menu->addAction(saveAsAct);
+    menu->addAction(printAct);
+    menu->addSeparator();
+    menu->addAction(quitAct);
+
+    menu = menuBar()->addMenu(tr("&Edit"));
+    menu->addAction(copyAct);
+    menu->addAction(cutAct);
+    menu->addAction(pasteAct);
+    menu->addAction(selectAllAct);
+
+    menu = menuBar()->addMenu(tr("&Crypt"));
+    menu->addAction(encryptAct);
+    menu->addAction(decryptAct);
+    menu->addSeparator();
+    menu->addAction(importFromFileAct);
+    menu->addAction(importFromEditAct);
+
+    menu = menuBar()->addMenu(tr("&Help"));
+    menu->addAction(aboutAct);
+}
+
+void ZidIva::createToolBars()
+{
+    fileToolBar = addToolBar(tr("File"));
+    fileToolBar->setObjectName(QStringLiteral("fileToolBar"));
+    fileToolBar->addAction(encryptAct);
+    fileToolBar->addAction(decryptAct);
+
+    editToolBar = addToolBar(tr("Edit"));
+    editToolBar->setObjectName(QStringLiteral("editToolBar"));
+    editToolBar->addAction(copyAct);
+    editToolBar->addAction(pasteAct);
+    editToolBar->addAction(selectAllAct);
+}
+
+void ZidIva::createStatusBar()
+{
+    statusBar()->showMessage(tr("Ready"));
+}
+
+void ZidIva::createDockWindows()
+{
+    auto *dock = new QDockWidget(tr("Encrypt for:"), this);
+    dock->setObjectName(QStringLiteral("keyDock"));
+    dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+    dock->setWidget(keyList);
+}
+
+void ZidIva::setCurrentFile(const QString &fileName)
+{
+    curFile = fileName;
+    edit->document()->setModified(false);
+    setWindowModified(false);
+
+    const QString shownName = curFile.isEmpty() ? tr("untitled.txt") : strippedName(curFile);
+    // Two-argument arg(): a "%2" inside a file name stays as it is.
+    setWindowTitle(tr("%1[*] - %2").arg(shownName, QCoreApplication::applicationName()));
+}
+
+QString ZidIva::strippedName(const QString &fullFileName) const
+{
+    return QFileInfo(fullFileName).fileName();
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+class QAction;
+class QByteArray;
+class QCloseEvent;
+class QMenu;
+class QPlainTextEdit;
+class QToolBar;
+class CryptContext;
+class KeyList;
+
+// The editor window: text, key list dock and the crypt and file commands.
+class ZidIva : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // Engine, keyring and icons beside the running executable.
+    ZidIva();
+    // Engine, keyring and icons beside appDir.
+    explicit ZidIva(const QString &appDir);
+    ~ZidIva() override;
+
+public slots:
+    void encrypt();
+    void decrypt();
+    void importKeyFromFile();
+    void importKeyFromEdit();
+    void print();
+    void about();
+    bool save();
+    bool saveAs();
+    void open();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createToolBars();
+    void createStatusBar();
+    void createDockWindows();
+    void setCurrentFile(const QString &fileName);
+    QString strippedName(const QString &fullFileName) const;
+
+    void loadFile(const QString &fileName);
+    bool saveFile(const QString &fileName);
+    bool maybeSave();
+
+    QByteArray editorBytes() const;
+    void showBytes(const QByteArray &bytes);
+
+    QPlainTextEdit *edit = nullptr;
+    QMenu *menu = nullptr;
+    QToolBar *fileToolBar = nullptr;
+    QToolBar *editToolBar = nullptr;
+    QAction *openAct = nullptr;
+    QAction *saveAct = nullptr;
+    QAction *saveAsAct = nullptr;
+    QAction *printAct = nullptr;
+    QAction *quitAct = nullptr;
+    QAction *encryptAct = nullptr;
+    QAction *decryptAct = nullptr;
+    QAction *importFromFileAct = nullptr;
+    QAction *importFromEditAct = nullptr;
+    QAction *copyAct = nullptr;
+    QAction *cutAct = nullptr;
+    QAction *pasteAct = nullptr;
+    QAction *selectAllAct = nullptr;
+    QAction *aboutAct = nullptr;
+    QString curFile;
+    KeyList *keyList = nullptr;
+    CryptContext *cryptContext = nullptr;
+    QString iconPath;
+};

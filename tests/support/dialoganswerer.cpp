@@ -1,0 +1,127 @@
+#include "dialoganswerer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+
+namespace {
+
+constexpr int pollMs = 10;
+constexpr int unexpectedAfterPolls = 500; // five seconds
+
+DialogAnswerer::Seen describe(QWidget *w)
+{
+    DialogAnswerer::Seen s;
+    s.className = QString::fromLatin1(w->metaObject()->className());
+    s.title = w->windowTitle();
+    if (auto *box = qobject_cast<QMessageBox *>(w))
+        s.text = box->text();
+    else if (auto *input = qobject_cast<QInputDialog *>(w))
+        s.text = input->labelText();
+    return s;
+}
+
+void rejectWidget(QWidget *w)
+{
+    if (auto *dialog = qobject_cast<QDialog *>(w))
+        dialog->reject();
+    else
+        w->close();
+}
+
+} // namespace
+
+DialogAnswerer::DialogAnswerer(QObject *parent) : QObject(parent)
+{
+    m_timer.setInterval(pollMs);
+    connect(&m_timer, &QTimer::timeout, this, &DialogAnswerer::poll);
+    m_timer.start();
+}
+
+DialogAnswerer::~DialogAnswerer()
+{
+    closeAllModals();
+}
+
+void DialogAnswerer::enqueue(const Handler &handler)
+{
+    m_queue.enqueue(handler);
+}
+
+void DialogAnswerer::poll()
+{
+    QWidget *w = QApplication::activeModalWidget();
+    if (!w || w == m_lastHandled || !w->isVisible())
+        return;
+    if (m_queue.isEmpty()) {
+        if (w != m_waiting) {
+            m_waiting = w;
+            m_waitingPolls = 0;
+        }
+        if (++m_waitingPolls >= unexpectedAfterPolls) {
+            m_unexpected << describe(w);
+            m_lastHandled = w;
+            rejectWidget(w);
+        }
+        return;
+    }
+    m_lastHandled = w;
+    m_seen << describe(w);
+    const Handler handler = m_queue.dequeue();
+    handler(w);
+}
+
+DialogAnswerer::Handler DialogAnswerer::acceptInput(const QString &text)
+{
+    return [text](QWidget *w) {
+        if (auto *input = qobject_cast<QInputDialog *>(w)) {
+            input->setTextValue(text);
+            input->accept();
+        } else {
+            rejectWidget(w);
+        }
+    };
+}
+
+DialogAnswerer::Handler DialogAnswerer::reject()
+{
+    return [](QWidget *w) { rejectWidget(w); };
+}
+
+DialogAnswerer::Handler DialogAnswerer::press(QMessageBox::StandardButton button)
+{
+    return [button](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        QAbstractButton *b = box ? box->button(button) : nullptr;
+        if (b)
+            b->click();
+        else
+            rejectWidget(w);
+    };
+}
+
+DialogAnswerer::Handler DialogAnswerer::chooseFile(const QString &path)
+{
+    return [path](QWidget *w) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(w)) {
+            dialog->selectFile(path);
+            static_cast<QDialog *>(dialog)->accept(); // QFileDialog's override is protected
+        } else {
+            rejectWidget(w);
+        }
+    };
+}
+
+void DialogAnswerer::closeAllModals()
+{
+    for (int guard = 0; guard < 20; ++guard) {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        rejectWidget(w);
+        QApplication::processEvents();
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QQueue>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+class QWidget;
+
+// Answers the application's modal dialogs from the test, one handler per dialog in turn.
+// A modal dialog that no handler is left for is closed after a while and recorded in
+// unexpected(), so a test fails instead of hanging.
+class DialogAnswerer : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Handler = std::function<void(QWidget *dialog)>;
+
+    struct Seen
+    {
+        QString className;
+        QString title;
+        QString text; // message box text, input dialog label
+    };
+
+    explicit DialogAnswerer(QObject *parent = nullptr);
+    ~DialogAnswerer() override;
+
+    void enqueue(const Handler &handler);
+    int pending() const { return m_queue.size(); }
+    const QList<Seen> &seen() const { return m_seen; }
+    const QList<Seen> &unexpected() const { return m_unexpected; }
+
+    // Ready-made handlers.
+    static Handler acceptInput(const QString &text);     // QInputDialog: type text, press OK
+    static Handler reject();                             // any dialog: Cancel / Escape
+    static Handler press(QMessageBox::StandardButton button); // QMessageBox
+    static Handler chooseFile(const QString &path);      // QFileDialog: select path, accept
+
+    // Closes whatever modal dialogs are still open.
+    static void closeAllModals();
+
+private:
+    void poll();
+
+    QTimer m_timer;
+    QQueue<Handler> m_queue;
+    QList<Seen> m_seen;
+    QList<Seen> m_unexpected;
+    QPointer<QWidget> m_lastHandled;
+    QPointer<QWidget> m_waiting;
+    int m_waitingPolls = 0;
+};

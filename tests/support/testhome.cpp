@@ -1,0 +1,109 @@
+#include "testhome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+TestHome::TestHome() : TestHome(Options())
+{
+}
+
+TestHome::TestHome(const Options &options) : m_tmp(QStringLiteral("/tmp/vmt-XXXXXX"))
+{
+    if (!m_tmp.isValid())
+        return;
+    m_appDir = options.appSubdir.isEmpty() ? m_tmp.path() : m_tmp.path() + QLatin1Char('/') + options.appSubdir;
+    QDir dir;
+    if (!dir.mkpath(m_appDir))
+        return;
+    if (options.withEngine) {
+        if (!dir.mkpath(m_appDir + QStringLiteral("/bin")))
+            return;
+        if (!QFile::link(QStringLiteral(VELMORA_TEST_GPG), m_appDir + QStringLiteral("/bin/gpg")))
+            return;
+    }
+    if (options.withIcons && !QFile::link(QStringLiteral(VELMORA_TEST_ICONS), m_appDir + QStringLiteral("/icons")))
+        return;
+    if (options.withKeydb) {
+        if (!dir.mkpath(homeDir()))
+            return;
+        QFile::setPermissions(homeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    m_valid = true;
+}
+
+TestHome::~TestHome()
+{
+    stopAgent();
+}
+
+void TestHome::stopAgent() const
+{
+    if (!QFileInfo::exists(homeDir()))
+        return;
+    QProcess::execute(QStringLiteral(VELMORA_TEST_GPGCONF),
+                      {QStringLiteral("--homedir"), homeDir(), QStringLiteral("--kill"), QStringLiteral("all")});
+}
+
+bool TestHome::importKeys(const QStringList &dataFiles)
+{
+    for (const QString &file : dataFiles) {
+        QByteArray err;
+        if (gpg({QStringLiteral("--import"), dataFile(file)}, QByteArray(), nullptr, &err) != 0) {
+            qWarning("import of %s failed: %s", qPrintable(file), err.constData());
+            return false;
+        }
+    }
+    stopAgent();
+    return true;
+}
+
+int TestHome::gpg(const QStringList &args, const QByteArray &input, QByteArray *out, QByteArray *err) const
+{
+    QProcess proc;
+    QStringList all{QStringLiteral("--homedir"), homeDir(), QStringLiteral("--batch"), QStringLiteral("--yes"),
+                    QStringLiteral("--no-tty"), QStringLiteral("--pinentry-mode"), QStringLiteral("loopback")};
+    all += args;
+    proc.start(QStringLiteral(VELMORA_TEST_GPG), all);
+    if (!proc.waitForStarted())
+        return -1;
+    if (!input.isEmpty())
+        proc.write(input);
+    proc.closeWriteChannel();
+    if (!proc.waitForFinished(120000))
+        return -1;
+    if (out)
+        *out = proc.readAllStandardOutput();
+    if (err)
+        *err = proc.readAllStandardError();
+    return proc.exitStatus() == QProcess::NormalExit ? proc.exitCode() : -1;
+}
+
+QStringList TestHome::keyIds(bool secret) const
+{
+    QByteArray out;
+    gpg({QStringLiteral("--with-colons"), secret ? QStringLiteral("--list-secret-keys") : QStringLiteral("--list-keys")},
+        QByteArray(), &out);
+    QStringList ids;
+    const QByteArray tag = secret ? "sec" : "pub";
+    for (const QByteArray &line : out.split('\n')) {
+        const QList<QByteArray> fields = line.split(':');
+        if (fields.size() > 4 && fields.at(0) == tag)
+            ids << QString::fromLatin1(fields.at(4));
+    }
+    return ids;
+}
+
+QString TestHome::dataFile(const QString &name)
+{
+    return QStringLiteral(VELMORA_TEST_DATA) + QLatin1Char('/') + name;
+}
+
+QByteArray TestHome::readData(const QString &name)
+{
+    QFile file(dataFile(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// Keys committed under tests/data (made with gpg --quick-gen-key, no expiry).
+namespace TestKeys {
+inline const QString alice = QStringLiteral("DF9E24CBCA57EA47"); // secret, password alicePass
+inline const QString alicePass = QStringLiteral("alice-pass");
+inline const QString bob = QStringLiteral("148551B379FD0A9A"); // secret, no password
+inline const QString carol = QStringLiteral("6D3D14D1ACC18450"); // public only
+inline const QString dave = QStringLiteral("CF18B41B4BBB675A"); // public only, sign-only
+inline const QString juergen = QStringLiteral("353C1A405402A216"); // public only, "Jürgen Müller"
+inline const QString mallory = QStringLiteral("13F05486B0AE8624"); // secret, user id "<b>Mallory</b>"
+inline const QString malloryPass = QStringLiteral("mallory-pass");
+inline const QString erin = QStringLiteral("6E1C0031E175D69D"); // secret, "Erin Ünicode", non-ASCII password
+inline const QString erinPass = QStringLiteral("pässwörd-Ωμέγα-пароль");
+
+inline const QString aliceFile = QStringLiteral("alice.sec.asc");
+inline const QString bobFile = QStringLiteral("bob.sec.asc");
+inline const QString carolFile = QStringLiteral("carol.pub.asc");
+inline const QString daveFile = QStringLiteral("dave-signonly.pub.asc");
+inline const QString juergenFile = QStringLiteral("juergen.pub.asc");
+inline const QString malloryFile = QStringLiteral("mallory.sec.asc");
+inline const QString erinFile = QStringLiteral("erin.sec.asc");
+} // namespace TestKeys
+
+// A throw-away portable layout under /tmp: APP/bin/gpg (a link to the real engine),
+// APP/keydb (the GnuPG home) and APP/icons. Short paths keep the agent's socket usable.
+// The home's agent is stopped and everything removed on destruction.
+class TestHome
+{
+public:
+    struct Options
+    {
+        QString appSubdir;   // a sub-directory of the temporary folder to use as application directory
+        bool withEngine = true;
+        bool withIcons = true;
+        bool withKeydb = true;
+    };
+
+    TestHome();
+    explicit TestHome(const Options &options);
+    ~TestHome();
+
+    TestHome(const TestHome &) = delete;
+    TestHome &operator=(const TestHome &) = delete;
+
+    bool isValid() const { return m_valid; }
+    QString appDir() const { return m_appDir; }
+    QString homeDir() const { return m_appDir + QStringLiteral("/keydb"); }
+
+    // Imports key files from tests/data with the gpg command, then stops the agent so
+    // that the next start reads the keyring's agent configuration.
+    [[nodiscard]] bool importKeys(const QStringList &dataFiles);
+
+    // Runs the gpg command on this keyring in batch mode; returns its exit code (-1 if it did not run).
+    int gpg(const QStringList &args, const QByteArray &input = QByteArray(), QByteArray *out = nullptr,
+            QByteArray *err = nullptr) const;
+
+    // Key ids of the public (or secret) keys, in the engine's order.
+    QStringList keyIds(bool secret = false) const;
+
+    void stopAgent() const;
+
+    static QString dataFile(const QString &name);
+    static QByteArray readData(const QString &name);
+
+private:
+    QTemporaryDir m_tmp;
+    QString m_appDir;
+    bool m_valid = false;
+};
