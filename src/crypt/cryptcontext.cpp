@@ -8,6 +8,11 @@
 
 #include <clocale>
 
+#ifdef Q_OS_UNIX
+#include <sys/un.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // The agent would otherwise keep every passphrase for ten minutes, beside our own cache,
@@ -60,6 +65,7 @@ void CryptContext::configure(const QString &appDir)
         qDebug().noquote().nospace() << "engine not found or not executable: " << m_enginePath;
 
     prepareHomeDir();
+    checkAgentSocketPath();
 
     if (!gpgmeContext)
         return;
@@ -107,6 +113,36 @@ void CryptContext::prepareHomeDir()
     if (!current.isEmpty() && !current.endsWith('\n'))
         conf.write("\n");
     conf.write(agentCacheOptions);
+}
+
+// Without a per-user runtime directory the agent puts its sockets into the keyring directory.
+// A socket path that does not fit into sockaddr_un makes the agent fail to start, and the
+// engine then only says "No agent running"; find that out here so the cause can be named.
+void CryptContext::checkAgentSocketPath()
+{
+    m_agentSocketProblem.clear();
+#ifdef Q_OS_UNIX
+    const QString uid = QString::number(::getuid());
+    if (QFileInfo(QStringLiteral("/run/user/") + uid).isDir() || QFileInfo(QStringLiteral("/var/run/user/") + uid).isDir())
+        return;
+    // The longest of the agent's sockets; the engine wants one byte to spare besides the NUL.
+    const QByteArray socket = QFile::encodeName(m_homeDir + QStringLiteral("/S.gpg-agent.browser"));
+    if (socket.size() + 1 < int(sizeof(sockaddr_un::sun_path)))
+        return;
+    m_agentSocketProblem = QStringLiteral("The keyring path is too long for the engine's agent socket "
+                                          "(at most %1 bytes): %2")
+                               .arg(int(sizeof(sockaddr_un::sun_path)) - 22)
+                               .arg(m_homeDir);
+    qDebug().noquote().nospace() << "keyring path too long for the agent socket: " << m_homeDir;
+#endif
+}
+
+QString CryptContext::errorMessage(gpgme_error_t err) const
+{
+    const QString text = errorText(gpgme_strerror(err));
+    if (gpgme_err_code(err) == GPG_ERR_NO_AGENT && !m_agentSocketProblem.isEmpty())
+        return text + QStringLiteral(": ") + m_agentSocketProblem;
+    return text;
 }
 
 bool CryptContext::engineReady()

@@ -57,6 +57,9 @@ private:
     void prepareHomeDir();
     // False (with lastError set and reported) when there is no usable engine to run.
     [[nodiscard]] bool engineReady();
+    void checkAgentSocketPath();
+    // GPGME's text for err, naming the cause where we know better than the engine.
+    QString errorMessage(gpgme_error_t err) const;
 
     gpgme_ctx_t gpgmeContext = nullptr;
     gpgme_data_t importData = nullptr;
@@ -66,4 +69,5 @@ private:
     QString m_enginePath;
     QString m_homeDir;
     bool m_engineUsable = false;
+    QString m_agentSocketProblem; // why the agent cannot start; empty when it can
 };

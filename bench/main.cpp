@@ -1,0 +1,217 @@
+// velmora-bench: times velmora's own code paths and the gpg command side by side, on one
+// temporary 1000-key keyring and the same data, and prints one line per case.
+#include "benchsupport.h"
+#include "cryptcontext.h"
+#include "keylist.h"
+#include "zidiva.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+int runs = 7;
+QStringList onlyCases;
+
+struct Side
+{
+    std::function<void()> prepare; // untimed, before every run
+    std::function<void()> run;
+};
+
+void report(const char *name, const Side &velmora, const Side &gpg)
+{
+    if (!onlyCases.isEmpty() && !onlyCases.contains(QLatin1String(name)))
+        return;
+    QList<double> ours;
+    QList<double> theirs;
+    qint64 peak = 0;
+    // One untimed warm-up for each side: first-touch costs (agent start, caches) are not the case.
+    for (int i = 0; i <= runs; ++i) {
+        for (int side = 0; side < 2; ++side) {
+            const Side &s = side == 0 ? velmora : gpg;
+            if (s.prepare)
+                s.prepare();
+            double elapsed = 0;
+            const qint64 growth = Bench::peakGrowth([&] {
+                const double start = Bench::now();
+                s.run();
+                elapsed = Bench::now() - start;
+            });
+            if (i == 0)
+                continue;
+            (side == 0 ? ours : theirs) << elapsed;
+            if (side == 0)
+                peak = qMax(peak, growth);
+        }
+    }
+    const double v = Bench::median(ours);
+    const double g = Bench::median(theirs);
+    std::printf("case %s velmora_s=%.4f gpg_s=%.4f ratio=%.3f peak_mib=%.1f\n", name, v, g, g > 0 ? v / g : 0.0,
+                double(peak) / (1024.0 * 1024.0));
+    std::fflush(stdout);
+}
+
+void fail(const char *what)
+{
+    std::fprintf(stderr, "velmora-bench: %s\n", what);
+    std::exit(1);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size())
+            runs = qMax(5, args.at(++i).toInt());
+        else
+            onlyCases << args.at(i);
+    }
+
+    Bench::Layout layout;
+    if (!layout.isValid())
+        fail("cannot set up the benchmark keyring");
+    const QString home = layout.homeDir();
+    const QString keyId = layout.encryptKeyId();
+
+    const QByteArray text = Bench::makeText(10 * 1024 * 1024);
+    const QString plainFile = layout.path(QStringLiteral("plain.txt"));
+    const QString cipherFile = layout.path(QStringLiteral("cipher.asc"));
+    const QString outFile = layout.path(QStringLiteral("out.bin"));
+    {
+        QFile file(plainFile);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+            fail("cannot write the text file");
+    }
+
+    CryptContext ctx(layout.appDir());
+    const QStringList encryptArgs{QStringLiteral("--armor"), QStringLiteral("--encrypt"),
+                                  QStringLiteral("--trust-model"), QStringLiteral("always"),
+                                  QStringLiteral("-r"), keyId};
+    const auto gpgListings = [&] {
+        if (Bench::gpg(home, {QStringLiteral("--with-colons"), QStringLiteral("--list-keys")}, outFile) != 0
+            || Bench::gpg(home, {QStringLiteral("--with-colons"), QStringLiteral("--list-secret-keys")}, outFile) != 0)
+            fail("gpg listing failed");
+    };
+
+    // encrypt-10mb
+    QByteArray cipher;
+    report("encrypt-10mb",
+           {nullptr,
+            [&] {
+                if (!ctx.encrypt({keyId}, text, cipher))
+                    fail("CryptContext::encrypt failed");
+            }},
+           {nullptr, [&] {
+                if (Bench::gpg(home, encryptArgs + QStringList{QStringLiteral("-o"), cipherFile, plainFile}) != 0)
+                    fail("gpg --encrypt failed");
+            }});
+
+    // decrypt-10mb: the same message on both sides.
+    if (cipher.isEmpty() && !ctx.encrypt({keyId}, text, cipher))
+        fail("CryptContext::encrypt failed");
+    {
+        QFile file(cipherFile);
+        if (!file.open(QIODevice::WriteOnly) || file.write(cipher) != cipher.size())
+            fail("cannot write the message file");
+    }
+    QByteArray plain;
+    report("decrypt-10mb",
+           {nullptr,
+            [&] {
+                if (!ctx.decrypt(cipher, plain) || plain != text)
+                    fail("CryptContext::decrypt failed");
+            }},
+           {nullptr, [&] {
+                if (Bench::gpg(home, {QStringLiteral("--decrypt"), QStringLiteral("-o"), outFile, cipherFile}) != 0)
+                    fail("gpg --decrypt failed");
+            }});
+    plain.clear();
+
+    // list-1000
+    report("list-1000",
+           {nullptr,
+            [&] {
+                if (ctx.listKeys().size() != Bench::secretKeys + Bench::publicOnlyKeys)
+                    fail("CryptContext::listKeys did not list 1000 keys");
+            }},
+           {nullptr, gpgListings});
+
+    // refresh-1000
+    {
+        KeyList keyList;
+        keyList.setIconPath(layout.path(QStringLiteral("icons/")));
+        keyList.setCryptContext(&ctx);
+        keyList.show();
+        auto *list = keyList.findChild<QListWidget *>(QStringLiteral("listWidget"));
+        report("refresh-1000",
+               {nullptr,
+                [&] {
+                    keyList.refresh();
+                    if (!list || list->count() != Bench::secretKeys + Bench::publicOnlyKeys)
+                        fail("KeyList::refresh did not show 1000 keys");
+                }},
+               {nullptr, gpgListings});
+    }
+
+    // gui-encrypt-10mb: from the slot's start until the armored text is in the editor.
+    {
+        ZidIva window(layout.appDir());
+        window.resize(800, 450);
+        window.show();
+        auto *edit = window.findChild<QPlainTextEdit *>(QStringLiteral("edit"));
+        auto *list = window.findChild<QListWidget *>(QStringLiteral("listWidget"));
+        auto *encryptAct = window.findChild<QAction *>(QStringLiteral("encryptAct"));
+        if (!edit || !list || !encryptAct)
+            fail("window parts not found");
+        const QList<QListWidgetItem *> items = list->findItems(Bench::encryptKeyName, Qt::MatchStartsWith);
+        if (items.isEmpty())
+            fail("the encryption key is not in the key list");
+        items.first()->setCheckState(Qt::Checked);
+        const QString editorText = QString::fromUtf8(text);
+        report("gui-encrypt-10mb",
+               {[&] {
+                    edit->setPlainText(editorText);
+                    QCoreApplication::processEvents();
+                },
+                [&] {
+                    encryptAct->trigger();
+                    if (!edit->document()->firstBlock().text().startsWith(QLatin1String("-----BEGIN PGP MESSAGE")))
+                        fail("the window did not encrypt");
+                }},
+               {nullptr, [&] {
+                    if (Bench::gpg(home, encryptArgs + QStringList{QStringLiteral("-o"), cipherFile, plainFile}) != 0)
+                        fail("gpg --encrypt failed");
+                }});
+        std::printf("  (gui-encrypt-10mb: text %.1f MiB, memory goal %.1f MiB)\n", double(text.size()) / 1048576.0,
+                    8.0 * double(text.size()) / 1048576.0);
+    }
+
+    // startup: construct and show the window, with its first paint.
+    // The window is torn down before the next run, outside the timing.
+    std::unique_ptr<ZidIva> started;
+    report("startup",
+           {[&] { started.reset(); },
+            [&] {
+                started = std::make_unique<ZidIva>(layout.appDir());
+                started->resize(800, 450);
+                started->show();
+                QCoreApplication::processEvents();
+            }},
+           {nullptr, gpgListings});
+    started.reset();
+    return 0;
+}
