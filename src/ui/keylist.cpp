@@ -136,6 +136,7 @@ void KeyList::deleteRows(const QList<int> &rows)
 {
     if (!cryptContext)
         return;
+    // On "No" nothing changes, ticks and highlight included, so the user can amend the choice.
     if (!rows.isEmpty() && !confirmDeletion(rows))
         return;
     QStringList ids;
@@ -156,12 +157,10 @@ bool KeyList::confirmDeletion(const QList<int> &rows)
         names.append(item->text());
         withSecretKey = withSecretKey || item->data(secretKeyRole).toBool();
     }
-    QString text = tr("Delete these keys from the keyring?") + QLatin1String("\n\n")
-                   + names.join(QLatin1Char('\n'));
+    QString text = tr("Delete these keys from the keyring?") + QLatin1String("\n\n") + names.join(QLatin1Char('\n'));
     if (withSecretKey)
-        text += QLatin1String("\n\n")
-                + tr("A secret key is among them. Once it is deleted, messages encrypted to it "
-                     "can no longer be decrypted.");
+        text += QLatin1String("\n\n") + tr("A secret key is among them. Once it is deleted, messages encrypted to it "
+                                           "can no longer be decrypted.");
 
     QMessageBox box(withSecretKey ? QMessageBox::Warning : QMessageBox::Question, tr("Delete Keys"), text,
                     QMessageBox::Yes | QMessageBox::No, this);

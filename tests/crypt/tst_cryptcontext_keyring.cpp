@@ -49,10 +49,11 @@ void TestCryptContextKeyring::listKeys_data()
         << QStringList{line(TestKeys::carol, "Carol Example", "carol@example.org", 0),
                        line(TestKeys::alice, "Alice Example", "alice@example.org", 1)};
     QTest::newRow("non-ASCII user id") << QStringList{TestKeys::juergenFile}
-                                       << QStringList{line(TestKeys::juergen, "Jürgen Müller", "juergen@example.org", 0)};
+                                       << QStringList{
+                                              line(TestKeys::juergen, "Jürgen Müller", "juergen@example.org", 0)};
     // GPGME splits the user id "<b>Mallory</b> <mallory@example.org>" at its first "<".
-    QTest::newRow("HTML-like user id")
-        << QStringList{TestKeys::malloryFile} << QStringList{line(TestKeys::mallory, "Mallory", "b", 1)};
+    QTest::newRow("HTML-like user id") << QStringList{TestKeys::malloryFile}
+                                       << QStringList{line(TestKeys::mallory, "Mallory", "b", 1)};
 }
 
 void TestCryptContextKeyring::listKeys()
@@ -119,9 +120,8 @@ void TestCryptContextKeyring::deleteKeys_data()
     QTest::newRow("public only key") << QStringList{TestKeys::carol} << QStringList{TestKeys::alice, TestKeys::bob}
                                      << QStringList{TestKeys::alice, TestKeys::bob};
     // The second carol is stale by then; bob after it must still go.
-    QTest::newRow("stale id, then the next")
-        << QStringList{TestKeys::carol, TestKeys::carol, TestKeys::bob} << QStringList{TestKeys::alice}
-        << QStringList{TestKeys::alice};
+    QTest::newRow("stale id, then the next") << QStringList{TestKeys::carol, TestKeys::carol, TestKeys::bob}
+                                             << QStringList{TestKeys::alice} << QStringList{TestKeys::alice};
     QTest::newRow("id never in the keyring")
         << QStringList{TestKeys::juergen, TestKeys::alice} << QStringList{TestKeys::bob, TestKeys::carol}
         << QStringList{TestKeys::bob};

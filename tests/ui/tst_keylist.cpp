@@ -27,9 +27,8 @@ struct Panel
 {
     Panel()
     {
-        if (!home.isValid()
-            || !home.importKeys({TestKeys::aliceFile, TestKeys::carolFile, TestKeys::juergenFile,
-                                 TestKeys::malloryFile}))
+        if (!home.isValid() ||
+            !home.importKeys({TestKeys::aliceFile, TestKeys::carolFile, TestKeys::juergenFile, TestKeys::malloryFile}))
             return;
         context = std::make_unique<CryptContext>(home.appDir());
         keyList.setIconPath(home.appDir() + QStringLiteral("/icons/"));
@@ -147,18 +146,17 @@ void TestKeyList::deleteWithConfirmation_data()
     QTest::newRow("button, no") << false << QList<int>{2, 0} << 1 << int(QMessageBox::No)
                                 << QStringList{aliceRow, juergenRow} << true
                                 << QStringList{aliceRow, carolRow, juergenRow, malloryRow} << QList<int>{0, 2};
-    QTest::newRow("button, public keys only") << false << QList<int>{1, 2} << -1 << int(QMessageBox::Yes)
-                                              << QStringList{carolRow, juergenRow} << false
-                                              << QStringList{aliceRow, malloryRow} << QList<int>{};
+    QTest::newRow("button, public keys only")
+        << false << QList<int>{1, 2} << -1 << int(QMessageBox::Yes) << QStringList{carolRow, juergenRow} << false
+        << QStringList{aliceRow, malloryRow} << QList<int>{};
     QTest::newRow("button, HTML-like user id")
         << false << QList<int>{3} << -1 << int(QMessageBox::Yes) << QStringList{malloryRow} << true
         << QStringList{aliceRow, carolRow, juergenRow} << QList<int>{};
     // Only the highlighted row goes, ticked or not; the other ticks are cleared by the rebuild.
-    QTest::newRow("menu, yes") << true << QList<int>{0, 2} << 2 << int(QMessageBox::Yes)
-                               << QStringList{juergenRow} << false << QStringList{aliceRow, carolRow, malloryRow}
-                               << QList<int>{};
-    QTest::newRow("menu, no") << true << QList<int>{1} << 0 << int(QMessageBox::No) << QStringList{aliceRow}
-                              << true << QStringList{aliceRow, carolRow, juergenRow, malloryRow} << QList<int>{1};
+    QTest::newRow("menu, yes") << true << QList<int>{0, 2} << 2 << int(QMessageBox::Yes) << QStringList{juergenRow}
+                               << false << QStringList{aliceRow, carolRow, malloryRow} << QList<int>{};
+    QTest::newRow("menu, no") << true << QList<int>{1} << 0 << int(QMessageBox::No) << QStringList{aliceRow} << true
+                              << QStringList{aliceRow, carolRow, juergenRow, malloryRow} << QList<int>{1};
 }
 
 void TestKeyList::deleteWithConfirmation()
