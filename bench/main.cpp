@@ -28,9 +28,14 @@ struct Side
     std::function<void()> run;
 };
 
+bool wanted(const char *name)
+{
+    return onlyCases.isEmpty() || onlyCases.contains(QLatin1String(name));
+}
+
 void report(const char *name, const Side &velmora, const Side &gpg)
 {
-    if (!onlyCases.isEmpty() && !onlyCases.contains(QLatin1String(name)))
+    if (!wanted(name))
         return;
     QList<double> ours;
     QList<double> theirs;
@@ -121,6 +126,7 @@ int main(int argc, char **argv)
             }});
 
     // decrypt-10mb: the same message on both sides.
+    if (wanted("decrypt-10mb")) {
     if (cipher.isEmpty() && !ctx.encrypt({keyId}, text, cipher))
         fail("CryptContext::encrypt failed");
     {
@@ -140,6 +146,7 @@ int main(int argc, char **argv)
                     fail("gpg --decrypt failed");
             }});
     plain.clear();
+    }
 
     // list-1000
     report("list-1000",
@@ -151,7 +158,7 @@ int main(int argc, char **argv)
            {nullptr, gpgListings});
 
     // refresh-1000
-    {
+    if (wanted("refresh-1000")) {
         KeyList keyList;
         keyList.setIconPath(layout.path(QStringLiteral("icons/")));
         keyList.setCryptContext(&ctx);
@@ -168,7 +175,7 @@ int main(int argc, char **argv)
     }
 
     // gui-encrypt-10mb: from the slot's start until the armored text is in the editor.
-    {
+    if (wanted("gui-encrypt-10mb")) {
         ZidIva window(layout.appDir());
         window.resize(800, 450);
         window.show();
