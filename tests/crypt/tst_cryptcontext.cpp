@@ -110,11 +110,10 @@ void TestCryptContext::reportError_data()
     QTest::newRow("bare cancel") << 99u << false << QString() << QByteArray();
     QTest::newRow("invalid value") << 117440567u << false << QString()
                                    << QByteArray("[Error] Source:  GPGME  String:  Invalid value ");
-    QTest::newRow("cancel with GPGME source") << 117440611u << false << QString()
-                                              << QByteArray("[Error] Source:  GPGME  String:  Operation cancelled ");
-    QTest::newRow("engine source")
-        << uint(gpgme_err_make(GPG_ERR_SOURCE_GPG, GPG_ERR_BAD_PASSPHRASE)) << false << QString()
-        << QByteArray("[Error] Source:  GnuPG  String:  Bad passphrase ");
+    QTest::newRow("cancel with GPGME source")
+        << 117440611u << false << QString() << QByteArray("[Error] Source:  GPGME  String:  Operation cancelled ");
+    QTest::newRow("engine source") << uint(gpgme_err_make(GPG_ERR_SOURCE_GPG, GPG_ERR_BAD_PASSPHRASE)) << false
+                                   << QString() << QByteArray("[Error] Source:  GnuPG  String:  Bad passphrase ");
     QTest::newRow("code without source") << 55u << false << QString()
                                          << QByteArray("[Error] Source:  Unspecified source  String:  Invalid value ");
     QTest::newRow("commented success") << 0u << true << dataseek << QByteArray();
@@ -123,8 +122,9 @@ void TestCryptContext::reportError_data()
         << 117440567u << true << dataseek
         << QByteArray("[Error  \"failed dataseek in readToBuffer\" ] Source:  GPGME  String:  Invalid value ");
     QTest::newRow("commented non-ASCII") << 117440611u << true << QStringLiteral("Schlüssel Ω")
-                                         << QByteArray("[Error  \"Schl\xc3\xbc"
-                                                       "ssel \xce\xa9\" ] Source:  GPGME  String:  Operation cancelled ");
+                                         << QByteArray(
+                                                "[Error  \"Schl\xc3\xbc"
+                                                "ssel \xce\xa9\" ] Source:  GPGME  String:  Operation cancelled ");
 }
 
 void TestCryptContext::reportError()

@@ -68,8 +68,8 @@ void TestStartup::translationLookup()
     QTranslator translator;
     const bool found = Startup::installTranslation(translator, locale);
     // filePath() is as found, relative to the working directory.
-    const QString loadedPath = translator.filePath().isEmpty() ? QString()
-                                                               : QFileInfo(translator.filePath()).canonicalFilePath();
+    const QString loadedPath =
+        translator.filePath().isEmpty() ? QString() : QFileInfo(translator.filePath()).canonicalFilePath();
     QVERIFY(QDir::setCurrent(previous));
 
     QCOMPARE(found, !loaded.isEmpty());

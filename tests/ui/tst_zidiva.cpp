@@ -145,7 +145,8 @@ void TestZidIva::actions()
         {QStringLiteral("saveAsAct"), [=] { return disconnect(act, &QAction::triggered, w, &ZidIva::saveAs); }},
         {QStringLiteral("printAct"), [=] { return disconnect(act, &QAction::triggered, w, &ZidIva::print); }},
         {QStringLiteral("quitAct"), [=] { return disconnect(act, &QAction::triggered, w, &QWidget::close); }},
-        {QStringLiteral("pasteAct"), [=] { return disconnect(act, &QAction::triggered, edit, &QPlainTextEdit::paste); }},
+        {QStringLiteral("pasteAct"),
+         [=] { return disconnect(act, &QAction::triggered, edit, &QPlainTextEdit::paste); }},
         {QStringLiteral("cutAct"), [=] { return disconnect(act, &QAction::triggered, edit, &QPlainTextEdit::cut); }},
         {QStringLiteral("copyAct"), [=] { return disconnect(act, &QAction::triggered, edit, &QPlainTextEdit::copy); }},
         {QStringLiteral("selectAllAct"),
@@ -171,14 +172,15 @@ void TestZidIva::menus_data()
     QTest::addColumn<QStringList>("entries"); // action names, "-" for a separator
 
     const QString sep = QStringLiteral("-");
-    QTest::newRow("File") << 0 << QStringLiteral("&File")
-                          << QStringList{QStringLiteral("openAct"), QStringLiteral("saveAct"),
-                                         QStringLiteral("saveAsAct"), QStringLiteral("printAct"), sep,
-                                         QStringLiteral("quitAct")};
-    QTest::newRow("Edit, Copy before Cut")
-        << 1 << QStringLiteral("&Edit")
-        << QStringList{QStringLiteral("copyAct"), QStringLiteral("cutAct"), QStringLiteral("pasteAct"),
-                       QStringLiteral("selectAllAct")};
+    QTest::newRow("File") << 0 << QStringLiteral("&File") << QStringList{QStringLiteral("openAct"),
+                                                                         QStringLiteral("saveAct"),
+                                                                         QStringLiteral("saveAsAct"),
+                                                                         QStringLiteral("printAct"),
+                                                                         sep,
+                                                                         QStringLiteral("quitAct")};
+    QTest::newRow("Edit, Copy before Cut") << 1 << QStringLiteral("&Edit")
+                                           << QStringList{QStringLiteral("copyAct"), QStringLiteral("cutAct"),
+                                                          QStringLiteral("pasteAct"), QStringLiteral("selectAllAct")};
     QTest::newRow("Crypt") << 2 << QStringLiteral("&Crypt")
                            << QStringList{QStringLiteral("encryptAct"), QStringLiteral("decryptAct"), sep,
                                           QStringLiteral("importFromFileAct"), QStringLiteral("importFromEditAct")};
