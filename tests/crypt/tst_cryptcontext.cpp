@@ -47,6 +47,14 @@ void TestCryptContext::pathsFromApplicationDirectory()
     QCOMPARE(messages.lines(), QList<QByteArray>());
     QVERIFY(QFileInfo(home.homeDir()).isDir());
     QVERIFY(QFileInfo::exists(home.homeDir() + QStringLiteral("/gpg-agent.conf")));
+
+    // The engine really runs on that keyring.
+    QVERIFY(home.importKeys({TestKeys::carolFile}));
+    const QList<KeyInfo> keys = ctx.listKeys();
+    QCOMPARE(keys.size(), 1);
+    QCOMPARE(keys.first().keyId, TestKeys::carol);
+    QCOMPARE(messages.lines(), QList<QByteArray>());
+    home.stopAgent();
 }
 
 void TestCryptContext::createsKeyringWithoutAgentCache()
@@ -96,6 +104,10 @@ void TestCryptContext::unusableEngine()
     MessageCapture messages;
     CryptContext ctx(home.appDir());
     QCOMPARE(messages.lines(), QList<QByteArray>{"engine not found or not executable: " + QFile::encodeName(engine)});
+    // Later operations say what is wrong instead of finding an empty keyring.
+    QVERIFY(ctx.listKeys().isEmpty());
+    QCOMPARE(messages.lines().size(), 2);
+    QCOMPARE(messages.lines().last(), QByteArray("[Error] Source:  GPGME  String:  Invalid crypto engine "));
 }
 
 void TestCryptContext::reportError_data()
