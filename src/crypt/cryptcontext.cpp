@@ -80,8 +80,16 @@ void CryptContext::configure(const QString &appDir)
     gpgme_set_pinentry_mode(gpgmeContext, GPGME_PINENTRY_MODE_LOOPBACK);
     gpgme_set_passphrase_cb(gpgmeContext, &CryptContext::passphraseCallback, this);
 
-    if (QCoreApplication::instance() && QCoreApplication::arguments().contains(QStringLiteral("-d")))
-        qDebug().noquote().nospace() << "gpgme_data_t debug on ";
+    if (QCoreApplication::instance())
+        reportDebugSwitch(QCoreApplication::arguments());
+}
+
+bool CryptContext::reportDebugSwitch(const QStringList &arguments)
+{
+    if (!arguments.contains(QStringLiteral("-d"), Qt::CaseSensitive))
+        return false;
+    qDebug().noquote().nospace() << "gpgme_data_t debug on ";
+    return true;
 }
 
 void CryptContext::prepareHomeDir()
