@@ -1,0 +1,136 @@
+// The window faced with a broken setting or hostile input: it starts, refuses cleanly and
+// keeps the user's text.
+#include "dialoganswerer.h"
+#include "testhome.h"
+#include "zidiva.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QtTest>
+
+#include <memory>
+
+class TestFaultsUi : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void brokenSetting_data();
+    void brokenSetting();
+    void openUnreadable_data();
+    void openUnreadable();
+
+private:
+    static QAction *action(ZidIva &window, const char *name)
+    {
+        return window.findChild<QAction *>(QLatin1String(name));
+    }
+};
+
+void TestFaultsUi::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("velmora"));
+}
+
+void TestFaultsUi::brokenSetting_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("engine missing") << QStringLiteral("no engine");
+    QTest::newRow("keyring is a plain file") << QStringLiteral("keyring file");
+    QTest::newRow("keyring cannot be created") << QStringLiteral("keyring uncreatable");
+}
+
+void TestFaultsUi::brokenSetting()
+{
+    QFETCH(QString, kind);
+    TestHome::Options options;
+    options.withEngine = kind != QLatin1String("no engine");
+    options.withKeydb = kind == QLatin1String("no engine");
+    TestHome home(options);
+    QVERIFY(home.isValid());
+    if (kind == QLatin1String("keyring file")) {
+        QFile file(home.homeDir());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a keyring\n");
+    } else {
+        QFile blocker(home.appDir() + QStringLiteral("/blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QVERIFY(QFile::link(home.appDir() + QStringLiteral("/blocker/keydb"), home.homeDir()));
+    }
+
+    ZidIva window(home.appDir());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *edit = window.findChild<QPlainTextEdit *>(QStringLiteral("edit"));
+    auto *list = window.findChild<QListWidget *>(QStringLiteral("listWidget"));
+    QVERIFY(edit && list);
+    QCOMPARE(list->count(), 0);
+
+    const QString text = QStringLiteral("Text that must survive every refusal.\n");
+    edit->setPlainText(text);
+
+    DialogAnswerer answerer;
+    // No key can be ticked, so encryption stops at the first box; decryption names the engine's error.
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
+    action(window, "encryptAct")->trigger();
+    QCOMPARE(edit->toPlainText(), text);
+    action(window, "decryptAct")->trigger();
+    QCOMPARE(edit->toPlainText(), text);
+    action(window, "importFromEditAct")->trigger();
+    QCOMPARE(edit->toPlainText(), text);
+    QCOMPARE(list->count(), 0);
+
+    QCOMPARE(answerer.seen().size(), 2);
+    QCOMPARE(answerer.seen().at(0).title, QStringLiteral("No Key Selected"));
+    QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Error encrypting:"));
+    QVERIFY(!answerer.seen().at(1).text.isEmpty());
+    QVERIFY(answerer.unexpected().isEmpty());
+    edit->document()->setModified(false);
+}
+
+void TestFaultsUi::openUnreadable_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("directory") << QStringLiteral("directory");
+    QTest::newRow("missing file") << QStringLiteral("missing");
+}
+
+void TestFaultsUi::openUnreadable()
+{
+    QFETCH(QString, kind);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QString path = home.appDir() + QStringLiteral("/docs");
+    QVERIFY(QDir().mkpath(path));
+    if (kind == QLatin1String("missing"))
+        path += QStringLiteral("/gone.txt");
+
+    ZidIva window(home.appDir());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *edit = window.findChild<QPlainTextEdit *>(QStringLiteral("edit"));
+    QVERIFY(edit);
+    const QString title = window.windowTitle();
+
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::chooseFile(path));
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
+    action(window, "openAct")->trigger();
+    QTRY_VERIFY(answerer.pending() == 0 || !QApplication::activeModalWidget());
+
+    QCOMPARE(edit->toPlainText(), QString());
+    QCOMPARE(window.windowTitle(), title);
+    QCOMPARE(answerer.seen().size(), 2);
+    QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Application"));
+    QVERIFY2(answerer.seen().at(1).text.contains(path), qPrintable(answerer.seen().at(1).text));
+    QVERIFY(answerer.unexpected().isEmpty());
+}
+
+QTEST_MAIN(TestFaultsUi)
+#include "tst_faults_ui.moc"
