@@ -15,6 +15,8 @@ private slots:
     void pathsFromApplicationDirectory_data();
     void pathsFromApplicationDirectory();
     void createsKeyringWithoutAgentCache();
+    void turnsOffCacheInExistingAgentConf_data();
+    void turnsOffCacheInExistingAgentConf();
     void unusableEngine_data();
     void unusableEngine();
     void reportError_data();
@@ -72,6 +74,39 @@ void TestCryptContext::createsKeyringWithoutAgentCache()
     const QByteArray text = conf.readAll();
     QVERIFY(text.contains("default-cache-ttl 0\n"));
     QVERIFY(text.contains("max-cache-ttl 0\n"));
+}
+
+void TestCryptContext::turnsOffCacheInExistingAgentConf_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<bool>("appended");
+    QTest::newRow("already off") << QByteArray("default-cache-ttl 0\nmax-cache-ttl 0\n") << false;
+    QTest::newRow("other options kept") << QByteArray("allow-loopback-pinentry") << true;
+    QTest::newRow("a longer ttl") << QByteArray("default-cache-ttl 05\nmax-cache-ttl 0\n") << true;
+    QTest::newRow("commented out") << QByteArray("# default-cache-ttl 0\n# max-cache-ttl 0\n") << true;
+    QTest::newRow("overridden later") << QByteArray("default-cache-ttl 0\nmax-cache-ttl 0\nmax-cache-ttl 7200\n")
+                                      << true;
+}
+
+void TestCryptContext::turnsOffCacheInExistingAgentConf()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(bool, appended);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QFile conf(home.homeDir() + QStringLiteral("/gpg-agent.conf"));
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write(before);
+    conf.close();
+
+    CryptContext ctx(home.appDir());
+    QVERIFY(conf.open(QIODevice::ReadOnly));
+    const QByteArray after = conf.readAll();
+    QVERIFY(after.startsWith(before));
+    if (appended)
+        QVERIFY(after.endsWith("\ndefault-cache-ttl 0\nmax-cache-ttl 0\n"));
+    else
+        QCOMPARE(after, before);
 }
 
 void TestCryptContext::unusableEngine_data()
