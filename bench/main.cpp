@@ -19,7 +19,7 @@
 
 namespace {
 
-int runs = 7;
+int runs = 9;
 QStringList onlyCases;
 
 struct Side

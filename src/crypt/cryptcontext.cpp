@@ -164,7 +164,9 @@ void CryptContext::checkAgentSocketPath()
 QString CryptContext::errorMessage(gpgme_error_t err) const
 {
     const QString text = errorText(gpgme_strerror(err));
-    if (gpgme_err_code(err) == GPG_ERR_NO_AGENT && !m_agentSocketProblem.isEmpty())
+    // Without its agent the engine says "No agent running" or, for decryption, "No secret key".
+    const gpg_err_code_t code = gpgme_err_code(err);
+    if (!m_agentSocketProblem.isEmpty() && (code == GPG_ERR_NO_AGENT || code == GPG_ERR_NO_SECKEY))
         return text + QStringLiteral(": ") + m_agentSocketProblem;
     return text;
 }

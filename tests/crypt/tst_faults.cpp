@@ -140,8 +140,10 @@ void TestFaults::decryptBrokenInput_data()
         if (corrupted.at(i) != '\n')
             corrupted[i] = corrupted.at(i) == 'A' ? 'B' : 'A';
     }
-    QByteArray noFooter = message;
-    noFooter.truncate(message.indexOf("-----END PGP MESSAGE-----"));
+    // A whole line of the body left out.
+    QByteArray lineMissing = message;
+    const int lineStart = lineMissing.indexOf('\n', lineMissing.size() / 3) + 1;
+    lineMissing.remove(lineStart, lineMissing.indexOf('\n', lineStart) + 1 - lineStart);
 
     QTest::newRow("binary garbage") << randomBytes(64 * 1024, 7);
     QTest::newRow("garbage with a zero byte first") << (QByteArray(1, '\0') + randomBytes(4096, 8));
@@ -149,7 +151,7 @@ void TestFaults::decryptBrokenInput_data()
     QTest::newRow("armor lines only")
         << QByteArray("-----BEGIN PGP MESSAGE-----\n\n-----END PGP MESSAGE-----\n");
     QTest::newRow("corrupted body") << corrupted;
-    QTest::newRow("footer missing") << noFooter;
+    QTest::newRow("a body line missing") << lineMissing;
     QTest::newRow("empty") << QByteArray();
 }
 
