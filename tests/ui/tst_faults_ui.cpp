@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QtTest>
@@ -56,7 +57,7 @@ void TestFaultsUi::brokenSetting()
         QFile file(home.homeDir());
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("not a keyring\n");
-    } else {
+    } else if (kind == QLatin1String("keyring uncreatable")) {
         QFile blocker(home.appDir() + QStringLiteral("/blocker"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
@@ -106,10 +107,7 @@ void TestFaultsUi::openUnreadable()
     QFETCH(QString, kind);
     TestHome home;
     QVERIFY(home.isValid());
-    QString path = home.appDir() + QStringLiteral("/docs");
-    QVERIFY(QDir().mkpath(path));
-    if (kind == QLatin1String("missing"))
-        path += QStringLiteral("/gone.txt");
+    const QString path = home.appDir() + QStringLiteral("/notes.txt");
 
     ZidIva window(home.appDir());
     window.show();
@@ -118,15 +116,27 @@ void TestFaultsUi::openUnreadable()
     QVERIFY(edit);
     const QString title = window.windowTitle();
 
+    // The file dialog itself hands out no directory and no missing file; the path goes
+    // bad after it was chosen, as when another program removes the file meanwhile.
+    QVERIFY(QFile(path).open(QIODevice::WriteOnly));
     DialogAnswerer answerer;
-    answerer.enqueue(DialogAnswerer::chooseFile(path));
+    answerer.enqueue([path, kind](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        if (!dialog)
+            return;
+        dialog->selectFile(path);
+        static_cast<QDialog *>(dialog)->accept();
+        QFile::remove(path);
+        if (kind == QLatin1String("directory"))
+            QDir().mkdir(path);
+    });
     answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
     action(window, "openAct")->trigger();
-    QTRY_VERIFY(answerer.pending() == 0 || !QApplication::activeModalWidget());
 
     QCOMPARE(edit->toPlainText(), QString());
     QCOMPARE(window.windowTitle(), title);
     QCOMPARE(answerer.seen().size(), 2);
+    QCOMPARE(answerer.seen().at(0).className, QStringLiteral("QFileDialog"));
     QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Application"));
     QVERIFY2(answerer.seen().at(1).text.contains(path), qPrintable(answerer.seen().at(1).text));
     QVERIFY(answerer.unexpected().isEmpty());
