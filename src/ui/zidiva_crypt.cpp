@@ -58,25 +58,24 @@ void ZidIva::importKeyFromEdit()
 void ZidIva::about()
 {
     const QString title = tr("About ") + QCoreApplication::applicationName();
-    const QString heading = QLatin1String("<center><h2>") + QCoreApplication::applicationName() + QLatin1Char(' ')
-        + QCoreApplication::applicationVersion() + QLatin1String("</h2></center>");
-    const QString body =
-        tr("<center>This is a tool for simple encryption<br>"
-           "and decryption of text files.<br>"
-           "It is free software under the GPL-3.0-or-later licence.<br>"
-           "<br>"
-           "<b>Developers:</b><br>"
-           "the velmora developers<br>"
-           "<br>"
-           "Questions, bug reports and suggestions<br>"
-           "are always welcome. How to reach us<br>"
-           "is written in the README.<br>"
-           "<br>"
-           "For a chat with the developers<br>"
-           "see the issue tracker named in the README.<br>"
-           "<br>"
-           "Keep your keys safe<br>"
-           "and your passwords secret.</center>");
+    const QString heading = QLatin1String("<center><h2>") + QCoreApplication::applicationName() + QLatin1Char(' ') +
+                            QCoreApplication::applicationVersion() + QLatin1String("</h2></center>");
+    const QString body = tr("<center>This is a tool for simple encryption<br>"
+                            "and decryption of text files.<br>"
+                            "It is free software under the GPL-3.0-or-later licence.<br>"
+                            "<br>"
+                            "<b>Developers:</b><br>"
+                            "the velmora developers<br>"
+                            "<br>"
+                            "Questions, bug reports and suggestions<br>"
+                            "are always welcome. How to reach us<br>"
+                            "is written in the README.<br>"
+                            "<br>"
+                            "For a chat with the developers<br>"
+                            "see the issue tracker named in the README.<br>"
+                            "<br>"
+                            "Keep your keys safe<br>"
+                            "and your passwords secret.</center>");
     QMessageBox::about(this, title, heading + body);
 }
 
@@ -91,7 +90,8 @@ void ZidIva::showBytes(const QByteArray &bytes)
     const QByteArray shown = zero < 0 ? bytes : bytes.left(zero);
 
     // Messages written by older programs are often Latin-1; those bytes never pass as UTF-8.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(shown);
     if (utf8.hasError())
         text = QString::fromLatin1(shown);

@@ -59,8 +59,8 @@ void ZidIva::loadFile(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QMessageBox::warning(this, tr("Application"),
-                             tr("Cannot read file %1:\n%2.").arg(fileName, file.errorString()), QMessageBox::Ok);
+        QMessageBox::warning(this, tr("Application"), tr("Cannot read file %1:\n%2.").arg(fileName, file.errorString()),
+                             QMessageBox::Ok);
         return;
     }
 
@@ -80,18 +80,23 @@ bool ZidIva::saveFile(const QString &fileName)
     // so a full disk or a vanished directory never costs the user the previous version.
     QSaveFile file(fileName);
     const auto fail = [this, &fileName](const QString &reason) {
-        QMessageBox::warning(this, tr("File"), tr("Cannot write file %1:\n%2.").arg(fileName, reason),
-                             QMessageBox::Ok);
+        QMessageBox::warning(this, tr("File"), tr("Cannot write file %1:\n%2.").arg(fileName, reason), QMessageBox::Ok);
         return false;
     };
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return fail(file.errorString());
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QTextStream out(&file);
-    out << edit->document()->toPlainText();
-    out.flush();
-    const bool written = out.status() == QTextStream::Ok && file.commit();
+    const QByteArray bytes = edit->document()->toPlainText().toUtf8();
+    // A write that stops short (the disk filled up) reports no reason; the next one gives it.
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    const bool written = done == bytes.size() && file.commit();
     QApplication::restoreOverrideCursor();
     if (!written)
         return fail(file.errorString());
