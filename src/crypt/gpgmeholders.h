@@ -4,6 +4,10 @@
 
 #include <memory>
 
+// gpgme.h still declares GpgmeData and GpgmeKey as deprecated global typedefs, so the
+// holders live in a namespace of their own: write velmora::GpgmeData.
+namespace velmora {
+
 // One owner, one release on every path.
 struct GpgmeDataDeleter
 {
@@ -36,3 +40,5 @@ OutParam<Holder> out(Holder &holder)
 {
     return OutParam<Holder>(holder);
 }
+
+} // namespace velmora
