@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#ifdef Q_OS_WIN
-#include <gpgme.h>
-#else
+#ifndef Q_OS_WIN
 #include <unistd.h>
 #endif
 

@@ -170,9 +170,8 @@ void TestCryptContextMessages::encryptsForEachRecipient()
     QCOMPARE(bobHome.gpg({QStringLiteral("--decrypt")}, message, &byGpg), 0);
     QCOMPARE(byGpg, plaintext);
     byGpg.clear();
-    const int aliceExit =
-        aliceHome.gpg({QStringLiteral("--passphrase"), TestKeys::alicePass, QStringLiteral("--decrypt")}, message,
-                      &byGpg);
+    const int aliceExit = aliceHome.gpg(
+        {QStringLiteral("--passphrase"), TestKeys::alicePass, QStringLiteral("--decrypt")}, message, &byGpg);
     if (keyIds.contains(TestKeys::alice)) {
         QCOMPARE(aliceExit, 0);
         QCOMPARE(byGpg, plaintext);
@@ -278,8 +277,8 @@ void TestCryptContextMessages::decryptFails_data()
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("no message in the text") << true << QByteArray("Dear Bob,\nno secrets today.\n")
-                                            << QStringLiteral("No data");
+    QTest::newRow("no message in the text")
+        << true << QByteArray("Dear Bob,\nno secrets today.\n") << QStringLiteral("No data");
     QTest::newRow("empty input") << true << QByteArray() << QStringLiteral("No data");
     QTest::newRow("missing engine") << false << QByteArray("-----BEGIN PGP MESSAGE-----\n")
                                     << QStringLiteral("Invalid crypto engine");
@@ -350,8 +349,8 @@ void TestCryptContextMessages::readToBuffer_data()
     QTest::addColumn<QString>("comment");
 
     QTest::newRow("empty") << 0 << true << false << QList<qint64>() << 0 << 0 << QString();
-    QTest::newRow("100000 bytes") << 100000 << true << false << QList<qint64>{32768, 32768, 32768, 1696} << 100000
-                                  << 0 << QString();
+    QTest::newRow("100000 bytes") << 100000 << true << false << QList<qint64>{32768, 32768, 32768, 1696} << 100000 << 0
+                                  << QString();
     // GPGME answers a seek on a data object without a seek callback with EBADF.
     QTest::newRow("seek fails") << 100 << false << false << QList<qint64>() << 0 << int(EBADF)
                                 << QStringLiteral("failed dataseek in readToBuffer");

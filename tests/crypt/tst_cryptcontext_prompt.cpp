@@ -45,8 +45,8 @@ DialogAnswerer::Handler typeIntoPasswordDialog(const QString &text, bool *wellFo
 {
     return [text, wellFormed](QWidget *w) {
         auto *input = qobject_cast<QInputDialog *>(w);
-        *wellFormed = input && !input->parentWidget() && input->windowTitle() == QLatin1String("Enter Password")
-                      && input->textEchoMode() == QLineEdit::Password && input->textValue().isEmpty();
+        *wellFormed = input && !input->parentWidget() && input->windowTitle() == QLatin1String("Enter Password") &&
+                      input->textEchoMode() == QLineEdit::Password && input->textValue().isEmpty();
         DialogAnswerer::acceptInput(text)(w);
     };
 }
@@ -64,8 +64,7 @@ struct SecretKeyHome
             return false;
         return home.gpg({QStringLiteral("--trust-model"), QStringLiteral("always"), QStringLiteral("--armor"),
                          QStringLiteral("--encrypt"), QStringLiteral("-r"), keyId},
-                        plaintext, &message)
-               == 0;
+                        plaintext, &message) == 0;
     }
 };
 
@@ -256,8 +255,8 @@ void TestCryptContextPrompt::firstDecryptionAsksForUserId_data()
     QTest::newRow("alice") << TestKeys::aliceFile << TestKeys::alice << TestKeys::alicePass
                            << promptFor(QStringLiteral("Alice Example &lt;alice@example.org&gt;"));
     QTest::newRow("markup in user id") << TestKeys::malloryFile << TestKeys::mallory << TestKeys::malloryPass
-                                       << promptFor(QStringLiteral(
-                                              "&lt;b&gt;Mallory&lt;/b&gt; &lt;mallory@example.org&gt;"));
+                                       << promptFor(
+                                              QStringLiteral("&lt;b&gt;Mallory&lt;/b&gt; &lt;mallory@example.org&gt;"));
     QTest::newRow("password beyond Latin-1") << TestKeys::erinFile << TestKeys::erin << TestKeys::erinPass
                                              << promptFor(QStringLiteral("Erin Ünicode &lt;erin@example.org&gt;"));
 }
@@ -274,9 +273,9 @@ void TestCryptContextPrompt::firstDecryptionAsksForUserId()
 
     // The gpg command takes the same password, so both sides agree on its bytes.
     QByteArray byGpg;
-    QCOMPARE(keys.home.gpg({QStringLiteral("--passphrase"), password, QStringLiteral("--decrypt")}, keys.message,
-                           &byGpg),
-             0);
+    QCOMPARE(
+        keys.home.gpg({QStringLiteral("--passphrase"), password, QStringLiteral("--decrypt")}, keys.message, &byGpg),
+        0);
     QCOMPARE(byGpg, keys.plaintext);
     keys.home.stopAgent();
 
