@@ -68,4 +68,6 @@ private:
     QString m_enginePath;
     QString m_homeDir;
     bool m_engineUsable = false;
+    // Set by decrypt before it runs again after a rejected passphrase.
+    bool m_previousAnswerRejected = false;
 };
