@@ -1,25 +1,23 @@
+#include "startup.h"
 #include "zidiva.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QLocale>
-#include <QSize>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QCoreApplication::setApplicationVersion(QStringLiteral("0.1"));
-    QCoreApplication::setApplicationName(QStringLiteral("velmora"));
+    Startup::setApplicationIdentity();
     // Windows shows IDI_ICON1 from the executable; elsewhere the icon comes from the resource.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora.png")));
 
+    // Declared after the application, so it goes first when main returns.
     QTranslator translator;
-    (void)translator.load(QStringLiteral("ts/velmora_") + QLocale::system().name());
-    QCoreApplication::installTranslator(&translator);
+    Startup::installTranslation(translator, QLocale::system().name());
 
-    auto *window = new ZidIva;
-    window->resize(QSize(800, 450));
-    window->show();
+    // The window lives until the process ends.
+    Startup::createMainWindow()->show();
     return app.exec();
 }

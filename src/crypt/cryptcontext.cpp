@@ -14,6 +14,22 @@ namespace {
 // so a wrong or forgotten password would go on working behind the user's back.
 const char agentCacheOptions[] = "default-cache-ttl 0\nmax-cache-ttl 0\n";
 
+// The agent takes the last value of an option, so lines appended after the user's win.
+bool agentCacheIsOff(const QByteArray &conf)
+{
+    QByteArray defaultTtl, maxTtl;
+    for (const QByteArray &line : conf.split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words.size() != 2)
+            continue;
+        if (words.at(0) == "default-cache-ttl")
+            defaultTtl = words.at(1);
+        else if (words.at(0) == "max-cache-ttl")
+            maxTtl = words.at(1);
+    }
+    return defaultTtl == "0" && maxTtl == "0";
+}
+
 QString errorText(const char *text)
 {
     return QString::fromLocal8Bit(text);
@@ -74,8 +90,16 @@ void CryptContext::configure(const QString &appDir)
     gpgme_set_pinentry_mode(gpgmeContext, GPGME_PINENTRY_MODE_LOOPBACK);
     gpgme_set_passphrase_cb(gpgmeContext, &CryptContext::passphraseCallback, this);
 
-    if (QCoreApplication::instance() && QCoreApplication::arguments().contains(QStringLiteral("-d")))
-        qDebug().noquote().nospace() << "gpgme_data_t debug on ";
+    if (QCoreApplication::instance())
+        reportDebugSwitch(QCoreApplication::arguments());
+}
+
+bool CryptContext::reportDebugSwitch(const QStringList &arguments)
+{
+    if (!arguments.contains(QStringLiteral("-d"), Qt::CaseSensitive))
+        return false;
+    qDebug().noquote().nospace() << "gpgme_data_t debug on ";
+    return true;
 }
 
 void CryptContext::prepareHomeDir()
@@ -98,7 +122,7 @@ void CryptContext::prepareHomeDir()
         current = conf.readAll();
         conf.close();
     }
-    if (current.contains("default-cache-ttl 0") && current.contains("max-cache-ttl 0"))
+    if (agentCacheIsOff(current))
         return;
     if (!conf.open(QIODevice::WriteOnly | QIODevice::Append)) {
         qDebug().noquote().nospace() << "cannot write " << conf.fileName() << ": " << conf.errorString();

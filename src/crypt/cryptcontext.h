@@ -31,6 +31,8 @@ public:
 
     void reportError(gpgme_error_t err) const;
     void reportError(gpgme_error_t err, const QString &comment) const;
+    // Writes the "-d" switch's debug line when arguments hold exactly "-d"; returns whether they do.
+    static bool reportDebugSwitch(const QStringList &arguments);
 
     // Password prompt
     static gpgme_error_t passphraseCallback(void *hook, const char *uid_hint, const char *passphrase_info,
@@ -66,4 +68,6 @@ private:
     QString m_enginePath;
     QString m_homeDir;
     bool m_engineUsable = false;
+    // Set by decrypt before it runs again after a rejected passphrase.
+    bool m_previousAnswerRejected = false;
 };

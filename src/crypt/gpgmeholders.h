@@ -4,6 +4,9 @@
 
 #include <memory>
 
+// In a namespace: gpgme.h itself declares deprecated typedefs GpgmeData and GpgmeKey.
+namespace velmora {
+
 // One owner, one release on every path.
 struct GpgmeDataDeleter
 {
@@ -36,3 +39,5 @@ OutParam<Holder> out(Holder &holder)
 {
     return OutParam<Holder>(holder);
 }
+
+} // namespace velmora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -34,6 +35,8 @@ protected:
 
 private:
     void createActions();
+    void deleteRows(const QList<int> &rows);
+    [[nodiscard]] bool confirmDeletion(const QList<int> &rows);
 
     CryptContext *cryptContext = nullptr;
     QListWidget *listWidget = nullptr;

@@ -8,6 +8,7 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImageReader>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -58,7 +59,9 @@ QAction *makeAction(QObject *parent, const char *objectName, const QString &text
 {
     auto *action = new QAction(text, parent);
     action->setObjectName(QLatin1String(objectName));
-    action->setIcon(QIcon(iconFile));
+    // QIcon takes a missing file as a blank picture; no icon at all lets the buttons show the text alone.
+    if (QImageReader(iconFile).canRead())
+        action->setIcon(QIcon(iconFile));
     if (!shortcut.isEmpty())
         action->setShortcut(QKeySequence(shortcut));
     action->setStatusTip(tip);

@@ -1,25 +1,320 @@
+#include "keylist.h"
+#include "messagecapture.h"
 #include "testhome.h"
 #include "zidiva.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QToolBar>
+#include <QWindow>
 #include <QtTest>
+
+#include <memory>
 
 class TestZidIva : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("velmora")); }
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
     void titleAndStatus();
+    void actions_data();
+    void actions();
+    void menus_data();
+    void menus();
+    void toolBars_data();
+    void toolBars();
+    void toolButtonsAndIconSize();
+    void keyDock();
+    void clipboardCommands();
+    void quitClosesWindow();
+    void missingIconsDirectory();
+    void missingEngine();
+
+private:
+    QAction *action(const QString &name) const;
+
+    std::unique_ptr<TestHome> home;
+    std::unique_ptr<ZidIva> window;
 };
+
+void TestZidIva::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("velmora"));
+    home = std::make_unique<TestHome>();
+    QVERIFY(home->isValid());
+}
+
+void TestZidIva::init()
+{
+    window = std::make_unique<ZidIva>(home->appDir());
+}
+
+void TestZidIva::cleanup()
+{
+    window.reset();
+}
+
+void TestZidIva::cleanupTestCase()
+{
+    home.reset();
+}
+
+QAction *TestZidIva::action(const QString &name) const
+{
+    return window->findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
+}
 
 void TestZidIva::titleAndStatus()
 {
-    TestHome home;
-    QVERIFY(home.isValid());
-    ZidIva window(home.appDir());
-    QCOMPARE(window.windowTitle(), QStringLiteral("untitled.txt[*] - velmora"));
-    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Ready"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("untitled.txt[*] - velmora"));
+    QVERIFY(!window->isWindowModified());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    // The title the platform shows: the [*] mark hidden while the document is unmodified.
+    QCOMPARE(window->windowHandle()->title(), QStringLiteral("untitled.txt - velmora"));
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Ready"));
+}
+
+void TestZidIva::actions_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("iconFile");
+    QTest::addColumn<QString>("shortcut");
+    QTest::addColumn<QString>("statusTip");
+
+    const auto row = [](const char *name, const char *text, const char *icon, const char *shortcut, const char *tip) {
+        QTest::newRow(name) << QString::fromUtf8(name) << QString::fromUtf8(text) << QString::fromUtf8(icon)
+                            << QString::fromUtf8(shortcut) << QString::fromUtf8(tip);
+    };
+    row("openAct", "&Open...", "fileopen.png", "Ctrl+O", "Open an existing file");
+    row("saveAct", "&Save", "filesave.png", "Ctrl+S", "Save the current File");
+    row("saveAsAct", "Save &As", "filesaveas.png", "", "Save the current File as...");
+    row("printAct", "&Print", "fileprint.png", "Ctrl+P", "Print Document");
+    row("quitAct", "&Quit", "exit.png", "Ctrl+Q", "Quit Program");
+    row("pasteAct", "&Paste", "button_paste.png", "Ctrl+V", "Paste Text From Clipboard");
+    row("cutAct", "Cu&t", "button_cut.png", "Ctrl+X", "Cut the current selection's contents to the clipboard");
+    row("copyAct", "&Copy", "button_copy.png", "Ctrl+C", "Copy the current selection's contents to the clipboard");
+    row("selectAllAct", "Select &All", "edit.png", "Ctrl+A", "Select the whole text");
+    row("encryptAct", "&Encrypt", "encrypted.png", "Ctrl+E", "Encrypt Message");
+    row("decryptAct", "&Decrypt", "decrypted.png", "Ctrl+D", "Decrypt Message");
+    row("importFromFileAct", "&Import Key From File", "key_import.png", "Ctrl+I", "Import New Key From File");
+    row("importFromEditAct", "Import Key From &Editor", "importkey_editor.png", "", "Import New Key From Editor");
+    row("aboutAct", "&About", "help.png", "", "Show the application's About box");
+}
+
+void TestZidIva::actions()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QString, iconFile);
+    QFETCH(QString, shortcut);
+    QFETCH(QString, statusTip);
+
+    QCOMPARE(window->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly).size(), 14);
+    QAction *act = action(name);
+    QVERIFY(act);
+    QCOMPARE(act->text(), text);
+    QCOMPARE(act->shortcut(), QKeySequence(shortcut));
+    QCOMPARE(act->statusTip(), statusTip);
+    QVERIFY(!act->isCheckable());
+    QVERIFY(act->isEnabled());
+
+    QVERIFY(!act->icon().isNull());
+    const QImage expected = QIcon(home->appDir() + QStringLiteral("/icons/") + iconFile).pixmap(32).toImage();
+    QVERIFY(!expected.isNull());
+    QCOMPARE(act->icon().pixmap(32).toImage(), expected);
+
+    // disconnect() succeeds only for an existing connection to exactly that slot.
+    auto *edit = window->findChild<QPlainTextEdit *>(QStringLiteral("edit"));
+    QVERIFY(edit);
+    ZidIva *w = window.get();
+    const QMap<QString, std::function<bool()>> wiring{
+        {QStringLiteral("openAct"), [=] { return disconnect(act, &QAction::triggered, w, &ZidIva::open); }},
+        {QStringLiteral("saveAct"), [=] { return disconnect(act, &QAction::triggered, w, &ZidIva::save); }},
+        {QStringLiteral("saveAsAct"), [=] { return disconnect(act, &QAction::triggered, w, &ZidIva::saveAs); }},
+        {QStringLiteral("printAct"), [=] { return disconnect(act, &QAction::triggered, w, &ZidIva::print); }},
+        {QStringLiteral("quitAct"), [=] { return disconnect(act, &QAction::triggered, w, &QWidget::close); }},
+        {QStringLiteral("pasteAct"),
+         [=] { return disconnect(act, &QAction::triggered, edit, &QPlainTextEdit::paste); }},
+        {QStringLiteral("cutAct"), [=] { return disconnect(act, &QAction::triggered, edit, &QPlainTextEdit::cut); }},
+        {QStringLiteral("copyAct"), [=] { return disconnect(act, &QAction::triggered, edit, &QPlainTextEdit::copy); }},
+        {QStringLiteral("selectAllAct"),
+         [=] { return disconnect(act, &QAction::triggered, edit, &QPlainTextEdit::selectAll); }},
+        {QStringLiteral("encryptAct"), [=] { return disconnect(act, &QAction::triggered, w, &ZidIva::encrypt); }},
+        {QStringLiteral("decryptAct"), [=] { return disconnect(act, &QAction::triggered, w, &ZidIva::decrypt); }},
+        {QStringLiteral("importFromFileAct"),
+         [=] { return disconnect(act, &QAction::triggered, w, &ZidIva::importKeyFromFile); }},
+        {QStringLiteral("importFromEditAct"),
+         [=] { return disconnect(act, &QAction::triggered, w, &ZidIva::importKeyFromEdit); }},
+        {QStringLiteral("aboutAct"), [=] { return disconnect(act, &QAction::triggered, w, &ZidIva::about); }},
+    };
+    QVERIFY(wiring.contains(name));
+    QVERIFY(wiring.value(name)());
+    // Connected once: the slot does not run twice per trigger.
+    QVERIFY(!wiring.value(name)());
+}
+
+void TestZidIva::menus_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("entries"); // action names, "-" for a separator
+
+    const QString sep = QStringLiteral("-");
+    QTest::newRow("File") << 0 << QStringLiteral("&File") << QStringList{QStringLiteral("openAct"),
+                                                                         QStringLiteral("saveAct"),
+                                                                         QStringLiteral("saveAsAct"),
+                                                                         QStringLiteral("printAct"),
+                                                                         sep,
+                                                                         QStringLiteral("quitAct")};
+    QTest::newRow("Edit, Copy before Cut") << 1 << QStringLiteral("&Edit")
+                                           << QStringList{QStringLiteral("copyAct"), QStringLiteral("cutAct"),
+                                                          QStringLiteral("pasteAct"), QStringLiteral("selectAllAct")};
+    QTest::newRow("Crypt") << 2 << QStringLiteral("&Crypt")
+                           << QStringList{QStringLiteral("encryptAct"), QStringLiteral("decryptAct"), sep,
+                                          QStringLiteral("importFromFileAct"), QStringLiteral("importFromEditAct")};
+    QTest::newRow("Help") << 3 << QStringLiteral("&Help") << QStringList{QStringLiteral("aboutAct")};
+}
+
+void TestZidIva::menus()
+{
+    QFETCH(int, index);
+    QFETCH(QString, title);
+    QFETCH(QStringList, entries);
+
+    const QList<QAction *> bar = window->menuBar()->actions();
+    QCOMPARE(bar.size(), 4);
+    QMenu *menu = bar.at(index)->menu();
+    QVERIFY(menu);
+    QCOMPARE(menu->title(), title);
+    QStringList names;
+    for (QAction *entry : menu->actions())
+        names << (entry->isSeparator() ? QStringLiteral("-") : entry->objectName());
+    QCOMPARE(names, entries);
+}
+
+void TestZidIva::toolBars_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::newRow("File") << 0 << QStringLiteral("File")
+                          << QStringList{QStringLiteral("encryptAct"), QStringLiteral("decryptAct")};
+    QTest::newRow("Edit, no Cut") << 1 << QStringLiteral("Edit")
+                                  << QStringList{QStringLiteral("copyAct"), QStringLiteral("pasteAct"),
+                                                 QStringLiteral("selectAllAct")};
+}
+
+void TestZidIva::toolBars()
+{
+    QFETCH(int, index);
+    QFETCH(QString, title);
+    QFETCH(QStringList, buttons);
+
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QList<QToolBar *> bars = window->findChildren<QToolBar *>();
+    QCOMPARE(bars.size(), 2);
+    // Both in the top area, left to right in the order they were added.
+    std::sort(bars.begin(), bars.end(), [](QToolBar *a, QToolBar *b) { return a->x() < b->x(); });
+    QToolBar *bar = bars.at(index);
+    QCOMPARE(bar->windowTitle(), title);
+    QCOMPARE(window->toolBarArea(bar), Qt::TopToolBarArea);
+    QStringList names;
+    for (QAction *button : bar->actions())
+        names << button->objectName();
+    QCOMPARE(names, buttons);
+}
+
+void TestZidIva::toolButtonsAndIconSize()
+{
+    QCOMPARE(window->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    QCOMPARE(window->iconSize(), QSize(32, 32));
+}
+
+void TestZidIva::keyDock()
+{
+    auto *dock = window->findChild<QDockWidget *>(QStringLiteral("keyDock"));
+    QVERIFY(dock);
+    QCOMPARE(dock->windowTitle(), QStringLiteral("Encrypt for:"));
+    QCOMPARE(window->dockWidgetArea(dock), Qt::RightDockWidgetArea);
+    QCOMPARE(dock->allowedAreas(), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    QCOMPARE(dock->widget(), window->findChild<KeyList *>(QStringLiteral("keyList")));
+    QVERIFY(dock->widget());
+}
+
+void TestZidIva::clipboardCommands()
+{
+    auto *edit = window->findChild<QPlainTextEdit *>(QStringLiteral("edit"));
+    QVERIFY(edit);
+    QCOMPARE(window->centralWidget(), edit);
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+    edit->setPlainText(QStringLiteral("Grüße, Ωμέγα"));
+
+    action(QStringLiteral("selectAllAct"))->trigger();
+    QCOMPARE(edit->textCursor().selectedText(), QStringLiteral("Grüße, Ωμέγα"));
+    action(QStringLiteral("copyAct"))->trigger();
+    QCOMPARE(clipboard->text(), QStringLiteral("Grüße, Ωμέγα"));
+    QCOMPARE(edit->toPlainText(), QStringLiteral("Grüße, Ωμέγα"));
+
+    clipboard->setText(QStringLiteral("before"));
+    action(QStringLiteral("cutAct"))->trigger();
+    QCOMPARE(clipboard->text(), QStringLiteral("Grüße, Ωμέγα"));
+    QCOMPARE(edit->toPlainText(), QString());
+
+    action(QStringLiteral("pasteAct"))->trigger();
+    action(QStringLiteral("pasteAct"))->trigger();
+    QCOMPARE(edit->toPlainText(), QStringLiteral("Grüße, ΩμέγαGrüße, Ωμέγα"));
+}
+
+void TestZidIva::quitClosesWindow()
+{
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    action(QStringLiteral("quitAct"))->trigger();
+    QVERIFY(!window->isVisible());
+}
+
+void TestZidIva::missingIconsDirectory()
+{
+    TestHome::Options options;
+    options.withIcons = false;
+    TestHome bare(options);
+    QVERIFY(bare.isValid());
+    ZidIva plain(bare.appDir());
+    const QList<QAction *> acts = plain.findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(acts.size(), 14);
+    for (QAction *act : acts)
+        QVERIFY2(act->icon().isNull(), qPrintable(act->objectName()));
+    plain.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plain));
+    QCOMPARE(plain.statusBar()->currentMessage(), QStringLiteral("Ready"));
+}
+
+void TestZidIva::missingEngine()
+{
+    TestHome::Options options;
+    options.withEngine = false;
+    TestHome bare(options);
+    QVERIFY(bare.isValid());
+    MessageCapture messages;
+    ZidIva plain(bare.appDir());
+    QVERIFY(messages.contains("engine not found or not executable: " + QFile::encodeName(bare.appDir()) + "/bin/gpg"));
+    plain.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plain));
+    QCOMPARE(plain.windowTitle(), QStringLiteral("untitled.txt[*] - velmora"));
 }
 
 QTEST_MAIN(TestZidIva)

@@ -1,0 +1,23 @@
+#pragma once
+
+class QString;
+class QTranslator;
+class ZidIva;
+
+// The program's start-up steps, so that main stays short and tests can take them one by one.
+namespace Startup {
+
+// Name and version, which the window title and the about box read.
+void setApplicationIdentity();
+
+// Loads "ts/velmora_" followed by localeName, relative to the working directory and with
+// Qt's fallbacks (de_DE: velmora_de_DE.qm, velmora_de.qm, velmora.qm ...), and installs the
+// translator even when nothing was found. Returns whether a file was loaded.
+bool installTranslation(QTranslator &translator, const QString &localeName);
+
+// The main window for the layout beside the running executable (or beside appDir), at its
+// initial size and not yet shown. The caller owns it.
+ZidIva *createMainWindow();
+ZidIva *createMainWindow(const QString &appDir);
+
+} // namespace Startup

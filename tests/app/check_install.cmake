@@ -1,0 +1,65 @@
+# cmake -DBUILD_DIR=<build> -DPREFIX=<empty folder> -P check_install.cmake
+# Installs the build into PREFIX and checks that the folder is a complete portable layout.
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "install failed:\n${output}")
+endif()
+
+set(faults "")
+macro(fault text)
+    string(APPEND faults "  ${text}\n")
+endmacro()
+
+# test -x follows the engine link, so a dangling link counts as missing.
+foreach(program velmora bin/gpg)
+    execute_process(COMMAND test -f "${PREFIX}/${program}" -a -x "${PREFIX}/${program}" RESULT_VARIABLE missing)
+    if(missing)
+        fault("${program} missing or not executable")
+    endif()
+endforeach()
+
+if(NOT IS_DIRECTORY "${PREFIX}/keydb")
+    fault("keydb missing")
+else()
+    execute_process(COMMAND stat -c %a "${PREFIX}/keydb" OUTPUT_VARIABLE mode OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT mode STREQUAL "700")
+        fault("keydb has mode ${mode}, not 700")
+    endif()
+endif()
+
+foreach(icon button_copy button_cut button_paste decrypted edit encrypted exit fileopen fileprint filesave
+             filesaveas help importkey_editor key_import key_pair)
+    if(NOT EXISTS "${PREFIX}/icons/${icon}.png")
+        fault("icons/${icon}.png missing")
+    endif()
+endforeach()
+
+if(NOT EXISTS "${PREFIX}/ts/velmora_de.qm")
+    fault("ts/velmora_de.qm missing")
+endif()
+file(GLOB ts_entries RELATIVE "${PREFIX}/ts" LIST_DIRECTORIES true "${PREFIX}/ts/*" "${PREFIX}/ts/.*")
+foreach(entry ${ts_entries})
+    if(NOT entry MATCHES "\\.qm$")
+        fault("ts/${entry} is not a compiled catalogue")
+    endif()
+endforeach()
+
+set(desktop "${PREFIX}/share/applications/velmora.desktop")
+if(NOT EXISTS "${desktop}")
+    fault("share/applications/velmora.desktop missing")
+else()
+    file(STRINGS "${desktop}" exec REGEX "^Exec=")
+    if(NOT exec STREQUAL "Exec=${PREFIX}/velmora")
+        fault("desktop file says ${exec}")
+    endif()
+endif()
+if(NOT EXISTS "${PREFIX}/share/icons/hicolor/48x48/apps/velmora.png")
+    fault("application icon missing")
+endif()
+
+file(REMOVE_RECURSE "${PREFIX}")
+if(faults)
+    message(FATAL_ERROR "installed folder incomplete:\n${faults}")
+endif()
