@@ -72,6 +72,7 @@ private slots:
 
     void encryptThenDecrypt_data();
     void encryptThenDecrypt();
+    void messageSurvivesSaveAndOpen();
     void encryptWithoutTickedKey();
     void closeAfterEncryptAsksNothing();
     void decryptShowsBytes_data();
@@ -162,6 +163,36 @@ void TestZidIvaCrypt::encryptThenDecrypt()
     QVERIFY(answerer.unexpected().isEmpty());
     QCOMPARE(w.edit->toPlainText(), expected);
     QVERIFY(!w.edit->document()->isModified());
+}
+
+void TestZidIvaCrypt::messageSurvivesSaveAndOpen()
+{
+    const QString paragraph = QStringLiteral("Sehr geehrte Frau Müller, die Straße ist gesperrt.\n"
+                                             "Уважаемая госпожа Мюллер, улица закрыта.");
+    QTemporaryDir dir(QStringLiteral("/tmp/vmk-XXXXXX"));
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("message.asc"));
+    {
+        Window w(home->appDir());
+        w.edit->insertPlainText(paragraph);
+        w.tick(*home, {TestKeys::alice, TestKeys::carol});
+        w.trigger("encryptAct");
+        DialogAnswerer answerer;
+        answerer.enqueue(DialogAnswerer::chooseFile(path));
+        QVERIFY(w.window.saveAs());
+        QVERIFY(w.window.close());
+        QVERIFY(answerer.unexpected().isEmpty());
+    }
+    Window w(home->appDir());
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::chooseFile(path));
+    w.trigger("openAct");
+    QVERIFY(w.edit->toPlainText().startsWith(QStringLiteral("-----BEGIN PGP MESSAGE-----")));
+    answerer.enqueue(DialogAnswerer::acceptInput(TestKeys::alicePass));
+    w.trigger("decryptAct");
+    QCOMPARE(classesSeen(answerer), (QStringList{QStringLiteral("QFileDialog"), QStringLiteral("QInputDialog")}));
+    QVERIFY(answerer.unexpected().isEmpty());
+    QCOMPARE(w.edit->toPlainText(), paragraph);
 }
 
 void TestZidIvaCrypt::encryptWithoutTickedKey()
