@@ -462,19 +462,24 @@ void TestZidIvaFiles::printToPdf()
     window->statusBar()->showMessage(QStringLiteral("before printing"));
 
     DialogAnswerer answerer;
-    answerer.enqueue([pdf](QWidget *dialog) {
+    bool toFile = false;
+    answerer.enqueue([pdf, &toFile](QWidget *dialog) {
         // The dialog hands its own destination to the printer on accept: "Print to File" with our name.
         auto *fileName = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
         auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
-        if (fileName && printers) {
-            printers->setCurrentIndex(printers->count() - 1);
-            fileName->setText(pdf);
+        toFile = fileName && printers;
+        if (!toFile) {
+            qobject_cast<QDialog *>(dialog)->reject(); // never on a real printer
+            return;
         }
+        printers->setCurrentIndex(printers->count() - 1);
+        fileName->setText(pdf);
         qobject_cast<QDialog *>(dialog)->accept();
     });
     action("printAct")->trigger();
 
     QCOMPARE(classesSeen(answerer), QStringList{QStringLiteral("QPrintDialog")});
+    QVERIFY2(toFile, "the print dialog has no file destination to choose");
     const QByteArray bytes = readFile(pdf);
     QVERIFY2(bytes.startsWith("%PDF-"), bytes.left(40).constData());
     const QString printed = withoutSpaces(pdfText(bytes));
