@@ -39,7 +39,7 @@ void ZidIva::importKeyFromFile()
     if (fileName.isNull())
         return;
 
-    // Read as it is: the engine copes with any line ends and armor or binary keys.
+    // No text mode: it drops every carriage return, which breaks binary key files.
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         qDebug() << tr("couldn't open file: ") + fileName;
@@ -89,7 +89,7 @@ void ZidIva::showBytes(const QByteArray &bytes)
     const qsizetype zero = bytes.indexOf('\0');
     const QByteArray shown = zero < 0 ? bytes : bytes.left(zero);
 
-    // Messages written by older programs are often Latin-1; those bytes never pass as UTF-8.
+    // Latin-1 text from older programs hardly ever passes as UTF-8; where the check fails, it is Latin-1.
     QStringDecoder utf8(QStringDecoder::Utf8,
                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(shown);
