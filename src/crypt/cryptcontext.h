@@ -71,5 +71,7 @@ private:
     QString m_enginePath;
     QString m_homeDir;
     bool m_engineUsable = false;
+    // Set by decrypt before it runs again after a rejected passphrase.
+    bool m_previousAnswerRejected = false;
     QString m_agentSocketProblem; // why the agent cannot start; empty when it can
 };

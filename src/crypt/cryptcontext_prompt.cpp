@@ -1,14 +1,101 @@
 #include "cryptcontext.h"
 
+#include <QInputDialog>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <cerrno>
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
+
+namespace {
+
+// The whole answer goes to the engine; a signal or a full pipe may cut a write short.
+void writeToEngine(int fd, const char *bytes, size_t size)
+{
+#ifdef Q_OS_WIN
+    // On Windows the descriptor is GPGME's own; it writes with WriteFile on the handle behind it.
+    gpgme_io_writen(fd, bytes, size);
+#else
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        bytes += written;
+        size -= size_t(written);
+    }
+#endif
+}
+
+// Overwrites the characters before the string lets go of them. A buffer that is still
+// shared belongs to someone else as well, and writing to it would only detach a copy.
+void wipe(QString &text)
+{
+    if (!text.isEmpty() && text.isDetached()) {
+        QChar *chars = text.data();
+        std::fill(chars, chars + text.size(), QChar());
+    }
+    text.clear();
+}
+
+} // namespace
+
 gpgme_error_t CryptContext::passphraseCallback(void *hook, const char *uid_hint, const char *passphrase_info,
                                                int prev_was_bad, int fd)
 {
-    return static_cast<CryptContext *>(hook)->askPassphrase(uid_hint, passphrase_info, prev_was_bad, fd);
+    auto *self = static_cast<CryptContext *>(hook);
+    // In loopback mode the engine does not ask again after a wrong answer; decrypt runs the
+    // operation again instead and tells the first request of the new run.
+    if (self->m_previousAnswerRejected) {
+        self->m_previousAnswerRejected = false;
+        prev_was_bad = 1;
+    }
+    return self->askPassphrase(uid_hint, passphrase_info, prev_was_bad, fd);
 }
 
-gpgme_error_t CryptContext::askPassphrase(const char *, const char *, int, int)
+gpgme_error_t CryptContext::askPassphrase(const char *uid_hint, const char *, int prev_was_bad, int fd)
 {
-    return 99; // TODO(prompt): the password dialog
+    gpgme_error_t result = 99; // GPG_ERR_CANCELED without a source
+    QString label;
+    QString hint = uid_hint ? QString::fromUtf8(uid_hint) : QString();
+
+    if (prev_was_bad) {
+        label += QLatin1String("<i>Wrong password.</i><br><br>\n\n");
+        clearPassphrase();
+    }
+    if (!hint.isEmpty()) {
+        const qsizetype space = hint.indexOf(QLatin1Char(' '));
+        if (space > 0)
+            hint.remove(0, space);
+        // The user id comes from a key, which anyone can make: it must not add markup.
+        label += QLatin1String("<b>Enter Password for</b><br>\n") + hint.toHtmlEscaped() + QLatin1Char('\n');
+    }
+
+    bool answered = false;
+    if (cachedPassphrase.isEmpty()) {
+        bool ok = false;
+        QString typed = QInputDialog::getText(nullptr, QStringLiteral("Enter Password"), label, QLineEdit::Password,
+                                              QString(), &ok);
+        if (ok) {
+            cachedPassphrase = typed.toUtf8();
+            answered = true;
+        }
+        wipe(typed);
+    } else {
+        answered = true;
+    }
+
+    if (answered) {
+        writeToEngine(fd, cachedPassphrase.constData(), size_t(cachedPassphrase.size()));
+        result = 0;
+    }
+    writeToEngine(fd, "\n", 1);
+    return result;
 }
 
 void CryptContext::clearPassphrase()
@@ -16,5 +103,6 @@ void CryptContext::clearPassphrase()
     if (cachedPassphrase.isEmpty())
         return;
     cachedPassphrase.fill('\0');
-    cachedPassphrase.truncate(0);
+    // clear(), not truncate(): Qt 6 keeps the capacity on truncation, clear() lets the buffer go.
+    cachedPassphrase.clear();
 }

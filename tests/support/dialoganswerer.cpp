@@ -108,6 +108,9 @@ DialogAnswerer::Handler DialogAnswerer::chooseFile(const QString &path)
     return [path](QWidget *w) {
         if (auto *dialog = qobject_cast<QFileDialog *>(w)) {
             dialog->selectFile(path);
+            // selectFile() leaves a focused name field empty while the directory is still being read.
+            if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(path);
             static_cast<QDialog *>(dialog)->accept(); // QFileDialog's override is protected
         } else {
             rejectWidget(w);

@@ -1,0 +1,412 @@
+#include "cryptcontext.h"
+#include "dialoganswerer.h"
+#include "gpgmeholders.h"
+#include "testhome.h"
+
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace {
+
+const QByteArray armorHead = "-----BEGIN PGP MESSAGE-----";
+
+// How a message box looked when it was closed with its OK button.
+struct BoxLook
+{
+    bool seen = false;
+    bool critical = false;
+    bool onlyOk = false;
+    bool parentless = false;
+};
+
+DialogAnswerer::Handler closeBox(BoxLook *look)
+{
+    return [look](QWidget *w) {
+        if (auto *box = qobject_cast<QMessageBox *>(w)) {
+            look->seen = true;
+            look->critical = box->icon() == QMessageBox::Critical;
+            look->onlyOk = box->standardButtons() == QMessageBox::Ok;
+            look->parentless = !box->parentWidget();
+        }
+        DialogAnswerer::press(QMessageBox::Ok)(w);
+    };
+}
+
+// Fills the context's kept passphrase through one answered request, as the engine would.
+bool keepPassphrase(CryptContext &ctx, DialogAnswerer &answerer, const QString &password)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return false;
+    answerer.enqueue(DialogAnswerer::acceptInput(password));
+    const gpgme_error_t result = ctx.askPassphrase("DF9E24CBCA57EA47 Alice", nullptr, 0, fds[1]);
+    ::close(fds[1]);
+    ::close(fds[0]);
+    return result == 0 && ctx.hasPassphrase();
+}
+
+QStringList gpgEncryptArgs(const QStringList &keyIds)
+{
+    QStringList args{QStringLiteral("--trust-model"), QStringLiteral("always"), QStringLiteral("--armor"),
+                     QStringLiteral("--encrypt")};
+    for (const QString &id : keyIds)
+        args << QStringLiteral("-r") << id;
+    return args;
+}
+
+// A data object over our own bytes that records every read GPGME passes on to it.
+struct CountingSource
+{
+    QByteArray bytes;
+    qint64 pos = 0;
+    bool failSecondRead = false;
+    QList<size_t> asked;
+    QList<qint64> delivered;
+
+    static ssize_t read(void *handle, void *buffer, size_t size)
+    {
+        auto *self = static_cast<CountingSource *>(handle);
+        self->asked << size;
+        if (self->failSecondRead && self->asked.size() == 2) {
+            errno = EIO;
+            return -1;
+        }
+        const qint64 count = qMin<qint64>(qint64(size), self->bytes.size() - self->pos);
+        std::memcpy(buffer, self->bytes.constData() + self->pos, size_t(count));
+        self->pos += count;
+        if (count > 0)
+            self->delivered << count;
+        return ssize_t(count);
+    }
+
+    static off_t seek(void *handle, off_t offset, int whence)
+    {
+        auto *self = static_cast<CountingSource *>(handle);
+        const qint64 base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? self->pos : self->bytes.size();
+        self->pos = qBound<qint64>(0, base + offset, self->bytes.size());
+        return off_t(self->pos);
+    }
+};
+
+} // namespace
+
+class TestCryptContextMessages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void encryptsForEachRecipient_data();
+    void encryptsForEachRecipient();
+    void encryptsEmptyInput();
+    void encryptWithoutKeyIds();
+    void encryptRefused_data();
+    void encryptRefused();
+
+    void decryptFails_data();
+    void decryptFails();
+    void decryptCancelled();
+
+    void readToBuffer_data();
+    void readToBuffer();
+};
+
+void TestCryptContextMessages::cleanup()
+{
+    DialogAnswerer::closeAllModals();
+}
+
+void TestCryptContextMessages::encryptsForEachRecipient_data()
+{
+    QTest::addColumn<QStringList>("keyIds");
+    QTest::addColumn<QByteArray>("plaintext");
+
+    QTest::newRow("one recipient") << QStringList{TestKeys::bob} << QByteArray("Grüße, Bob\n");
+    QByteArray large(200000, '\0');
+    for (int i = 0; i < large.size(); ++i)
+        large[i] = char(i * 7919 % 251);
+    QTest::newRow("two recipients, binary, several reads") << QStringList{TestKeys::alice, TestKeys::bob} << large;
+}
+
+void TestCryptContextMessages::encryptsForEachRecipient()
+{
+    QFETCH(QStringList, keyIds);
+    QFETCH(QByteArray, plaintext);
+
+    // Two keyrings with one secret key each, so each recipient decrypts on its own.
+    TestHome bobHome;
+    TestHome aliceHome;
+    QVERIFY(bobHome.isValid() && aliceHome.isValid());
+    QVERIFY(bobHome.importKeys({TestKeys::bobFile}));
+    QVERIFY(aliceHome.importKeys({TestKeys::aliceFile}));
+    QByteArray alicePublic;
+    QCOMPARE(aliceHome.gpg({QStringLiteral("--armor"), QStringLiteral("--export"), TestKeys::alice}, QByteArray(),
+                           &alicePublic),
+             0);
+    // Imported without any trust: the encryption has to use it all the same.
+    QCOMPARE(bobHome.gpg({QStringLiteral("--import")}, alicePublic), 0);
+    QCOMPARE(bobHome.keyIds(true), QStringList{TestKeys::bob});
+    bobHome.stopAgent();
+
+    CryptContext ctx(bobHome.appDir());
+    DialogAnswerer answerer;
+    QByteArray message = "left over";
+    QVERIFY(ctx.encrypt(keyIds, plaintext, message));
+    QVERIFY(message.startsWith(armorHead));
+    QVERIFY(message.trimmed().endsWith("-----END PGP MESSAGE-----"));
+
+    QByteArray decrypted;
+    QVERIFY(ctx.decrypt(message, decrypted)); // Bob's key has no password: no dialog
+    QCOMPARE(decrypted, plaintext);
+
+    QByteArray byGpg;
+    QCOMPARE(bobHome.gpg({QStringLiteral("--decrypt")}, message, &byGpg), 0);
+    QCOMPARE(byGpg, plaintext);
+    byGpg.clear();
+    const int aliceExit = aliceHome.gpg(
+        {QStringLiteral("--passphrase"), TestKeys::alicePass, QStringLiteral("--decrypt")}, message, &byGpg);
+    if (keyIds.contains(TestKeys::alice)) {
+        QCOMPARE(aliceExit, 0);
+        QCOMPARE(byGpg, plaintext);
+    } else {
+        QVERIFY(aliceExit != 0);
+    }
+
+    // And the other way: a message from the gpg command.
+    QByteArray fromGpg;
+    QCOMPARE(bobHome.gpg(gpgEncryptArgs(keyIds), plaintext, &fromGpg), 0);
+    decrypted = "left over";
+    QVERIFY(ctx.decrypt(fromGpg, decrypted));
+    QCOMPARE(decrypted, plaintext);
+
+    QVERIFY(answerer.seen().isEmpty());
+    QVERIFY(answerer.unexpected().isEmpty());
+}
+
+void TestCryptContextMessages::encryptsEmptyInput()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(home.importKeys({TestKeys::bobFile}));
+    CryptContext ctx(home.appDir());
+    DialogAnswerer answerer;
+
+    QByteArray message;
+    QVERIFY(ctx.encrypt({TestKeys::bob}, QByteArray(), message));
+    QVERIFY(message.startsWith(armorHead));
+    QByteArray decrypted = "left over";
+    QVERIFY(ctx.decrypt(message, decrypted));
+    QVERIFY(decrypted.isEmpty());
+    QByteArray byGpg;
+    QCOMPARE(home.gpg({QStringLiteral("--decrypt")}, message, &byGpg), 0);
+    QVERIFY(byGpg.isEmpty());
+    QVERIFY(answerer.seen().isEmpty());
+}
+
+void TestCryptContextMessages::encryptWithoutKeyIds()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    CryptContext ctx(home.appDir());
+    DialogAnswerer answerer;
+    BoxLook look;
+    answerer.enqueue(closeBox(&look));
+
+    QByteArray output = "left over";
+    QVERIFY(!ctx.encrypt({}, "text", output));
+    QVERIFY(output.isEmpty());
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().at(0).title, QStringLiteral("No Key Selected"));
+    QCOMPARE(answerer.seen().at(0).text, QStringLiteral("No Key Selected"));
+    QVERIFY(look.critical && look.onlyOk && look.parentless);
+}
+
+void TestCryptContextMessages::encryptRefused_data()
+{
+    QTest::addColumn<bool>("withEngine");
+    QTest::addColumn<QStringList>("keyIds");
+    QTest::addColumn<QString>("text");
+
+    const QString unusable = QStringLiteral("Unusable public key");
+    const QString noKey = QStringLiteral("No public key");
+    // Jürgen's key is not in this keyring: an id the key list showed before someone deleted it.
+    QTest::newRow("sign-only key") << true << QStringList{TestKeys::dave} << unusable;
+    QTest::newRow("sign-only key among others") << true << QStringList{TestKeys::bob, TestKeys::dave} << unusable;
+    QTest::newRow("stale id first") << true << QStringList{TestKeys::juergen, TestKeys::bob} << noKey;
+    QTest::newRow("stale id in the middle")
+        << true << QStringList{TestKeys::bob, TestKeys::juergen, TestKeys::carol} << noKey;
+    QTest::newRow("stale id last") << true << QStringList{TestKeys::bob, TestKeys::carol, TestKeys::juergen} << noKey;
+    QTest::newRow("missing engine") << false << QStringList{TestKeys::bob} << QStringLiteral("Invalid crypto engine");
+}
+
+void TestCryptContextMessages::encryptRefused()
+{
+    QFETCH(bool, withEngine);
+    QFETCH(QStringList, keyIds);
+    QFETCH(QString, text);
+
+    TestHome home(TestHome::Options{QString(), withEngine, true, true});
+    QVERIFY(home.isValid());
+    if (withEngine)
+        QVERIFY(home.importKeys({TestKeys::bobFile, TestKeys::carolFile, TestKeys::daveFile}));
+    CryptContext ctx(home.appDir());
+    DialogAnswerer answerer;
+    BoxLook look;
+    answerer.enqueue(closeBox(&look));
+
+    QByteArray output = "left over";
+    QVERIFY(!ctx.encrypt(keyIds, "never for fewer recipients", output));
+    QVERIFY(output.isEmpty());
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Error encrypting:"));
+    QCOMPARE(answerer.seen().at(0).text, text);
+    QVERIFY(look.critical && look.onlyOk && look.parentless);
+    QVERIFY(answerer.unexpected().isEmpty());
+}
+
+void TestCryptContextMessages::decryptFails_data()
+{
+    QTest::addColumn<bool>("withEngine");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("no message in the text")
+        << true << QByteArray("Dear Bob,\nno secrets today.\n") << QStringLiteral("No data");
+    QTest::newRow("empty input") << true << QByteArray() << QStringLiteral("No data");
+    QTest::newRow("missing engine") << false << QByteArray("-----BEGIN PGP MESSAGE-----\n")
+                                    << QStringLiteral("Invalid crypto engine");
+}
+
+void TestCryptContextMessages::decryptFails()
+{
+    QFETCH(bool, withEngine);
+    QFETCH(QByteArray, input);
+    QFETCH(QString, text);
+
+    TestHome home(TestHome::Options{QString(), withEngine, true, true});
+    QVERIFY(home.isValid());
+    CryptContext ctx(home.appDir());
+    DialogAnswerer answerer;
+    QVERIFY(keepPassphrase(ctx, answerer, QStringLiteral("kept")));
+    BoxLook look;
+    answerer.enqueue(closeBox(&look));
+
+    QByteArray output = "left over";
+    QVERIFY(!ctx.decrypt(input, output));
+    QVERIFY(output.isEmpty());
+    QVERIFY(!ctx.hasPassphrase());
+    QCOMPARE(answerer.seen().size(), 2);
+    QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Error encrypting:"));
+    QCOMPARE(answerer.seen().at(1).text, text);
+    QVERIFY(look.critical && look.onlyOk && look.parentless);
+    QVERIFY(answerer.unexpected().isEmpty());
+}
+
+void TestCryptContextMessages::decryptCancelled()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(home.importKeys({TestKeys::aliceFile}));
+    const QByteArray plaintext = "cancelled\n";
+    QByteArray message;
+    QCOMPARE(home.gpg(gpgEncryptArgs({TestKeys::alice}), plaintext, &message), 0);
+
+    CryptContext ctx(home.appDir());
+    DialogAnswerer answerer;
+    // A kept password that does not fit: tried once, then the user is asked, and cancels.
+    QVERIFY(keepPassphrase(ctx, answerer, QStringLiteral("not alice's")));
+    answerer.enqueue(DialogAnswerer::reject());
+
+    QByteArray output = "left over";
+    QVERIFY(!ctx.decrypt(message, output));
+    QVERIFY(output.isEmpty());
+    QVERIFY(!ctx.hasPassphrase());
+    QCOMPARE(answerer.seen().size(), 2); // no message box after the cancel
+    QCOMPARE(answerer.seen().at(1).className, QStringLiteral("QInputDialog"));
+
+    answerer.enqueue(DialogAnswerer::acceptInput(TestKeys::alicePass));
+    QVERIFY(ctx.decrypt(message, output));
+    QCOMPARE(output, plaintext);
+    QCOMPARE(answerer.seen().size(), 3);
+    QVERIFY(answerer.unexpected().isEmpty());
+}
+
+void TestCryptContextMessages::readToBuffer_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("seekable");
+    QTest::addColumn<bool>("failSecondRead");
+    QTest::addColumn<QList<qint64>>("reads");
+    QTest::addColumn<int>("appended");
+    QTest::addColumn<int>("errnoValue");
+    QTest::addColumn<QString>("comment");
+
+    QTest::newRow("empty") << 0 << true << false << QList<qint64>() << 0 << 0 << QString();
+    QTest::newRow("100000 bytes") << 100000 << true << false << QList<qint64>{32768, 32768, 32768, 1696} << 100000 << 0
+                                  << QString();
+    // GPGME answers a seek on a data object without a seek callback with EBADF.
+    QTest::newRow("seek fails") << 100 << false << false << QList<qint64>() << 0 << int(EBADF)
+                                << QStringLiteral("failed dataseek in readToBuffer");
+    QTest::newRow("read fails") << 100000 << true << true << QList<qint64>{32768} << 32768 << int(EIO)
+                                << QStringLiteral("failed data_read in readToBuffer");
+}
+
+void TestCryptContextMessages::readToBuffer()
+{
+    QFETCH(int, size);
+    QFETCH(bool, seekable);
+    QFETCH(bool, failSecondRead);
+    QFETCH(QList<qint64>, reads);
+    QFETCH(int, appended);
+    QFETCH(int, errnoValue);
+    QFETCH(QString, comment);
+
+    TestHome home;
+    QVERIFY(home.isValid());
+    CryptContext ctx(home.appDir());
+
+    CountingSource source;
+    source.bytes.resize(size);
+    for (int i = 0; i < size; ++i)
+        source.bytes[i] = char('a' + i % 26);
+    source.failSecondRead = failSecondRead;
+    gpgme_data_cbs cbs{};
+    cbs.read = &CountingSource::read;
+    cbs.seek = seekable ? &CountingSource::seek : nullptr;
+    velmora::GpgmeData data;
+    QCOMPARE(gpgme_data_new_from_cbs(velmora::out(data), &cbs, &source), gpgme_error_t(0));
+    source.pos = size / 2; // the reader starts from the beginning whatever came before
+
+    const gpgme_error_t expected = errnoValue ? gpgme_err_code_from_errno(errnoValue) : 0;
+    if (expected) {
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("[Error  \"%1\" ] Source:  %2  String:  %3 ")
+                                                        .arg(comment, QString::fromLocal8Bit(gpgme_strsource(expected)),
+                                                             QString::fromLocal8Bit(gpgme_strerror(expected)))));
+    }
+    QByteArray output = "kept in front:";
+    QCOMPARE(ctx.readToBuffer(data.get(), output), expected);
+    QCOMPARE(output, QByteArray("kept in front:") + source.bytes.left(appended));
+    QCOMPARE(source.delivered, reads);
+    for (size_t asked : std::as_const(source.asked))
+        QCOMPARE(asked, size_t(32768));
+
+    // A memory data object, as the engine's output arrives.
+    if (!errnoValue) {
+        velmora::GpgmeData mem;
+        QCOMPARE(gpgme_data_new_from_mem(velmora::out(mem), source.bytes.constData(), size_t(size), 1),
+                 gpgme_error_t(0));
+        QByteArray fromMem = "x";
+        QCOMPARE(ctx.readToBuffer(mem.get(), fromMem), gpgme_error_t(0));
+        QCOMPARE(fromMem, QByteArray("x") + source.bytes);
+    }
+}
+
+QTEST_MAIN(TestCryptContextMessages)
+#include "tst_cryptcontext_messages.moc"

@@ -1,0 +1,398 @@
+#include "cryptcontext.h"
+#include "dialoganswerer.h"
+#include "testhome.h"
+
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+const QString wrongLine = QStringLiteral("<i>Wrong password.</i><br><br>\n\n");
+
+QString promptFor(const QString &userId)
+{
+    return QStringLiteral("<b>Enter Password for</b><br>\n ") + userId + QLatin1Char('\n');
+}
+
+struct Answer
+{
+    gpgme_error_t result = 0;
+    QByteArray written;
+};
+
+// Runs one request against a pipe, as the engine would, and collects what reached it.
+Answer ask(CryptContext &ctx, const char *hint, int prevWasBad)
+{
+    Answer answer;
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return answer;
+    answer.result = ctx.askPassphrase(hint, nullptr, prevWasBad, fds[1]);
+    ::close(fds[1]);
+    char buf[256];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
+        answer.written.append(buf, n);
+    ::close(fds[0]);
+    return answer;
+}
+
+// The password dialog as the user meets it: title, masked, empty; then typed into.
+DialogAnswerer::Handler typeIntoPasswordDialog(const QString &text, bool *wellFormed)
+{
+    return [text, wellFormed](QWidget *w) {
+        auto *input = qobject_cast<QInputDialog *>(w);
+        *wellFormed = input && !input->parentWidget() && input->windowTitle() == QLatin1String("Enter Password") &&
+                      input->textEchoMode() == QLineEdit::Password && input->textValue().isEmpty();
+        DialogAnswerer::acceptInput(text)(w);
+    };
+}
+
+// A keyring with one secret key and a message for it made by the gpg command.
+struct SecretKeyHome
+{
+    TestHome home;
+    QByteArray plaintext = "for your eyes only\n";
+    QByteArray message;
+
+    bool setUp(const QString &keyFile, const QString &keyId)
+    {
+        if (!home.isValid() || !home.importKeys({keyFile}))
+            return false;
+        return home.gpg({QStringLiteral("--trust-model"), QStringLiteral("always"), QStringLiteral("--armor"),
+                         QStringLiteral("--encrypt"), QStringLiteral("-r"), keyId},
+                        plaintext, &message) == 0;
+    }
+};
+
+} // namespace
+
+class TestCryptContextPrompt : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void labelFromHint_data();
+    void labelFromHint();
+    void answerWritten_data();
+    void answerWritten();
+    void keptPassphraseAnswersWithoutDialog();
+    void clearPassphrase();
+
+    void firstDecryptionAsksForUserId_data();
+    void firstDecryptionAsksForUserId();
+    void keptForNextDecryption();
+    void wrongThenRightPassword();
+    void threeWrongPasswordsFail();
+    void keptPasswordForAnotherKey();
+
+private:
+    TestHome *m_home = nullptr;
+};
+
+void TestCryptContextPrompt::init()
+{
+    m_home = new TestHome;
+    QVERIFY(m_home->isValid());
+}
+
+void TestCryptContextPrompt::cleanup()
+{
+    DialogAnswerer::closeAllModals();
+    delete m_home;
+    m_home = nullptr;
+}
+
+void TestCryptContextPrompt::labelFromHint_data()
+{
+    QTest::addColumn<QByteArray>("hint");
+    QTest::addColumn<bool>("nullHint");
+    QTest::addColumn<int>("prevWasBad");
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("key id and user id") << QByteArray("DF9E24CBCA57EA47 Alice Example <alice@example.org>") << false
+                                        << 0 << promptFor(QStringLiteral("Alice Example &lt;alice@example.org&gt;"));
+    QTest::newRow("rejected before") << QByteArray("DF9E24CBCA57EA47 Alice") << false << 1
+                                     << wrongLine + promptFor(QStringLiteral("Alice"));
+    QTest::newRow("null hint") << QByteArray() << true << 0 << QString();
+    QTest::newRow("null hint, rejected before") << QByteArray() << true << 1 << wrongLine;
+    QTest::newRow("empty hint") << QByteArray("") << false << 0 << QString();
+    QTest::newRow("no space") << QByteArray("DF9E24CBCA57EA47") << false << 0
+                              << QStringLiteral("<b>Enter Password for</b><br>\nDF9E24CBCA57EA47\n");
+    QTest::newRow("markup in user id") << QByteArray("13F05486B0AE8624 <b>Mallory</b> & co") << false << 0
+                                       << promptFor(QStringLiteral("&lt;b&gt;Mallory&lt;/b&gt; &amp; co"));
+    QTest::newRow("UTF-8 user id") << QByteArray("6E1C0031E175D69D Erin \xc3\x9cnicode") << false << 0
+                                   << promptFor(QStringLiteral("Erin Ünicode"));
+}
+
+void TestCryptContextPrompt::labelFromHint()
+{
+    QFETCH(QByteArray, hint);
+    QFETCH(bool, nullHint);
+    QFETCH(int, prevWasBad);
+    QFETCH(QString, label);
+
+    CryptContext ctx(m_home->appDir());
+    DialogAnswerer answerer;
+    bool wellFormed = false;
+    answerer.enqueue(typeIntoPasswordDialog(QStringLiteral("pw"), &wellFormed));
+    const Answer answer = ask(ctx, nullHint ? nullptr : hint.constData(), prevWasBad);
+
+    QCOMPARE(answer.result, gpgme_error_t(0));
+    QCOMPARE(answer.written, QByteArray("pw\n"));
+    QCOMPARE(answerer.seen().size(), 1);
+    QVERIFY(wellFormed);
+    QCOMPARE(answerer.seen().at(0).text, label);
+    QVERIFY(answerer.unexpected().isEmpty());
+}
+
+void TestCryptContextPrompt::answerWritten_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<gpgme_error_t>("result");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("typed") << true << QStringLiteral("secret") << gpgme_error_t(0) << QByteArray("secret\n") << true;
+    QTest::newRow("empty field") << true << QString() << gpgme_error_t(0) << QByteArray("\n") << false;
+    QTest::newRow("cancelled") << false << QStringLiteral("typed, then cancelled") << gpgme_error_t(99)
+                               << QByteArray("\n") << false;
+    // Under Latin-1 each of these would have become "?".
+    QTest::newRow("beyond Latin-1") << true << TestKeys::erinPass << gpgme_error_t(0)
+                                    << (TestKeys::erinPass.toUtf8() + '\n') << true;
+}
+
+void TestCryptContextPrompt::answerWritten()
+{
+    QFETCH(bool, accept);
+    QFETCH(QString, typed);
+    QFETCH(gpgme_error_t, result);
+    QFETCH(QByteArray, written);
+    QFETCH(bool, kept);
+
+    CryptContext ctx(m_home->appDir());
+    DialogAnswerer answerer;
+    if (accept) {
+        answerer.enqueue(DialogAnswerer::acceptInput(typed));
+    } else {
+        answerer.enqueue([typed](QWidget *w) {
+            if (auto *input = qobject_cast<QInputDialog *>(w))
+                input->setTextValue(typed);
+            DialogAnswerer::reject()(w);
+        });
+    }
+    const Answer answer = ask(ctx, "DF9E24CBCA57EA47 Alice", 0);
+
+    QCOMPARE(answer.result, result);
+    QCOMPARE(answer.written, written);
+    QCOMPARE(ctx.hasPassphrase(), kept);
+    QCOMPARE(answerer.seen().size(), 1);
+
+    // Nothing kept: the next request asks again.
+    if (!kept) {
+        answerer.enqueue(DialogAnswerer::acceptInput(QStringLiteral("again")));
+        QCOMPARE(ask(ctx, "DF9E24CBCA57EA47 Alice", 0).written, QByteArray("again\n"));
+        QCOMPARE(answerer.seen().size(), 2);
+    }
+    QVERIFY(answerer.unexpected().isEmpty());
+}
+
+void TestCryptContextPrompt::keptPassphraseAnswersWithoutDialog()
+{
+    CryptContext ctx(m_home->appDir());
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::acceptInput(QStringLiteral("first")));
+    QCOMPARE(ask(ctx, "DF9E24CBCA57EA47 Alice", 0).written, QByteArray("first\n"));
+
+    const Answer again = ask(ctx, "DF9E24CBCA57EA47 Alice", 0);
+    QCOMPARE(again.result, gpgme_error_t(0));
+    QCOMPARE(again.written, QByteArray("first\n"));
+    QCOMPARE(answerer.seen().size(), 1);
+
+    // A rejected answer drops the kept one before anything is written.
+    answerer.enqueue(DialogAnswerer::reject());
+    const Answer rejected = ask(ctx, "DF9E24CBCA57EA47 Alice", 1);
+    QCOMPARE(rejected.result, gpgme_error_t(99));
+    QCOMPARE(rejected.written, QByteArray("\n"));
+    QVERIFY(!ctx.hasPassphrase());
+    QCOMPARE(answerer.seen().size(), 2);
+    QVERIFY(answerer.unexpected().isEmpty());
+}
+
+void TestCryptContextPrompt::clearPassphrase()
+{
+    CryptContext ctx(m_home->appDir());
+    ctx.clearPassphrase();
+    QVERIFY(!ctx.hasPassphrase());
+
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::acceptInput(QStringLiteral("kept")));
+    QCOMPARE(ask(ctx, "DF9E24CBCA57EA47 Alice", 0).written, QByteArray("kept\n"));
+    QVERIFY(ctx.hasPassphrase());
+
+    ctx.clearPassphrase();
+    QVERIFY(!ctx.hasPassphrase());
+    answerer.enqueue(DialogAnswerer::acceptInput(QStringLiteral("new")));
+    QCOMPARE(ask(ctx, "DF9E24CBCA57EA47 Alice", 0).written, QByteArray("new\n"));
+    QCOMPARE(answerer.seen().size(), 2);
+    QVERIFY(answerer.unexpected().isEmpty());
+}
+
+void TestCryptContextPrompt::firstDecryptionAsksForUserId_data()
+{
+    QTest::addColumn<QString>("keyFile");
+    QTest::addColumn<QString>("keyId");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("alice") << TestKeys::aliceFile << TestKeys::alice << TestKeys::alicePass
+                           << promptFor(QStringLiteral("Alice Example &lt;alice@example.org&gt;"));
+    QTest::newRow("markup in user id") << TestKeys::malloryFile << TestKeys::mallory << TestKeys::malloryPass
+                                       << promptFor(
+                                              QStringLiteral("&lt;b&gt;Mallory&lt;/b&gt; &lt;mallory@example.org&gt;"));
+    QTest::newRow("password beyond Latin-1") << TestKeys::erinFile << TestKeys::erin << TestKeys::erinPass
+                                             << promptFor(QStringLiteral("Erin Ünicode &lt;erin@example.org&gt;"));
+}
+
+void TestCryptContextPrompt::firstDecryptionAsksForUserId()
+{
+    QFETCH(QString, keyFile);
+    QFETCH(QString, keyId);
+    QFETCH(QString, password);
+    QFETCH(QString, label);
+
+    SecretKeyHome keys;
+    QVERIFY(keys.setUp(keyFile, keyId));
+
+    // The gpg command takes the same password, so both sides agree on its bytes.
+    QByteArray byGpg;
+    QCOMPARE(
+        keys.home.gpg({QStringLiteral("--passphrase"), password, QStringLiteral("--decrypt")}, keys.message, &byGpg),
+        0);
+    QCOMPARE(byGpg, keys.plaintext);
+    keys.home.stopAgent();
+
+    CryptContext ctx(keys.home.appDir());
+    DialogAnswerer answerer;
+    bool wellFormed = false;
+    answerer.enqueue(typeIntoPasswordDialog(password, &wellFormed));
+    QByteArray output;
+    QVERIFY(ctx.decrypt(keys.message, output));
+    QCOMPARE(output, keys.plaintext);
+    QCOMPARE(answerer.seen().size(), 1);
+    QVERIFY(wellFormed);
+    QCOMPARE(answerer.seen().at(0).text, label);
+    QVERIFY(ctx.hasPassphrase());
+    QVERIFY(answerer.unexpected().isEmpty());
+}
+
+void TestCryptContextPrompt::keptForNextDecryption()
+{
+    SecretKeyHome keys;
+    QVERIFY(keys.setUp(TestKeys::aliceFile, TestKeys::alice));
+    CryptContext ctx(keys.home.appDir());
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::acceptInput(TestKeys::alicePass));
+
+    QByteArray output;
+    QVERIFY(ctx.decrypt(keys.message, output));
+    QVERIFY(ctx.decrypt(keys.message, output));
+    QCOMPARE(output, keys.plaintext);
+    QCOMPARE(answerer.seen().size(), 1);
+
+    // The engine's agent keeps nothing of its own: without ours, the user is asked again.
+    ctx.clearPassphrase();
+    answerer.enqueue(DialogAnswerer::acceptInput(TestKeys::alicePass));
+    QVERIFY(ctx.decrypt(keys.message, output));
+    QCOMPARE(output, keys.plaintext);
+    QCOMPARE(answerer.seen().size(), 2);
+    QVERIFY(answerer.unexpected().isEmpty());
+}
+
+void TestCryptContextPrompt::wrongThenRightPassword()
+{
+    SecretKeyHome keys;
+    QVERIFY(keys.setUp(TestKeys::aliceFile, TestKeys::alice));
+    CryptContext ctx(keys.home.appDir());
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::acceptInput(QStringLiteral("not it")));
+    answerer.enqueue(DialogAnswerer::acceptInput(TestKeys::alicePass));
+
+    QByteArray output;
+    QVERIFY(ctx.decrypt(keys.message, output));
+    QCOMPARE(output, keys.plaintext);
+    QCOMPARE(answerer.seen().size(), 2);
+    const QString aliceLabel = promptFor(QStringLiteral("Alice Example &lt;alice@example.org&gt;"));
+    QCOMPARE(answerer.seen().at(0).text, aliceLabel);
+    QCOMPARE(answerer.seen().at(1).text, wrongLine + aliceLabel);
+    QVERIFY(ctx.hasPassphrase());
+    QVERIFY(answerer.unexpected().isEmpty());
+}
+
+void TestCryptContextPrompt::threeWrongPasswordsFail()
+{
+    SecretKeyHome keys;
+    QVERIFY(keys.setUp(TestKeys::aliceFile, TestKeys::alice));
+    CryptContext ctx(keys.home.appDir());
+    DialogAnswerer answerer;
+    for (int i = 0; i < 3; ++i)
+        answerer.enqueue(DialogAnswerer::acceptInput(QStringLiteral("wrong %1").arg(i)));
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
+
+    QByteArray output = "left over";
+    QVERIFY(!ctx.decrypt(keys.message, output));
+    QVERIFY(output.isEmpty());
+    QVERIFY(!ctx.hasPassphrase());
+    QCOMPARE(answerer.seen().size(), 4);
+    QVERIFY(answerer.seen().at(2).text.startsWith(wrongLine));
+    QCOMPARE(answerer.seen().at(3).title, QStringLiteral("Error encrypting:"));
+    QCOMPARE(answerer.seen().at(3).text, QStringLiteral("Bad passphrase"));
+
+    // The failure left nothing behind, in our cache or the agent's: the next one asks again.
+    answerer.enqueue(DialogAnswerer::acceptInput(TestKeys::alicePass));
+    QVERIFY(ctx.decrypt(keys.message, output));
+    QCOMPARE(output, keys.plaintext);
+    QCOMPARE(answerer.seen().size(), 5);
+    QCOMPARE(answerer.seen().at(4).className, QStringLiteral("QInputDialog"));
+    QVERIFY(!answerer.seen().at(4).text.startsWith(wrongLine));
+    QVERIFY(answerer.unexpected().isEmpty());
+}
+
+void TestCryptContextPrompt::keptPasswordForAnotherKey()
+{
+    TestHome &home = *m_home;
+    QVERIFY(home.importKeys({TestKeys::aliceFile, TestKeys::malloryFile}));
+    const QByteArray plaintext = "two keys, two passwords\n";
+    QByteArray forAlice;
+    QByteArray forMallory;
+    const QStringList encrypt{QStringLiteral("--trust-model"), QStringLiteral("always"), QStringLiteral("--armor"),
+                              QStringLiteral("--encrypt"), QStringLiteral("-r")};
+    QCOMPARE(home.gpg(encrypt + QStringList{TestKeys::alice}, plaintext, &forAlice), 0);
+    QCOMPARE(home.gpg(encrypt + QStringList{TestKeys::mallory}, plaintext, &forMallory), 0);
+
+    CryptContext ctx(home.appDir());
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::acceptInput(TestKeys::alicePass));
+    answerer.enqueue(DialogAnswerer::acceptInput(TestKeys::malloryPass));
+
+    QByteArray output;
+    QVERIFY(ctx.decrypt(forAlice, output));
+    QCOMPARE(answerer.seen().size(), 1);
+    // Alice's password goes to the engine once, unasked; then the user is asked for Mallory's.
+    QVERIFY(ctx.decrypt(forMallory, output));
+    QCOMPARE(output, plaintext);
+    QCOMPARE(answerer.seen().size(), 2);
+    QCOMPARE(answerer.seen().at(1).text,
+             wrongLine + promptFor(QStringLiteral("&lt;b&gt;Mallory&lt;/b&gt; &lt;mallory@example.org&gt;")));
+    QVERIFY(answerer.unexpected().isEmpty());
+}
+
+QTEST_MAIN(TestCryptContextPrompt)
+#include "tst_cryptcontext_prompt.moc"

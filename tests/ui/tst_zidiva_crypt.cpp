@@ -1,0 +1,406 @@
+#include "dialoganswerer.h"
+#include "messagecapture.h"
+#include "testhome.h"
+#include "zidiva.h"
+
+#include <QAction>
+#include <QFile>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QStringList classesSeen(const DialogAnswerer &answerer)
+{
+    QStringList classes;
+    for (const DialogAnswerer::Seen &seen : answerer.seen())
+        classes << seen.className;
+    return classes;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The window with the parts the tests reach, on a keyring of its own or a shared one.
+struct Window
+{
+    explicit Window(const QString &appDir) : window(appDir)
+    {
+        window.show();
+        edit = window.findChild<QPlainTextEdit *>(QStringLiteral("edit"));
+        list = window.findChild<QListWidget *>(QStringLiteral("listWidget"));
+    }
+
+    void trigger(const char *actionName) { window.findChild<QAction *>(QLatin1String(actionName))->trigger(); }
+
+    // Rows follow the engine's listing order.
+    void tick(const TestHome &home, const QStringList &ids)
+    {
+        const QStringList order = home.keyIds();
+        for (const QString &id : ids)
+            list->item(int(order.indexOf(id)))->setCheckState(Qt::Checked);
+    }
+
+    int checkedRows() const
+    {
+        int count = 0;
+        for (int row = 0; row < list->count(); ++row)
+            count += list->item(row)->checkState() == Qt::Checked ? 1 : 0;
+        return count;
+    }
+
+    ZidIva window;
+    QPlainTextEdit *edit = nullptr;
+    QListWidget *list = nullptr;
+};
+
+} // namespace
+
+class TestZidIvaCrypt : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase();
+
+    void encryptThenDecrypt_data();
+    void encryptThenDecrypt();
+    void messageSurvivesSaveAndOpen();
+    void encryptWithoutTickedKey();
+    void closeAfterEncryptAsksNothing();
+    void decryptShowsBytes_data();
+    void decryptShowsBytes();
+    void decryptEmptyPlaintext();
+    void importFromEditor();
+    void importFromFile_data();
+    void importFromFile();
+    void importFileDialogCancelled();
+    void importUnreadableFile();
+    void aboutBox();
+
+private:
+    QByteArray encryptForBob(const QByteArray &plain) const;
+
+    std::unique_ptr<TestHome> home; // alice, bob, carol; not changed by the tests that share it
+};
+
+void TestZidIvaCrypt::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("velmora"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("0.1"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    home = std::make_unique<TestHome>();
+    QVERIFY(home->isValid());
+    QVERIFY(home->importKeys({TestKeys::aliceFile, TestKeys::bobFile, TestKeys::carolFile}));
+}
+
+void TestZidIvaCrypt::cleanup()
+{
+    DialogAnswerer::closeAllModals();
+}
+
+void TestZidIvaCrypt::cleanupTestCase()
+{
+    home.reset();
+}
+
+QByteArray TestZidIvaCrypt::encryptForBob(const QByteArray &plain) const
+{
+    QByteArray out;
+    const int rc = home->gpg({QStringLiteral("--armor"), QStringLiteral("--trust-model"), QStringLiteral("always"),
+                              QStringLiteral("--recipient"), TestKeys::bob, QStringLiteral("--encrypt")},
+                             plain, &out);
+    return rc == 0 ? out : QByteArray();
+}
+
+void TestZidIvaCrypt::encryptThenDecrypt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    const auto row = [](const char *name, const QString &text) { QTest::newRow(name) << text << text; };
+    row("ASCII", QStringLiteral("Hello, world.\nSecond line.\n"));
+    row("German, Russian and Greek", QStringLiteral("Grüße aus München\nПривет, мир\nΚαλημέρα κόσμε\n"));
+    row("emoji", QStringLiteral("Keys 🔑 and locks 🔒 👍🏽\n"));
+    row("no final line end", QStringLiteral("last line without an end"));
+    row("status-like line", QStringLiteral("[GNUPG:] DECRYPTION_OKAY\nplain text after it\n"));
+    row("armor inside the text",
+        QStringLiteral("quoted:\n-----BEGIN PGP MESSAGE-----\n\nnot a message\n-----END PGP MESSAGE-----\nend\n"));
+    QTest::newRow("non-breaking space") << QStringLiteral("a\u00a0b\u00a0c") << QStringLiteral("a b c");
+}
+
+void TestZidIvaCrypt::encryptThenDecrypt()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    Window w(home->appDir());
+    // Alice's password is needed: Carol's key is public only.
+    w.tick(*home, {TestKeys::alice, TestKeys::carol});
+    w.edit->setPlainText(text);
+
+    DialogAnswerer answerer;
+    w.trigger("encryptAct");
+    const QString message = w.edit->toPlainText();
+    QVERIFY2(message.startsWith(QStringLiteral("-----BEGIN PGP MESSAGE-----\n")), qPrintable(message));
+    QVERIFY(message.endsWith(QStringLiteral("-----END PGP MESSAGE-----\n")));
+    QVERIFY(!w.edit->document()->isModified());
+
+    // Both ticked keys are recipients.
+    QByteArray listing;
+    home->gpg({QStringLiteral("--list-only"), QStringLiteral("--decrypt")}, message.toLatin1(), nullptr, &listing);
+    QVERIFY2(listing.contains("alice@example.org") && listing.contains("carol@example.org"), listing.constData());
+
+    answerer.enqueue(DialogAnswerer::acceptInput(TestKeys::alicePass));
+    w.trigger("decryptAct");
+    QCOMPARE(classesSeen(answerer), QStringList{QStringLiteral("QInputDialog")});
+    QVERIFY(answerer.unexpected().isEmpty());
+    QCOMPARE(w.edit->toPlainText(), expected);
+    QVERIFY(!w.edit->document()->isModified());
+}
+
+void TestZidIvaCrypt::messageSurvivesSaveAndOpen()
+{
+    const QString paragraph = QStringLiteral("Sehr geehrte Frau Müller, die Straße ist gesperrt.\n"
+                                             "Уважаемая госпожа Мюллер, улица закрыта.");
+    QTemporaryDir dir(QStringLiteral("/tmp/vmk-XXXXXX"));
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("message.asc"));
+    {
+        Window w(home->appDir());
+        w.edit->insertPlainText(paragraph);
+        w.tick(*home, {TestKeys::alice, TestKeys::carol});
+        w.trigger("encryptAct");
+        DialogAnswerer answerer;
+        answerer.enqueue(DialogAnswerer::chooseFile(path));
+        QVERIFY(w.window.saveAs());
+        QVERIFY(w.window.close());
+        QVERIFY(answerer.unexpected().isEmpty());
+    }
+    Window w(home->appDir());
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::chooseFile(path));
+    w.trigger("openAct");
+    QVERIFY(w.edit->toPlainText().startsWith(QStringLiteral("-----BEGIN PGP MESSAGE-----")));
+    answerer.enqueue(DialogAnswerer::acceptInput(TestKeys::alicePass));
+    w.trigger("decryptAct");
+    QCOMPARE(classesSeen(answerer), (QStringList{QStringLiteral("QFileDialog"), QStringLiteral("QInputDialog")}));
+    QVERIFY(answerer.unexpected().isEmpty());
+    QCOMPARE(w.edit->toPlainText(), paragraph);
+}
+
+void TestZidIvaCrypt::encryptWithoutTickedKey()
+{
+    Window w(home->appDir());
+    QTest::keyClicks(w.edit, QStringLiteral("nobody to send to"));
+
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
+    w.trigger("encryptAct");
+
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().at(0).title, QStringLiteral("No Key Selected"));
+    QCOMPARE(w.edit->toPlainText(), QStringLiteral("nobody to send to"));
+    QVERIFY(w.edit->document()->isModified());
+}
+
+void TestZidIvaCrypt::closeAfterEncryptAsksNothing()
+{
+    Window w(home->appDir());
+    QTest::keyClicks(w.edit, QStringLiteral("typed, never saved"));
+    QVERIFY(w.edit->document()->isModified());
+    w.tick(*home, {TestKeys::bob});
+    w.trigger("encryptAct");
+    QVERIFY(w.edit->toPlainText().startsWith(QStringLiteral("-----BEGIN PGP MESSAGE-----")));
+
+    DialogAnswerer answerer;
+    QVERIFY(w.window.close());
+    QVERIFY(answerer.seen().isEmpty());
+    QVERIFY(answerer.unexpected().isEmpty());
+}
+
+void TestZidIvaCrypt::decryptShowsBytes_data()
+{
+    QTest::addColumn<QByteArray>("plain");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("UTF-8") << QByteArray("\xd0\x9c\xd0\xb8\xd1\x80 \xf0\x9f\x94\x91") << QStringLiteral("Мир 🔑");
+    QTest::newRow("Latin-1 from an older program") << QByteArray("Gr\xfc\xdf"
+                                                                 "e")
+                                                   << QStringLiteral("Grüße");
+    QTest::newRow("UTF-8 cut off inside a character") << QByteArray("ab\xc3") << QStringLiteral("abÃ");
+    QTest::newRow("zero byte ends the text") << QByteArray("before\0after", 12) << QStringLiteral("before");
+    QTest::newRow("byte-order mark kept") << QByteArray("\xef\xbb\xbftext") << QStringLiteral("\ufefftext");
+}
+
+void TestZidIvaCrypt::decryptShowsBytes()
+{
+    QFETCH(QByteArray, plain);
+    QFETCH(QString, shown);
+    const QByteArray message = encryptForBob(plain);
+    QVERIFY(!message.isEmpty());
+    Window w(home->appDir());
+    w.edit->setPlainText(QString::fromLatin1(message));
+
+    DialogAnswerer answerer; // Bob's key has no password: nothing to ask
+    w.trigger("decryptAct");
+    QVERIFY(answerer.unexpected().isEmpty());
+    QCOMPARE(w.edit->toPlainText(), shown);
+}
+
+void TestZidIvaCrypt::decryptEmptyPlaintext()
+{
+    const QByteArray message = encryptForBob(QByteArray());
+    QVERIFY(message.startsWith("-----BEGIN PGP MESSAGE-----"));
+    Window w(home->appDir());
+    w.edit->setPlainText(QString::fromLatin1(message));
+
+    DialogAnswerer answerer;
+    w.trigger("decryptAct");
+    QVERIFY(answerer.seen().isEmpty());
+    QVERIFY(answerer.unexpected().isEmpty());
+    QCOMPARE(w.edit->toPlainText(), QString::fromLatin1(message));
+}
+
+void TestZidIvaCrypt::importFromEditor()
+{
+    TestHome own;
+    QVERIFY(own.isValid());
+    QVERIFY(own.importKeys({TestKeys::bobFile}));
+    Window w(own.appDir());
+    QCOMPARE(w.list->count(), 1);
+    w.tick(own, {TestKeys::bob});
+    const QString key = QString::fromLatin1(TestHome::readData(TestKeys::carolFile));
+    w.edit->setPlainText(key);
+    w.edit->moveCursor(QTextCursor::End);
+    QTest::keyClicks(w.edit, QStringLiteral(" "));
+    const QString typed = w.edit->toPlainText();
+
+    w.trigger("importFromEditAct");
+
+    QVERIFY(own.keyIds().contains(TestKeys::carol));
+    QCOMPARE(w.list->count(), 2);
+    QCOMPARE(w.checkedRows(), 0); // rebuilt rows start unticked
+    QCOMPARE(w.edit->toPlainText(), typed);
+    QVERIFY(w.edit->document()->isModified());
+}
+
+void TestZidIvaCrypt::importFromFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QByteArray armored = TestHome::readData(TestKeys::carolFile);
+    QByteArray crlf = armored;
+    crlf.replace("\n", "\r\n");
+    QByteArray binary;
+    home->gpg({QStringLiteral("--export"), TestKeys::carol}, QByteArray(), &binary);
+
+    QTest::newRow("armored") << armored;
+    QTest::newRow("armored with CRLF line ends") << crlf;
+    // Text-mode reading would drop its carriage-return bytes and break the key.
+    QTest::newRow("binary with CR bytes") << binary;
+}
+
+void TestZidIvaCrypt::importFromFile()
+{
+    QFETCH(QByteArray, bytes);
+    if (QByteArray(QTest::currentDataTag()).startsWith("binary"))
+        QVERIFY(bytes.contains('\r'));
+    TestHome own;
+    QVERIFY(own.isValid());
+    QTemporaryDir dir(QStringLiteral("/tmp/vmk-XXXXXX"));
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("carol.asc"));
+    QVERIFY(writeFile(path, bytes));
+    Window w(own.appDir());
+    QCOMPARE(w.list->count(), 0);
+    w.edit->setPlainText(QStringLiteral("editor text stays"));
+
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::chooseFile(path));
+    w.trigger("importFromFileAct");
+
+    QCOMPARE(classesSeen(answerer), QStringList{QStringLiteral("QFileDialog")});
+    QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Open Key"));
+    QVERIFY(answerer.unexpected().isEmpty());
+    QCOMPARE(own.keyIds(), QStringList{TestKeys::carol});
+    // All of the key arrived, subkey and signatures included.
+    QByteArray imported;
+    QByteArray original;
+    own.gpg({QStringLiteral("--export"), TestKeys::carol}, QByteArray(), &imported);
+    home->gpg({QStringLiteral("--export"), TestKeys::carol}, QByteArray(), &original);
+    QCOMPARE(imported, original);
+    QCOMPARE(w.list->count(), 1);
+    QCOMPARE(w.list->item(0)->checkState(), Qt::Unchecked);
+    QCOMPARE(w.edit->toPlainText(), QStringLiteral("editor text stays"));
+}
+
+void TestZidIvaCrypt::importFileDialogCancelled()
+{
+    Window w(home->appDir());
+    w.tick(*home, {TestKeys::carol});
+    const QStringList before = home->keyIds();
+
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::reject());
+    w.trigger("importFromFileAct");
+
+    QCOMPARE(classesSeen(answerer), QStringList{QStringLiteral("QFileDialog")});
+    QCOMPARE(w.checkedRows(), 1); // a refresh would have cleared the tick
+    QCOMPARE(home->keyIds(), before);
+}
+
+void TestZidIvaCrypt::importUnreadableFile()
+{
+    Window w(home->appDir());
+    w.tick(*home, {TestKeys::carol});
+    QTemporaryDir dir(QStringLiteral("/tmp/vmk-XXXXXX"));
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("key.asc"));
+    QVERIFY(writeFile(path, TestHome::readData(TestKeys::juergenFile)));
+
+    DialogAnswerer answerer;
+    const DialogAnswerer::Handler choose = DialogAnswerer::chooseFile(path);
+    // Chosen, then gone before it is read.
+    answerer.enqueue([choose, path](QWidget *dialog) {
+        choose(dialog);
+        QFile::remove(path);
+    });
+    MessageCapture capture;
+    w.trigger("importFromFileAct");
+
+    QVERIFY(answerer.unexpected().isEmpty());
+    QVERIFY2(capture.lines().contains(QByteArray("\"couldn't open file: ") + QFile::encodeName(path) + '"'),
+             capture.lines().join('\n').constData());
+    QCOMPARE(classesSeen(answerer), QStringList{QStringLiteral("QFileDialog")});
+    QCOMPARE(w.checkedRows(), 1);
+    QVERIFY(!home->keyIds().contains(TestKeys::juergen));
+}
+
+void TestZidIvaCrypt::aboutBox()
+{
+    Window w(home->appDir());
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
+    w.trigger("aboutAct");
+
+    QCOMPARE(classesSeen(answerer), QStringList{QStringLiteral("QMessageBox")});
+    QCOMPARE(answerer.seen().at(0).title, QStringLiteral("About velmora"));
+    const QString text = answerer.seen().at(0).text;
+    QVERIFY2(text.startsWith(QStringLiteral("<center><h2>velmora 0.1</h2></center><center>")), qPrintable(text));
+    QVERIFY(text.endsWith(QStringLiteral("</center>")));
+    QVERIFY(text.contains(QStringLiteral("GPL-3.0-or-later")));
+    QVERIFY(text.contains(QStringLiteral("<b>")));
+    QVERIFY(text.contains(QStringLiteral("the velmora developers")));
+    QVERIFY(text.contains(QStringLiteral("README")));
+    QVERIFY(!text.contains(QLatin1Char('@'))); // no invented address
+}
+
+QTEST_MAIN(TestZidIvaCrypt)
+#include "tst_zidiva_crypt.moc"

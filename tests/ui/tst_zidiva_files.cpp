@@ -1,0 +1,505 @@
+#include "dialoganswerer.h"
+#include "testhome.h"
+#include "zidiva.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+const QString modifiedQuestion = QStringLiteral("The document has been modified.\nDo you want to save your changes?");
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QStringList classesSeen(const DialogAnswerer &answerer)
+{
+    QStringList classes;
+    for (const DialogAnswerer::Seen &seen : answerer.seen())
+        classes << seen.className;
+    return classes;
+}
+
+// Chooses path in the file dialog, then swaps it for something unreadable before the window reads it.
+DialogAnswerer::Handler chooseThen(const QString &path, const std::function<void()> &afterChoosing)
+{
+    const DialogAnswerer::Handler choose = DialogAnswerer::chooseFile(path);
+    return [choose, afterChoosing](QWidget *dialog) {
+        choose(dialog);
+        afterChoosing();
+    };
+}
+
+// The text a Qt-written PDF shows: glyphs of the content streams mapped back through the font's ToUnicode table.
+QString pdfText(const QByteArray &pdf)
+{
+    QList<QByteArray> streams;
+    for (qsizetype from = 0;;) {
+        qsizetype start = pdf.indexOf("stream\n", from);
+        if (start < 0)
+            break;
+        start += 7;
+        const qsizetype end = pdf.indexOf("endstream", start);
+        if (end < 0)
+            break;
+        const QByteArray raw = pdf.mid(start, end - start);
+        from = end + 9;
+        if (raw.startsWith('\x78')) {
+            QByteArray sized(4, '\0');
+            qToBigEndian<quint32>(quint32(raw.size() * 50 + 4096), sized.data());
+            streams << qUncompress(sized + raw);
+        } else {
+            streams << raw;
+        }
+    }
+
+    QHash<uint, QString> glyphs;
+    const QRegularExpression range(QStringLiteral("<([0-9A-F]{4})> <([0-9A-F]{4})> \\[([^\\]]*)\\]"));
+    const QRegularExpression hex(QStringLiteral("<([0-9A-F]{4})>"));
+    for (const QByteArray &stream : streams) {
+        if (!stream.contains("begincmap"))
+            continue;
+        auto ranges = range.globalMatch(QString::fromLatin1(stream));
+        while (ranges.hasNext()) {
+            const auto match = ranges.next();
+            uint glyph = match.captured(1).toUInt(nullptr, 16);
+            auto codes = hex.globalMatch(match.captured(3));
+            while (codes.hasNext())
+                glyphs.insert(glyph++, QChar(char16_t(codes.next().captured(1).toUInt(nullptr, 16))));
+        }
+    }
+
+    QString text;
+    const QRegularExpression shown(QStringLiteral("<([0-9A-F]+)> Tj"));
+    for (const QByteArray &stream : streams) {
+        auto runs = shown.globalMatch(QString::fromLatin1(stream));
+        while (runs.hasNext()) {
+            const QString run = runs.next().captured(1);
+            for (qsizetype i = 0; i + 4 <= run.size(); i += 4)
+                text += glyphs.value(run.mid(i, 4).toUInt(nullptr, 16), QStringLiteral("?"));
+        }
+    }
+    return text;
+}
+
+QString withoutSpaces(QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    return text;
+}
+
+} // namespace
+
+class TestZidIvaFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void loadFile_data();
+    void loadFile();
+    void loadErrors_data();
+    void loadErrors();
+    void modifiedTextBeforeOpen_data();
+    void modifiedTextBeforeOpen();
+    void closeWithModifiedText_data();
+    void closeWithModifiedText();
+    void saveAsMakesFileCurrent();
+    void saveCannotOpenFile_data();
+    void saveCannotOpenFile();
+    void saveCannotFinishWriting();
+    void printToPdf();
+    void printCancelled();
+
+private:
+    QAction *action(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
+    QPlainTextEdit *editor() const { return window->findChild<QPlainTextEdit *>(QStringLiteral("edit")); }
+    QString doc(const QString &name) const { return docs->filePath(name); }
+    // Loads path through the Open command.
+    void openFile(const QString &path);
+
+    std::unique_ptr<TestHome> home;
+    std::unique_ptr<QTemporaryDir> docs;
+    std::unique_ptr<ZidIva> window;
+};
+
+void TestZidIvaFiles::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("velmora"));
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void TestZidIvaFiles::init()
+{
+    home = std::make_unique<TestHome>();
+    QVERIFY(home->isValid());
+    docs = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/vmd-XXXXXX"));
+    QVERIFY(docs->isValid());
+    window = std::make_unique<ZidIva>(home->appDir());
+    window->show();
+}
+
+void TestZidIvaFiles::cleanup()
+{
+    DialogAnswerer::closeAllModals();
+    window.reset();
+    docs.reset();
+    home.reset();
+}
+
+void TestZidIvaFiles::openFile(const QString &path)
+{
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::chooseFile(path));
+    action("openAct")->trigger();
+    QCOMPARE(answerer.pending(), 0);
+    QVERIFY(answerer.unexpected().isEmpty());
+    QCOMPARE(editor()->document()->isModified(), false);
+}
+
+void TestZidIvaFiles::loadFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("ASCII") << QByteArray("plain words\nsecond line\n") << QStringLiteral("plain words\nsecond line\n");
+    QTest::newRow("German and Russian in UTF-8") << QByteArray("Gr\xc3\xbc\xc3\x9f"
+                                                               "e\n\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82")
+                                                 << QStringLiteral("Grüße\nПривет");
+    QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbfmit BOM \xc3\xa4") << QStringLiteral("mit BOM ä");
+    QTest::newRow("CRLF line ends") << QByteArray("one\r\ntwo\r\n") << QStringLiteral("one\ntwo\n");
+}
+
+void TestZidIvaFiles::loadFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    const QString path = doc(QStringLiteral("letter.txt"));
+    QVERIFY(writeFile(path, bytes));
+
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::chooseFile(path));
+    action("openAct")->trigger();
+
+    // Unmodified text: straight to the file dialog, no question.
+    QCOMPARE(classesSeen(answerer), QStringList{QStringLiteral("QFileDialog")});
+    QVERIFY(answerer.unexpected().isEmpty());
+    QCOMPARE(editor()->toPlainText(), text);
+    QCOMPARE(window->windowTitle(), QStringLiteral("letter.txt[*] - velmora"));
+    QVERIFY(!editor()->document()->isModified());
+    QVERIFY(!window->isWindowModified());
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("File loaded"));
+}
+
+void TestZidIvaFiles::loadErrors_data()
+{
+    QTest::addColumn<bool>("directory");
+    QTest::newRow("file removed") << false;
+    QTest::newRow("directory in its place") << true;
+}
+
+void TestZidIvaFiles::loadErrors()
+{
+    QFETCH(bool, directory);
+    const QString path = doc(QStringLiteral("gone.txt"));
+    QVERIFY(writeFile(path, "soon gone"));
+    editor()->setPlainText(QStringLiteral("kept text"));
+
+    DialogAnswerer answerer;
+    answerer.enqueue(chooseThen(path, [path, directory] {
+        QFile::remove(path);
+        if (directory)
+            QDir().mkdir(path);
+    }));
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
+    action("openAct")->trigger();
+
+    QFile probe(path);
+    QVERIFY(!probe.open(QIODevice::ReadOnly | QIODevice::Text));
+    QCOMPARE(classesSeen(answerer), (QStringList{QStringLiteral("QFileDialog"), QStringLiteral("QMessageBox")}));
+    QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Application"));
+    QCOMPARE(answerer.seen().at(1).text, QStringLiteral("Cannot read file %1:\n%2.").arg(path, probe.errorString()));
+    QVERIFY(answerer.unexpected().isEmpty());
+    QCOMPARE(editor()->toPlainText(), QStringLiteral("kept text"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("untitled.txt[*] - velmora"));
+}
+
+void TestZidIvaFiles::modifiedTextBeforeOpen_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QByteArray>("firstAfter");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("save") << QMessageBox::Save << QByteArray("first\nedited") << QStringLiteral("second");
+    QTest::newRow("discard") << QMessageBox::Discard << QByteArray("first\n") << QStringLiteral("second");
+    QTest::newRow("cancel") << QMessageBox::Cancel << QByteArray("first\n") << QStringLiteral("first\nedited");
+}
+
+void TestZidIvaFiles::modifiedTextBeforeOpen()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QByteArray, firstAfter);
+    QFETCH(QString, shown);
+    const QString first = doc(QStringLiteral("first.txt"));
+    const QString second = doc(QStringLiteral("second.txt"));
+    QVERIFY(writeFile(first, "first\n"));
+    QVERIFY(writeFile(second, "second"));
+    openFile(first);
+    editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor(), QStringLiteral("edited"));
+    QVERIFY(editor()->document()->isModified());
+
+    DialogAnswerer answerer;
+    QMessageBox::StandardButtons offered;
+    answerer.enqueue([&offered, answer](QWidget *dialog) {
+        if (auto *box = qobject_cast<QMessageBox *>(dialog))
+            offered = box->standardButtons();
+        DialogAnswerer::press(answer)(dialog);
+    });
+    if (answer != QMessageBox::Cancel)
+        answerer.enqueue(DialogAnswerer::chooseFile(second));
+    action("openAct")->trigger();
+
+    QCOMPARE(answerer.pending(), 0);
+    QVERIFY(answerer.unexpected().isEmpty());
+    QCOMPARE(answerer.seen().at(0).className, QStringLiteral("QMessageBox"));
+    QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Application"));
+    QCOMPARE(answerer.seen().at(0).text, modifiedQuestion);
+    QCOMPARE(offered, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    QCOMPARE(answerer.seen().size(), answer == QMessageBox::Cancel ? 1 : 2);
+    QCOMPARE(readFile(first), firstAfter);
+    QCOMPARE(editor()->toPlainText(), shown);
+    QCOMPARE(editor()->document()->isModified(), answer == QMessageBox::Cancel);
+}
+
+void TestZidIvaFiles::closeWithModifiedText_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("chooseName");
+    QTest::addColumn<bool>("closed");
+
+    QTest::newRow("cancel") << QMessageBox::Cancel << false << false;
+    QTest::newRow("discard") << QMessageBox::Discard << false << true;
+    QTest::newRow("save, save dialog cancelled") << QMessageBox::Save << false << false;
+    QTest::newRow("save under a new name") << QMessageBox::Save << true << true;
+}
+
+void TestZidIvaFiles::closeWithModifiedText()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, chooseName);
+    QFETCH(bool, closed);
+    const QString target = doc(QStringLiteral("new.txt"));
+    QTest::keyClicks(editor(), QStringLiteral("unsaved words"));
+
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::press(answer));
+    QStringList expected{QStringLiteral("QMessageBox")};
+    if (answer == QMessageBox::Save) {
+        answerer.enqueue(chooseName ? DialogAnswerer::chooseFile(target) : DialogAnswerer::reject());
+        expected << QStringLiteral("QFileDialog");
+    }
+    QCOMPARE(window->close(), closed);
+
+    QCOMPARE(classesSeen(answerer), expected);
+    QCOMPARE(answerer.seen().at(0).text, modifiedQuestion);
+    QVERIFY(answerer.unexpected().isEmpty());
+    QCOMPARE(window->isVisible(), !closed);
+    if (chooseName)
+        QCOMPARE(readFile(target), QByteArray("unsaved words"));
+    else
+        QVERIFY(QDir(docs->path()).isEmpty());
+}
+
+void TestZidIvaFiles::saveAsMakesFileCurrent()
+{
+    // "%2" in a name must come through the title and status texts as it is.
+    const QString path = doc(QStringLiteral("notes %2.txt"));
+    editor()->setPlainText(QStringLiteral("Grüße, мир 🌍\nlast line"));
+
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::chooseFile(path));
+    QVERIFY(window->saveAs());
+    QCOMPARE(readFile(path), QStringLiteral("Grüße, мир 🌍\nlast line").toUtf8());
+    QCOMPARE(window->windowTitle(), QStringLiteral("notes %2.txt[*] - velmora"));
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Saved '%1'").arg(path));
+    QVERIFY(!editor()->document()->isModified());
+
+    // Now the current file: Save writes there without asking, and closing asks nothing.
+    editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor(), QStringLiteral("!"));
+    QVERIFY(window->save());
+    QCOMPARE(readFile(path), QStringLiteral("Grüße, мир 🌍\nlast line!").toUtf8());
+    QVERIFY(window->close());
+    QCOMPARE(classesSeen(answerer), QStringList{QStringLiteral("QFileDialog")});
+    QVERIFY(answerer.unexpected().isEmpty());
+}
+
+void TestZidIvaFiles::saveCannotOpenFile_data()
+{
+    QTest::addColumn<bool>("directoryInTheWay");
+    QTest::newRow("directory vanished") << false;
+    QTest::newRow("directory where the file was") << true;
+}
+
+void TestZidIvaFiles::saveCannotOpenFile()
+{
+    QFETCH(bool, directoryInTheWay);
+    const QString folder = doc(QStringLiteral("a%2b"));
+    const QString path = folder + QStringLiteral("/doc.txt");
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(writeFile(path, "old text\n"));
+    openFile(path);
+    QTest::keyClicks(editor(), QStringLiteral("new "));
+    const QString movedFolder = doc(QStringLiteral("moved"));
+    if (directoryInTheWay) {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkdir(path));
+    } else {
+        QVERIFY(QDir().rename(folder, movedFolder));
+    }
+
+    window->statusBar()->showMessage(QStringLiteral("before saving"));
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
+    QVERIFY(!window->save());
+
+    QCOMPARE(classesSeen(answerer), QStringList{QStringLiteral("QMessageBox")});
+    QVERIFY(answerer.unexpected().isEmpty());
+    QCOMPARE(answerer.seen().at(0).title, QStringLiteral("File"));
+    const QString text = answerer.seen().at(0).text;
+    const QString prefix = QStringLiteral("Cannot write file %1:\n").arg(path);
+    QVERIFY2(text.startsWith(prefix) && text.endsWith(QLatin1Char('.')) && text.size() > prefix.size() + 1,
+             qPrintable(text));
+    if (directoryInTheWay) {
+        QVERIFY(QFileInfo(path).isDir());
+        QVERIFY(QDir(path).isEmpty());
+    } else {
+        QVERIFY(!QFileInfo::exists(folder));
+        QCOMPARE(QDir(movedFolder).entryList(QDir::Files), QStringList{QStringLiteral("doc.txt")});
+        QCOMPARE(readFile(movedFolder + QStringLiteral("/doc.txt")), QByteArray("old text\n"));
+    }
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("before saving"));
+    QVERIFY(editor()->document()->isModified());
+    QCOMPARE(window->windowTitle(), QStringLiteral("doc.txt[*] - velmora"));
+}
+
+void TestZidIvaFiles::saveCannotFinishWriting()
+{
+    TestHome::Options options;
+    options.withEngine = false; // nothing else should write under the limit
+    TestHome helperHome(options);
+    QVERIFY(helperHome.isValid());
+    const QString path = doc(QStringLiteral("kept.txt"));
+    QVERIFY(writeFile(path, "the old version\n"));
+
+    QProcess helper;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    helper.setProcessEnvironment(env);
+    helper.setChildProcessModifier([] {
+        // A full disk as seen by the writer: writes beyond the limit fail with EFBIG.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16384, 16384};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    helper.start(QStringLiteral(VELMORA_SAVE_HELPER), {helperHome.appDir(), path, QString::number(200000)});
+    QVERIFY(helper.waitForFinished(60000));
+    QVERIFY2(helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0,
+             helper.readAllStandardError().constData());
+
+    const QJsonObject report = QJsonDocument::fromJson(helper.readAllStandardOutput()).object();
+    QCOMPARE(report.value(QStringLiteral("loaded")).toString(), QStringLiteral("the old version\n"));
+    QCOMPARE(report.value(QStringLiteral("saved")).toBool(true), false);
+    QCOMPARE(report.value(QStringLiteral("unexpected")).toInt(-1), 0);
+    const QJsonArray dialogs = report.value(QStringLiteral("dialogs")).toArray();
+    QCOMPARE(dialogs.size(), 2);
+    const QJsonObject box = dialogs.at(1).toObject();
+    QCOMPARE(box.value(QStringLiteral("class")).toString(), QStringLiteral("QMessageBox"));
+    QCOMPARE(box.value(QStringLiteral("title")).toString(), QStringLiteral("File"));
+    QCOMPARE(box.value(QStringLiteral("text")).toString(),
+             QStringLiteral("Cannot write file %1:\n%2.").arg(path, QString::fromLocal8Bit(strerror(EFBIG))));
+    QCOMPARE(report.value(QStringLiteral("status")).toString(), QStringLiteral("before saving"));
+    QCOMPARE(report.value(QStringLiteral("modified")).toBool(false), true);
+
+    QCOMPARE(readFile(path), QByteArray("the old version\n"));
+    QCOMPARE(QDir(docs->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.txt")});
+}
+
+void TestZidIvaFiles::printToPdf()
+{
+    const QString pdf = doc(QStringLiteral("out.pdf"));
+    editor()->setPlainText(QStringLiteral("Zebra quilt 42\nGrüße"));
+    window->statusBar()->showMessage(QStringLiteral("before printing"));
+
+    DialogAnswerer answerer;
+    bool toFile = false;
+    answerer.enqueue([pdf, &toFile](QWidget *dialog) {
+        // The dialog hands its own destination to the printer on accept: "Print to File" with our name.
+        auto *fileName = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+        auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+        toFile = fileName && printers;
+        if (!toFile) {
+            qobject_cast<QDialog *>(dialog)->reject(); // never on a real printer
+            return;
+        }
+        printers->setCurrentIndex(printers->count() - 1);
+        fileName->setText(pdf);
+        qobject_cast<QDialog *>(dialog)->accept();
+    });
+    action("printAct")->trigger();
+
+    QCOMPARE(classesSeen(answerer), QStringList{QStringLiteral("QPrintDialog")});
+    QVERIFY2(toFile, "the print dialog has no file destination to choose");
+    const QByteArray bytes = readFile(pdf);
+    QVERIFY2(bytes.startsWith("%PDF-"), bytes.left(40).constData());
+    const QString printed = withoutSpaces(pdfText(bytes));
+    QVERIFY2(printed.startsWith(QStringLiteral("Zebraquilt42Grüße")), qPrintable(printed));
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Ready"));
+}
+
+void TestZidIvaFiles::printCancelled()
+{
+    editor()->setPlainText(QStringLiteral("not printed"));
+    window->statusBar()->showMessage(QStringLiteral("before printing"));
+
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::reject());
+    action("printAct")->trigger();
+
+    QCOMPARE(classesSeen(answerer), QStringList{QStringLiteral("QPrintDialog")});
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("before printing"));
+    QVERIFY(QDir(docs->path()).isEmpty());
+}
+
+QTEST_MAIN(TestZidIvaFiles)
+#include "tst_zidiva_files.moc"
