@@ -166,7 +166,7 @@ bool CryptContext::decrypt(const QByteArray &input, QByteArray &output)
 
     const gpgme_error_t code = lastError;
     if (code != 0 && code != 99)
-        showEngineError(code);
+        showCritical(QStringLiteral("Error encrypting:"), errorMessage(code));
     if (code != 0)
         clearPassphrase();
     return code == 0;
