@@ -59,6 +59,10 @@ void report(const char *name, const Side &velmora, const Side &gpg)
                 peak = qMax(peak, growth);
         }
     }
+    if (qEnvironmentVariableIsSet("VELMORA_BENCH_VERBOSE")) {
+        for (int i = 0; i < ours.size(); ++i)
+            std::printf("  run %d velmora_s=%.4f gpg_s=%.4f\n", i + 1, ours.at(i), theirs.at(i));
+    }
     const double v = Bench::median(ours);
     const double g = Bench::median(theirs);
     std::printf("case %s velmora_s=%.4f gpg_s=%.4f ratio=%.3f peak_mib=%.1f\n", name, v, g, g > 0 ? v / g : 0.0,
