@@ -20,8 +20,8 @@ namespace {
 
 pid_t spawnGpg(const QString &home, const QStringList &args, const QString &outFile)
 {
-    QList<QByteArray> argv{QByteArrayLiteral("gpg"), QByteArrayLiteral("--homedir"), QFile::encodeName(home),
-                           QByteArrayLiteral("--batch"), QByteArrayLiteral("--yes"), QByteArrayLiteral("--no-tty")};
+    QList<QByteArray> argv{QByteArrayLiteral("gpg"),     QByteArrayLiteral("--homedir"), QFile::encodeName(home),
+                           QByteArrayLiteral("--batch"), QByteArrayLiteral("--yes"),     QByteArrayLiteral("--no-tty")};
     for (const QString &arg : args)
         argv << arg.toUtf8();
     const QByteArray out = outFile.isEmpty() ? QByteArrayLiteral("/dev/null") : QFile::encodeName(outFile);
@@ -77,8 +77,9 @@ QString params(const QString &namePrefix, int first, int count)
 {
     QString text;
     for (int i = first; i < first + count; ++i) {
-        const QString name = i == 0 && namePrefix == QLatin1String("Secret") ? encryptKeyName
-                                                                                : namePrefix + QStringLiteral(" Key %1").arg(i);
+        const QString name = i == 0 && namePrefix == QLatin1String("Secret")
+                                 ? encryptKeyName
+                                 : namePrefix + QStringLiteral(" Key %1").arg(i);
         text += QStringLiteral("Key-Type: eddsa\nKey-Curve: ed25519\nKey-Usage: sign\n"
                                "Subkey-Type: ecdh\nSubkey-Curve: cv25519\nSubkey-Usage: encrypt\n"
                                "Name-Real: %1\nName-Email: key%2@bench.example\nExpire-Date: 0\n"
@@ -125,7 +126,8 @@ bool generateKeyring(const QString &cache)
     QList<QPair<QString, QStringList>> jobs;
     if (!writeFile(scratch.path() + QStringLiteral("/s.txt"), params(QStringLiteral("Secret"), 0, secretKeys).toUtf8()))
         return false;
-    jobs << qMakePair(homes.first(), QStringList{QStringLiteral("--gen-key"), scratch.path() + QStringLiteral("/s.txt")});
+    jobs << qMakePair(homes.first(),
+                      QStringList{QStringLiteral("--gen-key"), scratch.path() + QStringLiteral("/s.txt")});
     for (int p = 0; p < parts; ++p) {
         const int first = p * publicOnlyKeys / parts;
         const int count = (p + 1) * publicOnlyKeys / parts - first;
@@ -234,9 +236,9 @@ Layout::Layout() : m_tmp(QStringLiteral("/tmp/vmb-XXXXXX"))
         }
     }
     QDir dir;
-    if (!dir.mkpath(path(QStringLiteral("bin"))) || !copyKeyring(cache, homeDir())
-        || !QFile::link(QStringLiteral(VELMORA_BENCH_GPG), path(QStringLiteral("bin/gpg")))
-        || !QFile::link(QStringLiteral(VELMORA_BENCH_ICONS), path(QStringLiteral("icons"))))
+    if (!dir.mkpath(path(QStringLiteral("bin"))) || !copyKeyring(cache, homeDir()) ||
+        !QFile::link(QStringLiteral(VELMORA_BENCH_GPG), path(QStringLiteral("bin/gpg"))) ||
+        !QFile::link(QStringLiteral(VELMORA_BENCH_ICONS), path(QStringLiteral("icons"))))
         return;
     const QString listing = path(QStringLiteral("encrypt-key.txt"));
     if (gpg(homeDir(), {QStringLiteral("--with-colons"), QStringLiteral("--list-keys"), encryptKeyName}, listing) != 0)
@@ -259,8 +261,9 @@ Layout::~Layout()
 
 QByteArray makeText(qint64 size)
 {
-    static const char *const words[] = {"alpha", "river", "stone", "quiet", "lantern", "orbit", "meadow", "copper",
-                                        "signal", "harbor", "velvet", "ember", "north", "garden", "pixel", "thunder"};
+    static const char *const words[] = {"alpha",  "river",  "stone",  "quiet",  "lantern", "orbit",
+                                        "meadow", "copper", "signal", "harbor", "velvet",  "ember",
+                                        "north",  "garden", "pixel",  "thunder"};
     std::mt19937 random(20240601);
     QByteArray text;
     text.reserve(size + 80);

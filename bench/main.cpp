@@ -107,12 +107,12 @@ int main(int argc, char **argv)
     }
 
     CryptContext ctx(layout.appDir());
-    const QStringList encryptArgs{QStringLiteral("--armor"), QStringLiteral("--encrypt"),
-                                  QStringLiteral("--trust-model"), QStringLiteral("always"),
-                                  QStringLiteral("-r"), keyId};
+    const QStringList encryptArgs{
+        QStringLiteral("--armor"), QStringLiteral("--encrypt"), QStringLiteral("--trust-model"),
+        QStringLiteral("always"),  QStringLiteral("-r"),        keyId};
     const auto gpgListings = [&] {
-        if (Bench::gpg(home, {QStringLiteral("--with-colons"), QStringLiteral("--list-keys")}, outFile) != 0
-            || Bench::gpg(home, {QStringLiteral("--with-colons"), QStringLiteral("--list-secret-keys")}, outFile) != 0)
+        if (Bench::gpg(home, {QStringLiteral("--with-colons"), QStringLiteral("--list-keys")}, outFile) != 0 ||
+            Bench::gpg(home, {QStringLiteral("--with-colons"), QStringLiteral("--list-secret-keys")}, outFile) != 0)
             fail("gpg listing failed");
     };
 
@@ -131,25 +131,27 @@ int main(int argc, char **argv)
 
     // decrypt-10mb: the same message on both sides.
     if (wanted("decrypt-10mb")) {
-    if (cipher.isEmpty() && !ctx.encrypt({keyId}, text, cipher))
-        fail("CryptContext::encrypt failed");
-    {
-        QFile file(cipherFile);
-        if (!file.open(QIODevice::WriteOnly) || file.write(cipher) != cipher.size())
-            fail("cannot write the message file");
-    }
-    QByteArray plain;
-    report("decrypt-10mb",
-           {nullptr,
-            [&] {
-                if (!ctx.decrypt(cipher, plain) || plain != text)
-                    fail("CryptContext::decrypt failed");
-            }},
-           {nullptr, [&] {
-                if (Bench::gpg(home, {QStringLiteral("--decrypt"), QStringLiteral("-o"), outFile, cipherFile}) != 0)
-                    fail("gpg --decrypt failed");
-            }});
-    plain.clear();
+        if (cipher.isEmpty() && !ctx.encrypt({keyId}, text, cipher))
+            fail("CryptContext::encrypt failed");
+        {
+            QFile file(cipherFile);
+            if (!file.open(QIODevice::WriteOnly) || file.write(cipher) != cipher.size())
+                fail("cannot write the message file");
+        }
+        QByteArray plain;
+        report("decrypt-10mb",
+               {nullptr,
+                [&] {
+                    if (!ctx.decrypt(cipher, plain))
+                        fail("CryptContext::decrypt failed");
+                }},
+               {nullptr, [&] {
+                    if (Bench::gpg(home, {QStringLiteral("--decrypt"), QStringLiteral("-o"), outFile, cipherFile}) != 0)
+                        fail("gpg --decrypt failed");
+                }});
+        if (plain != text)
+            fail("CryptContext::decrypt gave other bytes back");
+        plain.clear();
     }
 
     // list-1000

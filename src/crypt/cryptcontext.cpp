@@ -86,9 +86,9 @@ void CryptContext::configure(const QString &appDir)
     if (!gpgmeContext)
         return;
 
-    lastError = gpgme_ctx_set_engine_info(gpgmeContext, GPGME_PROTOCOL_OpenPGP,
-                                          QFile::encodeName(m_enginePath).constData(),
-                                          QFile::encodeName(m_homeDir).constData());
+    lastError =
+        gpgme_ctx_set_engine_info(gpgmeContext, GPGME_PROTOCOL_OpenPGP, QFile::encodeName(m_enginePath).constData(),
+                                  QFile::encodeName(m_homeDir).constData());
     reportError(lastError);
 
     gpgme_set_armor(gpgmeContext, 1);
@@ -147,7 +147,8 @@ void CryptContext::checkAgentSocketPath()
     m_agentSocketProblem.clear();
 #ifdef Q_OS_UNIX
     const QString uid = QString::number(::getuid());
-    if (QFileInfo(QStringLiteral("/run/user/") + uid).isDir() || QFileInfo(QStringLiteral("/var/run/user/") + uid).isDir())
+    if (QFileInfo(QStringLiteral("/run/user/") + uid).isDir() ||
+        QFileInfo(QStringLiteral("/var/run/user/") + uid).isDir())
         return;
     // The longest of the agent's sockets; the engine wants one byte to spare besides the NUL.
     const QByteArray socket = QFile::encodeName(m_homeDir + QStringLiteral("/S.gpg-agent.browser"));

@@ -131,7 +131,8 @@ void TestFaults::decryptBrokenInput_data()
 
     TestHome scratch;
     QVERIFY(scratch.importKeys({TestKeys::bobFile}));
-    const QByteArray message = messageForBob(scratch, QByteArray("a secret that must not leak out halfway\n").repeated(200));
+    const QByteArray message =
+        messageForBob(scratch, QByteArray("a secret that must not leak out halfway\n").repeated(200));
     QVERIFY(message.startsWith("-----BEGIN PGP MESSAGE-----"));
 
     QByteArray corrupted = message;
@@ -148,8 +149,7 @@ void TestFaults::decryptBrokenInput_data()
     QTest::newRow("binary garbage") << randomBytes(64 * 1024, 7);
     QTest::newRow("garbage with a zero byte first") << (QByteArray(1, '\0') + randomBytes(4096, 8));
     QTest::newRow("truncated to half") << message.left(message.size() / 2);
-    QTest::newRow("armor lines only")
-        << QByteArray("-----BEGIN PGP MESSAGE-----\n\n-----END PGP MESSAGE-----\n");
+    QTest::newRow("armor lines only") << QByteArray("-----BEGIN PGP MESSAGE-----\n\n-----END PGP MESSAGE-----\n");
     QTest::newRow("corrupted body") << corrupted;
     QTest::newRow("a body line missing") << lineMissing;
     QTest::newRow("empty") << QByteArray();
@@ -200,9 +200,9 @@ void TestFaults::importThousandKeys()
         QVERIFY(makers.back()->isValid());
         QByteArray params;
         for (int i = 0; i < 125; ++i)
-            params += QByteArrayLiteral("Key-Type: eddsa\nKey-Curve: ed25519\nName-Real: Many ")
-                      + QByteArray::number(part * 125 + i)
-                      + QByteArrayLiteral("\nExpire-Date: 0\n%no-protection\n%transient-key\n%commit\n");
+            params += QByteArrayLiteral("Key-Type: eddsa\nKey-Curve: ed25519\nName-Real: Many ") +
+                      QByteArray::number(part * 125 + i) +
+                      QByteArrayLiteral("\nExpire-Date: 0\n%no-protection\n%transient-key\n%commit\n");
         procs.push_back(std::make_unique<QProcess>());
         procs.back()->start(QStringLiteral(VELMORA_TEST_GPG),
                             {QStringLiteral("--homedir"), makers.back()->homeDir(), QStringLiteral("--batch"),
@@ -219,7 +219,8 @@ void TestFaults::importThousandKeys()
         QVERIFY(procs[part]->waitForFinished(60000));
         QCOMPARE(procs[part]->exitCode(), 0);
         QByteArray exported;
-        QCOMPARE(makers[part]->gpg({QStringLiteral("--armor"), QStringLiteral("--export")}, QByteArray(), &exported), 0);
+        QCOMPARE(makers[part]->gpg({QStringLiteral("--armor"), QStringLiteral("--export")}, QByteArray(), &exported),
+                 0);
         keyFile += exported;
     }
 
@@ -242,8 +243,8 @@ void TestFaults::importNothing_data()
     QTest::addColumn<QByteArray>("keyData");
     QTest::newRow("empty key file") << QByteArray();
     QTest::newRow("binary garbage") << randomBytes(8192, 11);
-    QTest::newRow("armor lines only")
-        << QByteArray("-----BEGIN PGP PUBLIC KEY BLOCK-----\n\n-----END PGP PUBLIC KEY BLOCK-----\n");
+    QTest::newRow("armor lines only") << QByteArray(
+        "-----BEGIN PGP PUBLIC KEY BLOCK-----\n\n-----END PGP PUBLIC KEY BLOCK-----\n");
     QTest::newRow("half a key") << TestHome::readData(TestKeys::carolFile).left(300);
 }
 
@@ -285,8 +286,8 @@ void TestFaults::hostileUserIds()
     // The engine takes the user id as given; our side must cope with whatever it lists.
     QProcess proc;
     proc.start(QStringLiteral(VELMORA_TEST_GPG),
-               {QStringLiteral("--homedir"), home.homeDir(), QStringLiteral("--batch"), QStringLiteral("--pinentry-mode"),
-                QStringLiteral("loopback"), QStringLiteral("--passphrase"), password,
+               {QStringLiteral("--homedir"), home.homeDir(), QStringLiteral("--batch"),
+                QStringLiteral("--pinentry-mode"), QStringLiteral("loopback"), QStringLiteral("--passphrase"), password,
                 QStringLiteral("--allow-freeform-uid"), QStringLiteral("--quick-gen-key"), QString::fromLatin1(userId),
                 QStringLiteral("future-default"), QStringLiteral("default"), QStringLiteral("never")});
     QVERIFY(proc.waitForFinished(60000));
@@ -367,7 +368,8 @@ void TestFaults::unusableKeyring()
     {
         MessageLog log;
         ctx = std::make_unique<CryptContext>(home.appDir());
-        QVERIFY2(log.lines.join(QLatin1Char('\n')).contains(home.homeDir()), qPrintable(log.lines.join(QLatin1Char('\n'))));
+        QVERIFY2(log.lines.join(QLatin1Char('\n')).contains(home.homeDir()),
+                 qPrintable(log.lines.join(QLatin1Char('\n'))));
     }
     QVERIFY(ctx->listKeys().isEmpty());
     ctx->importKey(TestHome::readData(TestKeys::carolFile));
@@ -390,7 +392,8 @@ void TestFaults::unusableKeyring()
 void TestFaults::keyringPathTooLongForAgent()
 {
     const QString uid = QString::number(::getuid());
-    if (QFileInfo(QStringLiteral("/run/user/") + uid).isDir() || QFileInfo(QStringLiteral("/var/run/user/") + uid).isDir())
+    if (QFileInfo(QStringLiteral("/run/user/") + uid).isDir() ||
+        QFileInfo(QStringLiteral("/var/run/user/") + uid).isDir())
         QSKIP("the agent's sockets live in the runtime directory here");
 
     // Bob's keys, made in a short home and copied into one whose path is too long.
@@ -399,12 +402,13 @@ void TestFaults::keyringPathTooLongForAgent()
     const QByteArray message = messageForBob(source, QByteArrayLiteral("hello\n"));
     QVERIFY(!message.isEmpty());
 
-    TestHome home(TestHome::Options{QStringLiteral("a-folder-name-that-is-rather-long/and-another-one-of-the-same-kind/app"),
-                                    true, true, true});
+    TestHome home(TestHome::Options{
+        QStringLiteral("a-folder-name-that-is-rather-long/and-another-one-of-the-same-kind/app"), true, true, true});
     QVERIFY(home.isValid());
     QVERIFY(QFile::encodeName(home.homeDir()).size() > 90);
     QVERIFY(QDir().mkpath(home.homeDir() + QStringLiteral("/private-keys-v1.d")));
-    QVERIFY(QFile::copy(source.homeDir() + QStringLiteral("/pubring.kbx"), home.homeDir() + QStringLiteral("/pubring.kbx")));
+    QVERIFY(QFile::copy(source.homeDir() + QStringLiteral("/pubring.kbx"),
+                        home.homeDir() + QStringLiteral("/pubring.kbx")));
     const QDir keys(source.homeDir() + QStringLiteral("/private-keys-v1.d"));
     for (const QString &key : keys.entryList(QDir::Files))
         QVERIFY(QFile::copy(keys.filePath(key), home.homeDir() + QStringLiteral("/private-keys-v1.d/") + key));
@@ -435,8 +439,7 @@ void TestFaults::passwordNeverInMessages()
     QByteArray message;
     QVERIFY(home.gpg({QStringLiteral("--armor"), QStringLiteral("--trust-model"), QStringLiteral("always"),
                       QStringLiteral("--encrypt"), QStringLiteral("-r"), TestKeys::alice},
-                     QByteArrayLiteral("top secret\n"), &message)
-            == 0);
+                     QByteArrayLiteral("top secret\n"), &message) == 0);
     const QString wrong = QStringLiteral("wrong-guess-4711");
 
     MessageLog log;
