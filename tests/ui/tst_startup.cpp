@@ -7,6 +7,12 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QWindow>
+#include <QAction>
+#include <QDockWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QtTest>
 
 #include <memory>
@@ -20,6 +26,7 @@ private slots:
     void translationLookup_data();
     void translationLookup();
     void mainWindow();
+    void germanWindow();
 };
 
 void TestStartup::applicationIdentity()
@@ -97,6 +104,58 @@ void TestStartup::mainWindow()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QCOMPARE(window->size(), QSize(800, 450));
     QCOMPARE(window->windowHandle()->title(), QStringLiteral("untitled.txt - velmora"));
+}
+
+namespace {
+
+// The texts of a window in a fixed order, shortcuts apart.
+void windowTexts(const QString &appDir, QStringList *texts, QStringList *shortcuts)
+{
+    ZidIva window(appDir);
+    texts->append(window.windowTitle());
+    texts->append(window.statusBar()->currentMessage());
+    for (QDockWidget *dock : window.findChildren<QDockWidget *>())
+        texts->append(dock->windowTitle());
+    for (QToolBar *bar : window.findChildren<QToolBar *>())
+        texts->append(bar->windowTitle());
+    for (QAction *action : window.menuBar()->actions())
+        texts->append(action->text());
+    for (QAction *action : window.findChildren<QAction *>()) {
+        if (action->objectName().isEmpty())
+            continue;
+        texts->append(action->text());
+        texts->append(action->statusTip());
+        shortcuts->append(action->shortcut().toString());
+    }
+    for (QPushButton *button : window.findChildren<QPushButton *>())
+        texts->append(button->text());
+}
+
+} // namespace
+
+// Every text a person reads in the window comes out German; shortcuts stay as they are.
+void TestStartup::germanWindow()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QStringList english, englishShortcuts;
+    windowTexts(home.appDir(), &english, &englishShortcuts);
+
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(VELMORA_TEST_LAYOUT "/ts/velmora_de.qm")));
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+    QStringList german, germanShortcuts;
+    windowTexts(home.appDir(), &german, &germanShortcuts);
+    QCoreApplication::removeTranslator(&translator);
+
+    QCOMPARE(germanShortcuts, englishShortcuts);
+    QCOMPARE(german.size(), english.size());
+    QVERIFY(english.size() > 30);
+    for (int i = 0; i < english.size(); ++i) {
+        if (english.at(i).isEmpty())
+            continue;
+        QVERIFY2(german.at(i) != english.at(i), qPrintable(english.at(i)));
+    }
 }
 
 QTEST_MAIN(TestStartup)
