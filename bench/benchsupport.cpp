@@ -256,7 +256,15 @@ Layout::Layout() : m_tmp(QStringLiteral("/tmp/vmb-XXXXXX"))
 
 Layout::~Layout()
 {
+    cleanup();
+}
+
+void Layout::cleanup()
+{
+    if (!m_tmp.isValid() || !QFileInfo::exists(m_tmp.path()))
+        return;
     stopAgent(homeDir());
+    m_tmp.remove();
 }
 
 QByteArray makeText(qint64 size)

@@ -32,6 +32,8 @@ class Layout
 public:
     Layout();
     ~Layout();
+    // Stops the keyring's agent and removes the folder; also for an early exit.
+    void cleanup();
     bool isValid() const { return m_valid; }
     QString appDir() const { return m_tmp.path(); }
     QString homeDir() const { return m_tmp.path() + QStringLiteral("/keydb"); }

@@ -70,9 +70,14 @@ void report(const char *name, const Side &velmora, const Side &gpg)
     std::fflush(stdout);
 }
 
+Bench::Layout *activeLayout = nullptr;
+
 void fail(const char *what)
 {
     std::fprintf(stderr, "velmora-bench: %s\n", what);
+    // exit() skips the destructors of main's locals: leave no agent and no folder behind.
+    if (activeLayout)
+        activeLayout->cleanup();
     std::exit(1);
 }
 
@@ -91,6 +96,7 @@ int main(int argc, char **argv)
     }
 
     Bench::Layout layout;
+    activeLayout = &layout;
     if (!layout.isValid())
         fail("cannot set up the benchmark keyring");
     const QString home = layout.homeDir();
