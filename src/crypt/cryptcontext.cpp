@@ -151,13 +151,13 @@ void CryptContext::checkAgentSocketPath()
         QFileInfo(QStringLiteral("/var/run/user/") + uid).isDir())
         return;
     // The longest of the agent's sockets; the engine wants one byte to spare besides the NUL.
-    const QByteArray socket = QFile::encodeName(m_homeDir + QStringLiteral("/S.gpg-agent.browser"));
-    if (socket.size() + 1 < int(sizeof(sockaddr_un::sun_path)))
+    const QLatin1String longestSocket("/S.gpg-agent.browser");
+    const int maxHomeBytes = int(sizeof(sockaddr_un::sun_path)) - 2 - int(longestSocket.size());
+    if (QFile::encodeName(m_homeDir).size() <= maxHomeBytes)
         return;
     m_agentSocketProblem = QStringLiteral("The keyring path is too long for the engine's agent socket "
                                           "(at most %1 bytes): %2")
-                               .arg(int(sizeof(sockaddr_un::sun_path)) - 22)
-                               .arg(m_homeDir);
+                               .arg(QString::number(maxHomeBytes), m_homeDir);
     qDebug().noquote().nospace() << "keyring path too long for the agent socket: " << m_homeDir;
 #endif
 }

@@ -19,9 +19,9 @@ void showCritical(const QString &title, const QString &text)
     QMessageBox::critical(nullptr, title, text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
-void showEngineError(gpgme_error_t err)
+void showEngineError(const QString &text)
 {
-    showCritical(QStringLiteral("Error encrypting:"), QString::fromLocal8Bit(gpgme_strerror(err)));
+    showCritical(QStringLiteral("Error encrypting:"), text);
 }
 
 // GPGME works on its own copy of the bytes.
@@ -70,7 +70,7 @@ bool CryptContext::encrypt(const QStringList &keyIds, const QByteArray &input, Q
         return false;
     }
     if (!engineReady()) {
-        showEngineError(lastError);
+        showEngineError(errorMessage(lastError));
         return false;
     }
 
@@ -86,7 +86,7 @@ bool CryptContext::encrypt(const QStringList &keyIds, const QByteArray &input, Q
             // A gap would end the recipient array there and drop every later recipient.
             lastError = started ? started : gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_PUBKEY);
             reportError(lastError, QStringLiteral("no key for ") + id);
-            showEngineError(lastError);
+            showEngineError(errorMessage(lastError));
             return false;
         }
         keys.push_back(std::move(key));
@@ -115,7 +115,7 @@ bool CryptContext::encrypt(const QStringList &keyIds, const QByteArray &input, Q
     if (firstFailure) {
         // Half a message is no use to anyone.
         output.clear();
-        showEngineError(firstFailure);
+        showEngineError(errorMessage(firstFailure));
         return false;
     }
     return true;
@@ -166,7 +166,7 @@ bool CryptContext::decrypt(const QByteArray &input, QByteArray &output)
 
     const gpgme_error_t code = lastError;
     if (code != 0 && code != 99)
-        showCritical(QStringLiteral("Error encrypting:"), errorMessage(code));
+        showEngineError(errorMessage(code));
     if (code != 0)
         clearPassphrase();
     return code == 0;
