@@ -54,9 +54,11 @@ void DialogAnswerer::enqueue(const Handler &handler)
 void DialogAnswerer::poll()
 {
     QWidget *w = QApplication::activeModalWidget();
-    if (!w || w == m_lastHandled || !w->isVisible())
+    if (!w || !w->isVisible())
         return;
-    if (m_queue.isEmpty()) {
+    // A dialog that no handler is left for, or one that stayed open after its handler ran,
+    // is closed after a while, so the test fails instead of hanging.
+    if (w == m_lastHandled || m_queue.isEmpty()) {
         if (w != m_waiting) {
             m_waiting = w;
             m_waitingPolls = 0;
@@ -64,6 +66,7 @@ void DialogAnswerer::poll()
         if (++m_waitingPolls >= unexpectedAfterPolls) {
             m_unexpected << describe(w);
             m_lastHandled = w;
+            m_waiting = nullptr;
             rejectWidget(w);
         }
         return;

@@ -13,8 +13,8 @@
 class QWidget;
 
 // Answers the application's modal dialogs from the test, one handler per dialog in turn.
-// A modal dialog that no handler is left for is closed after a while and recorded in
-// unexpected(), so a test fails instead of hanging.
+// A modal dialog that no handler is left for, or that stays open after its handler ran, is
+// closed after a while and recorded in unexpected(), so a test fails instead of hanging.
 class DialogAnswerer : public QObject
 {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 TestHome::TestHome() : TestHome(Options())
 {
@@ -36,6 +37,14 @@ TestHome::TestHome(const Options &options) : m_tmp(QStringLiteral("/tmp/vmt-XXXX
 TestHome::~TestHome()
 {
     stopAgent();
+    // The agent acknowledges its stop before it has removed its sockets; a removal racing
+    // with that leaves the folder behind, so try again for a moment.
+    const QString path = m_tmp.path();
+    for (int attempt = 0; attempt < 50 && QFileInfo::exists(path); ++attempt) {
+        if (QDir(path).removeRecursively())
+            break;
+        QThread::msleep(20);
+    }
 }
 
 void TestHome::stopAgent() const

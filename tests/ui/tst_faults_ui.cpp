@@ -121,11 +121,7 @@ void TestFaultsUi::openUnreadable()
     QVERIFY(QFile(path).open(QIODevice::WriteOnly));
     DialogAnswerer answerer;
     answerer.enqueue([path, kind](QWidget *w) {
-        auto *dialog = qobject_cast<QFileDialog *>(w);
-        if (!dialog)
-            return;
-        dialog->selectFile(path);
-        static_cast<QDialog *>(dialog)->accept();
+        DialogAnswerer::chooseFile(path)(w);
         QFile::remove(path);
         if (kind == QLatin1String("directory"))
             QDir().mkdir(path);
