@@ -64,7 +64,6 @@ private:
     QString errorMessage(gpgme_error_t err) const;
 
     gpgme_ctx_t gpgmeContext = nullptr;
-    gpgme_data_t importData = nullptr;
     gpgme_error_t lastError = 0;
     QByteArray cachedPassphrase;
 
