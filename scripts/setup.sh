@@ -6,6 +6,7 @@ VELMORA_PACKAGES=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev
     libgpgme-dev gnupg
+    fonts-dejavu-core
 )
 
 velmora_install_packages() {
