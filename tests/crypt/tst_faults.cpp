@@ -2,6 +2,7 @@
 // clean refusal, never a crash, a hang or a half-made result.
 #include "cryptcontext.h"
 #include "dialoganswerer.h"
+#include "messagecapture.h"
 #include "testhome.h"
 
 #include <QDir>
@@ -62,32 +63,6 @@ qint64 residentKb()
     }
     return -1;
 }
-
-// Collects every message Qt writes while it is installed.
-class MessageLog
-{
-public:
-    MessageLog()
-    {
-        s_current = this;
-        m_previous = qInstallMessageHandler(&MessageLog::handler);
-    }
-    ~MessageLog()
-    {
-        qInstallMessageHandler(m_previous);
-        s_current = nullptr;
-    }
-    QStringList lines;
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext &, const QString &text)
-    {
-        if (s_current)
-            s_current->lines << text;
-    }
-    static inline MessageLog *s_current = nullptr;
-    QtMessageHandler m_previous = nullptr;
-};
 
 } // namespace
 
@@ -366,10 +341,10 @@ void TestFaults::unusableKeyring()
 
     std::unique_ptr<CryptContext> ctx;
     {
-        MessageLog log;
+        MessageCapture log(MessageCapture::Kinds::All);
         ctx = std::make_unique<CryptContext>(home.appDir());
-        QVERIFY2(log.lines.join(QLatin1Char('\n')).contains(home.homeDir()),
-                 qPrintable(log.lines.join(QLatin1Char('\n'))));
+        QVERIFY2(log.joined().contains(home.homeDir()),
+                 qPrintable(log.joined()));
     }
     QVERIFY(ctx->listKeys().isEmpty());
     ctx->importKey(TestHome::readData(TestKeys::carolFile));
@@ -415,9 +390,9 @@ void TestFaults::keyringPathTooLongForAgent()
 
     std::unique_ptr<CryptContext> ctx;
     {
-        MessageLog log;
+        MessageCapture log(MessageCapture::Kinds::All);
         ctx = std::make_unique<CryptContext>(home.appDir());
-        const QString all = log.lines.join(QLatin1Char('\n'));
+        const QString all = log.joined();
         QVERIFY2(all.contains(QLatin1String("too long")) && all.contains(home.homeDir()), qPrintable(all));
     }
 
@@ -442,7 +417,7 @@ void TestFaults::passwordNeverInMessages()
                      QByteArrayLiteral("top secret\n"), &message) == 0);
     const QString wrong = QStringLiteral("wrong-guess-4711");
 
-    MessageLog log;
+    MessageCapture log(MessageCapture::Kinds::All);
     CryptContext ctx(home.appDir());
     DialogAnswerer answerer;
     answerer.enqueue(DialogAnswerer::acceptInput(wrong));
@@ -455,8 +430,8 @@ void TestFaults::passwordNeverInMessages()
     QVERIFY(!ctx.decrypt(QByteArrayLiteral("no message"), plain));
     QVERIFY(answerer.unexpected().isEmpty());
 
-    for (const QString &line : log.lines) {
-        QVERIFY2(!line.contains(TestKeys::alicePass) && !line.contains(wrong), qPrintable(line));
+    for (const QByteArray &line : log.lines()) {
+        QVERIFY2(!line.contains(TestKeys::alicePass.toUtf8()) && !line.contains(wrong.toUtf8()), line.constData());
     }
     for (const DialogAnswerer::Seen &seen : answerer.seen()) {
         QVERIFY(!seen.text.contains(TestKeys::alicePass));

@@ -1,15 +1,17 @@
 #include "messagecapture.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace {
 
 QList<QByteArray> captured;
 QtMessageHandler previousHandler = nullptr;
+bool captureAll = false;
 
 void capture(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type == QtDebugMsg)
+    if (type == QtDebugMsg || captureAll)
         captured << message.toLocal8Bit();
     else if (previousHandler)
         previousHandler(type, context, message);
@@ -17,9 +19,10 @@ void capture(QtMsgType type, const QMessageLogContext &context, const QString &m
 
 } // namespace
 
-MessageCapture::MessageCapture()
+MessageCapture::MessageCapture(Kinds kinds)
 {
     captured.clear();
+    captureAll = kinds == Kinds::All;
     m_previous = qInstallMessageHandler(capture);
     previousHandler = m_previous;
 }
@@ -28,6 +31,7 @@ MessageCapture::~MessageCapture()
 {
     qInstallMessageHandler(m_previous);
     previousHandler = nullptr;
+    captureAll = false;
 }
 
 QList<QByteArray> MessageCapture::lines() const
@@ -42,4 +46,12 @@ bool MessageCapture::contains(const QByteArray &part) const
             return true;
     }
     return false;
+}
+
+QString MessageCapture::joined() const
+{
+    QStringList all;
+    for (const QByteArray &line : captured)
+        all << QString::fromLocal8Bit(line);
+    return all.join(QLatin1Char('\n'));
 }

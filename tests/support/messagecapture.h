@@ -4,12 +4,17 @@
 #include <QList>
 #include <QtGlobal>
 
-// Records every debug message, as the bytes Qt's default handler would write (without the
-// line end), while it lives; other message types go on to the previous handler.
+#include <QString>
+
+// Records every debug message (or every message of any type), as the bytes Qt's default
+// handler would write (without the line end), while it lives; messages not recorded go on
+// to the previous handler.
 class MessageCapture
 {
 public:
-    MessageCapture();
+    enum class Kinds { Debug, All };
+
+    explicit MessageCapture(Kinds kinds = Kinds::Debug);
     ~MessageCapture();
 
     MessageCapture(const MessageCapture &) = delete;
@@ -17,6 +22,8 @@ public:
 
     QList<QByteArray> lines() const;
     bool contains(const QByteArray &part) const;
+    // Every line, one after the other, for a test's failure message.
+    QString joined() const;
 
 private:
     QtMessageHandler m_previous = nullptr;
