@@ -6,6 +6,7 @@
 #include <QPair>
 
 #include <algorithm>
+#include <cerrno>
 #include <random>
 
 #include <fcntl.h>
@@ -51,6 +52,8 @@ int waitFor(pid_t pid)
         return -1;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
