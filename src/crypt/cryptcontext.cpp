@@ -8,16 +8,13 @@
 
 #include <clocale>
 
-#ifdef Q_OS_UNIX
-#include <sys/un.h>
-#include <unistd.h>
-#endif
-
 namespace {
 
 // The agent would otherwise keep every passphrase for ten minutes, beside our own cache,
 // so a wrong or forgotten password would go on working behind the user's back.
 const char agentCacheOptions[] = "default-cache-ttl 0\nmax-cache-ttl 0\n";
+
+int engineTimeoutMs = 5000;
 
 // The agent takes the last value of an option, so lines appended after the user's win.
 bool agentCacheIsOff(const QByteArray &conf)
@@ -35,11 +32,6 @@ bool agentCacheIsOff(const QByteArray &conf)
     return defaultTtl == "0" && maxTtl == "0";
 }
 
-QString errorText(const char *text)
-{
-    return QString::fromLocal8Bit(text);
-}
-
 } // namespace
 
 CryptContext::CryptContext()
@@ -54,11 +46,12 @@ CryptContext::CryptContext(const QString &appDir)
 
 CryptContext::~CryptContext()
 {
-    if (gpgmeContext) {
-        gpgme_release(gpgmeContext);
-        gpgmeContext = nullptr;
-    }
     clearPassphrase();
+}
+
+void CryptContext::setEngineTimeout(int milliseconds)
+{
+    engineTimeoutMs = milliseconds;
 }
 
 void CryptContext::configure(const QString &appDir)
@@ -67,34 +60,17 @@ void CryptContext::configure(const QString &appDir)
     setlocale(LC_ALL, "");
     gpgme_set_locale(nullptr, LC_CTYPE, setlocale(LC_CTYPE, nullptr));
 
-    lastError = gpgme_new(&gpgmeContext);
-    reportError(lastError);
-
-    m_enginePath = appDir + QStringLiteral("/bin/") + QStringLiteral(VELMORA_ENGINE_NAME);
-    m_homeDir = appDir + QStringLiteral("/keydb");
-
-    // GPGME does not look at a per-context engine path; without this check a missing
-    // engine shows up later as "No data" or an empty key list.
-    const QFileInfo engine(m_enginePath);
-    m_engineUsable = engine.isFile() && engine.isExecutable();
-    if (!m_engineUsable)
-        qDebug().noquote().nospace() << "engine not found or not executable: " << m_enginePath;
+    m_engine = velmora::EngineConfig::forAppDir(appDir);
+    // GPGME does not look at a per-context engine path; without this check a missing engine
+    // shows up later as "No data" or an empty key list, and a stalled one hangs the caller.
+    m_engine.checkEngine(engineTimeoutMs);
+    if (!m_engine.engineUsable)
+        qDebug().noquote().nospace() << m_engine.engineProblem;
 
     prepareHomeDir();
-    checkAgentSocketPath();
-
-    if (!gpgmeContext)
-        return;
-
-    lastError =
-        gpgme_ctx_set_engine_info(gpgmeContext, GPGME_PROTOCOL_OpenPGP, QFile::encodeName(m_enginePath).constData(),
-                                  QFile::encodeName(m_homeDir).constData());
-    reportError(lastError);
-
-    gpgme_set_armor(gpgmeContext, 1);
-    // GnuPG 2.x asks through its agent's pinentry unless told to ask us.
-    gpgme_set_pinentry_mode(gpgmeContext, GPGME_PINENTRY_MODE_LOOPBACK);
-    gpgme_set_passphrase_cb(gpgmeContext, &CryptContext::passphraseCallback, this);
+    m_engine.checkAgent();
+    if (!m_engine.agentProblem.isEmpty())
+        qDebug().noquote().nospace() << m_engine.agentProblem;
 
     if (QCoreApplication::instance())
         reportDebugSwitch(QCoreApplication::arguments());
@@ -110,19 +86,20 @@ bool CryptContext::reportDebugSwitch(const QStringList &arguments)
 
 void CryptContext::prepareHomeDir()
 {
-    const QFileInfo home(m_homeDir);
+    const QString &homeDir = m_engine.homeDir;
+    const QFileInfo home(homeDir);
     if (!home.exists()) {
-        if (!QDir().mkpath(m_homeDir)) {
-            qDebug().noquote().nospace() << "cannot create keyring directory: " << m_homeDir;
+        if (!QDir().mkpath(homeDir)) {
+            qDebug().noquote().nospace() << "cannot create keyring directory: " << homeDir;
             return;
         }
-        QFile::setPermissions(m_homeDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(homeDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     } else if (!home.isDir()) {
-        qDebug().noquote().nospace() << "keyring path is not a directory: " << m_homeDir;
+        qDebug().noquote().nospace() << "keyring path is not a directory: " << homeDir;
         return;
     }
 
-    QFile conf(m_homeDir + QStringLiteral("/gpg-agent.conf"));
+    QFile conf(homeDir + QStringLiteral("/gpg-agent.conf"));
     QByteArray current;
     if (conf.open(QIODevice::ReadOnly)) {
         current = conf.readAll();
@@ -139,44 +116,39 @@ void CryptContext::prepareHomeDir()
     conf.write(agentCacheOptions);
 }
 
-// Without a per-user runtime directory the agent puts its sockets into the keyring directory.
-// A socket path that does not fit into sockaddr_un makes the agent fail to start, and the
-// engine then only says "No agent running"; find that out here so the cause can be named.
-void CryptContext::checkAgentSocketPath()
+velmora::RunOptions CryptContext::runOptions(velmora::Cancellation *cancel) const
 {
-    m_agentSocketProblem.clear();
-#ifdef Q_OS_UNIX
-    const QString uid = QString::number(::getuid());
-    if (QFileInfo(QStringLiteral("/run/user/") + uid).isDir() ||
-        QFileInfo(QStringLiteral("/var/run/user/") + uid).isDir())
-        return;
-    // The longest of the agent's sockets; the engine wants one byte to spare besides the NUL.
-    const QLatin1String longestSocket("/S.gpg-agent.browser");
-    const int maxHomeBytes = int(sizeof(sockaddr_un::sun_path)) - 2 - int(longestSocket.size());
-    if (QFile::encodeName(m_homeDir).size() <= maxHomeBytes)
-        return;
-    m_agentSocketProblem = QStringLiteral("The keyring path is too long for the engine's agent socket "
-                                          "(at most %1 bytes): %2")
-                               .arg(QString::number(maxHomeBytes), m_homeDir);
-    qDebug().noquote().nospace() << "keyring path too long for the agent socket: " << m_homeDir;
-#endif
+    velmora::RunOptions options;
+    options.engine = m_engine;
+    options.passphrase = const_cast<CryptContext *>(this);
+    options.cancel = cancel;
+    return options;
+}
+
+QString CryptContext::problem() const
+{
+    if (!m_engine.engineUsable)
+        return m_engine.engineProblem;
+    return m_engine.agentProblem;
 }
 
 QString CryptContext::errorMessage(gpgme_error_t err) const
 {
-    const QString text = errorText(gpgme_strerror(err));
-    // Without its agent the engine says "No agent running" or, for decryption, "No secret key".
+    const QString text = velmora::errorString(err);
     const gpg_err_code_t code = gpgme_err_code(err);
-    if (!m_agentSocketProblem.isEmpty() && (code == GPG_ERR_NO_AGENT || code == GPG_ERR_NO_SECKEY))
-        return text + QStringLiteral(": ") + m_agentSocketProblem;
+    if (code == GPG_ERR_INV_ENGINE && !m_engine.engineProblem.isEmpty())
+        return text + QStringLiteral(": ") + m_engine.engineProblem;
+    // Without its agent the engine says "No agent running" or, for decryption, "No secret key".
+    if (!m_engine.agentProblem.isEmpty() && (code == GPG_ERR_NO_AGENT || code == GPG_ERR_NO_SECKEY))
+        return text + QStringLiteral(": ") + m_engine.agentProblem;
     return text;
 }
 
 bool CryptContext::engineReady()
 {
-    if (gpgmeContext && m_engineUsable)
+    if (m_engine.engineUsable)
         return true;
-    lastError = gpgme_err_make(GPG_ERR_SOURCE_GPGME, gpgmeContext ? GPG_ERR_INV_ENGINE : GPG_ERR_GENERAL);
+    lastError = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_INV_ENGINE);
     reportError(lastError);
     return false;
 }
@@ -185,8 +157,8 @@ void CryptContext::reportError(gpgme_error_t err) const
 {
     if (err == 0 || err == 99)
         return;
-    qDebug().noquote().nospace() << "[Error] Source: " << ' ' << errorText(gpgme_strsource(err)) << ' '
-                                 << " String: " << ' ' << errorText(gpgme_strerror(err)) << ' ';
+    qDebug().noquote().nospace() << "[Error] Source: " << ' ' << velmora::errorSource(err) << ' ' << " String: " << ' '
+                                 << velmora::errorString(err) << ' ';
 }
 
 void CryptContext::reportError(gpgme_error_t err, const QString &comment) const
@@ -194,6 +166,6 @@ void CryptContext::reportError(gpgme_error_t err, const QString &comment) const
     if (err == 0 || err == 99)
         return;
     qDebug().noquote().nospace() << "[Error " << ' ' << '"' << comment << '"' << ' ' << "] Source: " << ' '
-                                 << errorText(gpgme_strsource(err)) << ' ' << " String: " << ' '
-                                 << errorText(gpgme_strerror(err)) << ' ';
+                                 << velmora::errorSource(err) << ' ' << " String: " << ' '
+                                 << velmora::errorString(err) << ' ';
 }

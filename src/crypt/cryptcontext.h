@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cryptcore.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -16,15 +18,16 @@ struct KeyInfo
     qint32 hasSecretKey = 0;
 };
 
-// The program's one gateway to the OpenPGP engine: owns the GPGME context.
-class CryptContext
+// The program's one gateway to the OpenPGP engine: its configuration, the kept passphrase and
+// the message boxes of the crypt operations, over the widget-free operations of the core.
+class CryptContext : public velmora::PassphraseProvider
 {
 public:
     // Engine and keyring beside the running executable.
     CryptContext();
     // Engine and keyring beside appDir (bin/gpg, keydb).
     explicit CryptContext(const QString &appDir);
-    ~CryptContext();
+    ~CryptContext() override;
 
     CryptContext(const CryptContext &) = delete;
     CryptContext &operator=(const CryptContext &) = delete;
@@ -39,6 +42,10 @@ public:
                                             int prev_was_bad, int fd);
     gpgme_error_t askPassphrase(const char *uid_hint, const char *passphrase_info, int prev_was_bad, int fd);
     void clearPassphrase();
+    // PassphraseProvider: answers from the kept passphrase or the prompt, which always runs on
+    // the GUI thread, whichever thread the operation runs on.
+    bool providePassphrase(const Request &request, QByteArray &passphrase) override;
+    void passphraseRejected() override;
 
     // Message operations
     gpgme_error_t readToBuffer(gpgme_data_t data, QByteArray &output);
@@ -50,27 +57,39 @@ public:
     void importKey(const QByteArray &keyData);
     void deleteKeys(const QStringList &keyIds);
 
-    QString enginePath() const { return m_enginePath; }
-    QString homeDir() const { return m_homeDir; }
+    QString enginePath() const { return m_engine.enginePath; }
+    QString homeDir() const { return m_engine.homeDir; }
     bool hasPassphrase() const { return !cachedPassphrase.isEmpty(); }
+
+    // For operations run elsewhere (the window's background work): engine, keyring and this
+    // context as the passphrase provider.
+    velmora::RunOptions runOptions(velmora::Cancellation *cancel = nullptr) const;
+    const velmora::EngineConfig &engine() const { return m_engine; }
+    // Why operations cannot run or will fail (no engine, agent cannot start); empty when all is well.
+    QString problem() const;
+
+    // The boxes the crypt operations show for a failed result.
+    void showEncryptError(const velmora::EncryptResult &result);
+    void showDecryptError(const velmora::DecryptResult &result);
+    // GPGME's text for err, naming the cause where we know better than the engine.
+    QString errorMessage(gpgme_error_t err) const;
+
+    // How long the engine may take to answer at start-up.
+    static void setEngineTimeout(int milliseconds);
 
 private:
     void configure(const QString &appDir);
     void prepareHomeDir();
     // False (with lastError set and reported) when there is no usable engine to run.
     [[nodiscard]] bool engineReady();
-    void checkAgentSocketPath();
-    // GPGME's text for err, naming the cause where we know better than the engine.
-    QString errorMessage(gpgme_error_t err) const;
+    // The prompt itself; on the GUI thread only.
+    bool answerOnGuiThread(const QString &uidHint, bool previousWasBad, bool symmetric, QByteArray &passphrase);
+    // "0x1234ABCD5678EF90 (Name <mail>)" for the keys a message was encrypted to.
+    QString describeKeys(const QStringList &keyIds);
 
-    gpgme_ctx_t gpgmeContext = nullptr;
     gpgme_error_t lastError = 0;
     QByteArray cachedPassphrase;
-
-    QString m_enginePath;
-    QString m_homeDir;
-    bool m_engineUsable = false;
+    velmora::EngineConfig m_engine;
     // Set by decrypt before it runs again after a rejected passphrase.
     bool m_previousAnswerRejected = false;
-    QString m_agentSocketProblem; // why the agent cannot start; empty when it can
 };

@@ -1,6 +1,7 @@
 #include "cryptcontext.h"
 #include "gpgmeholders.h"
 
+#include <QHash>
 #include <QMessageBox>
 
 #include <cerrno>
@@ -11,23 +12,13 @@ namespace {
 
 constexpr size_t readChunk = 32768;
 constexpr size_t scratchSize = 32770;
-// Loopback mode gives one answer per run, so a wrong password is retried by running again.
-constexpr int decryptAttempts = 3;
 
 void showCritical(const QString &title, const QString &text)
 {
-    QMessageBox::critical(nullptr, title, text, QMessageBox::Ok, QMessageBox::NoButton);
-}
-
-void showEngineError(const QString &text)
-{
-    showCritical(QStringLiteral("Error encrypting:"), text);
-}
-
-// GPGME works on its own copy of the bytes.
-gpgme_error_t newInputData(velmora::GpgmeData &data, const QByteArray &bytes)
-{
-    return gpgme_data_new_from_mem(out(data), bytes.constData(), size_t(bytes.size()), 1);
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
+    // Engine texts can carry key ids and user ids, which anyone can make.
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 } // namespace
@@ -62,6 +53,50 @@ gpgme_error_t CryptContext::readToBuffer(gpgme_data_t data, QByteArray &output)
     return result;
 }
 
+void CryptContext::showEncryptError(const velmora::EncryptResult &result)
+{
+    if (result.cancelled())
+        return;
+    QString text = errorMessage(result.error);
+    if (!result.detail.isEmpty() && gpgme_err_code(result.error) == GPG_ERR_NO_DATA)
+        text = result.detail;
+    else if (!result.invalidRecipients.isEmpty() && gpgme_err_code(result.error) == GPG_ERR_UNUSABLE_PUBKEY)
+        text += QStringLiteral(": ") + describeKeys(result.invalidRecipients);
+    showCritical(QStringLiteral("Error encrypting:"), text);
+}
+
+void CryptContext::showDecryptError(const velmora::DecryptResult &result)
+{
+    const gpgme_error_t code = result.error;
+    if (code == 0 || result.cancelled() || code == 99)
+        return;
+    QString text = errorMessage(code);
+    if (result.integrityFailure || result.outputTooLarge) {
+        text = result.detail.isEmpty() ? text : result.detail;
+    } else if (gpgme_err_code(code) == GPG_ERR_NO_SECKEY && !result.recipientKeyIds.isEmpty() &&
+               m_engine.agentProblem.isEmpty()) {
+        text += QStringLiteral(" for ") + describeKeys(result.recipientKeyIds);
+    }
+    showCritical(QStringLiteral("Error decrypting:"), text);
+}
+
+QString CryptContext::describeKeys(const QStringList &keyIds)
+{
+    // Who the keys belong to, where the keyring knows them.
+    QHash<QString, QString> names;
+    for (const KeyInfo &info : velmora::listKeys(runOptions()).keys)
+        names.insert(info.keyId, info.name + QLatin1String(" <") + info.email + QLatin1Char('>'));
+    QStringList parts;
+    for (const QString &id : keyIds) {
+        QString part = QStringLiteral("0x") + id;
+        const QString shortId = id.right(16);
+        if (names.contains(shortId))
+            part += QStringLiteral(" (") + names.value(shortId) + QLatin1Char(')');
+        parts.append(part);
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
 bool CryptContext::encrypt(const QStringList &keyIds, const QByteArray &input, QByteArray &output)
 {
     output.clear();
@@ -70,104 +105,44 @@ bool CryptContext::encrypt(const QStringList &keyIds, const QByteArray &input, Q
         return false;
     }
     if (!engineReady()) {
-        showEngineError(errorMessage(lastError));
+        showCritical(QStringLiteral("Error encrypting:"), errorMessage(lastError));
         return false;
     }
-
-    std::vector<velmora::GpgmeKey> keys;
-    keys.reserve(size_t(keyIds.size()));
-    for (const QString &id : keyIds) {
-        const QByteArray pattern = id.toUtf8();
-        const gpgme_error_t started = gpgme_op_keylist_start(gpgmeContext, pattern.constData(), 0);
-        velmora::GpgmeKey key;
-        gpgme_op_keylist_next(gpgmeContext, out(key));
-        gpgme_op_keylist_end(gpgmeContext);
-        if (!key) {
-            // A gap would end the recipient array there and drop every later recipient.
-            lastError = started ? started : gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_PUBKEY);
-            reportError(lastError, QStringLiteral("no key for ") + id);
-            showEngineError(errorMessage(lastError));
-            return false;
-        }
-        keys.push_back(std::move(key));
-    }
-    std::vector<gpgme_key_t> recipients;
-    recipients.reserve(keys.size() + 1);
-    for (const velmora::GpgmeKey &key : keys)
-        recipients.push_back(key.get());
-    recipients.push_back(nullptr);
-
-    gpgme_error_t firstFailure = 0;
-    const auto record = [this, &firstFailure](gpgme_error_t err) {
-        lastError = err;
-        reportError(err);
-        if (err && !firstFailure)
-            firstFailure = err;
-    };
-
-    velmora::GpgmeData plain;
-    velmora::GpgmeData cipher;
-    record(newInputData(plain, input));
-    record(gpgme_data_new(out(cipher)));
-    record(gpgme_op_encrypt(gpgmeContext, recipients.data(), GPGME_ENCRYPT_ALWAYS_TRUST, plain.get(), cipher.get()));
-    record(readToBuffer(cipher.get(), output));
-
-    if (firstFailure) {
-        // Half a message is no use to anyone.
-        output.clear();
-        showEngineError(errorMessage(firstFailure));
+    velmora::EncryptResult result = velmora::encrypt(runOptions(), keyIds, input);
+    lastError = result.error;
+    if (result.error) {
+        if (!result.detail.isEmpty() && gpgme_err_code(result.error) == GPG_ERR_NO_PUBKEY)
+            reportError(result.error, result.detail);
+        else
+            reportError(result.error);
+        showEncryptError(result);
         return false;
     }
+    output = std::move(result.output);
     return true;
 }
 
 bool CryptContext::decrypt(const QByteArray &input, QByteArray &output)
 {
     output.clear();
-    m_previousAnswerRejected = false;
-
-    if (engineReady()) {
-        velmora::GpgmeData cipher;
-        velmora::GpgmeData plain;
-        lastError = newInputData(cipher, input);
-        reportError(lastError);
-        if (!lastError) {
-            lastError = gpgme_data_new(out(plain));
-            reportError(lastError);
-        }
-        for (int attempt = 1; !lastError; ++attempt) {
-            lastError = gpgme_op_decrypt(gpgmeContext, cipher.get(), plain.get());
-            reportError(lastError);
-            if (gpgme_err_code(lastError) != GPG_ERR_BAD_PASSPHRASE || attempt == decryptAttempts)
-                break;
-            // The next run reads the message from its start and writes into an empty output.
-            if (gpgme_data_seek(cipher.get(), 0, SEEK_SET) != 0) {
-                lastError = gpgme_error_from_errno(errno);
-                reportError(lastError);
-                break;
-            }
-            plain.reset();
-            lastError = gpgme_data_new(out(plain));
-            reportError(lastError);
-            m_previousAnswerRejected = true;
-        }
-        m_previousAnswerRejected = false;
-
-        if (!lastError) {
-            const gpgme_decrypt_result_t result = gpgme_op_decrypt_result(gpgmeContext);
-            if (result && result->unsupported_algorithm) {
-                showCritical(QStringLiteral("Unsupported algorithm"), QString::fromUtf8(result->unsupported_algorithm));
-            } else {
-                lastError = readToBuffer(plain.get(), output);
-                reportError(lastError);
-            }
-        }
+    velmora::DecryptResult result;
+    if (!engineReady()) {
+        result.error = lastError;
+    } else {
+        result = velmora::decrypt(runOptions(), input);
+        lastError = result.error;
+        reportError(result.error);
     }
 
-    const gpgme_error_t code = lastError;
-    if (code != 0 && code != 99)
-        showEngineError(errorMessage(code));
-    if (code != 0)
+    if (!result.unsupportedAlgorithm.isEmpty() && !result.error) {
+        showCritical(QStringLiteral("Unsupported algorithm"), result.unsupportedAlgorithm);
+        return true;
+    }
+    showDecryptError(result);
+    if (result.error) {
         clearPassphrase();
-    return code == 0;
+        return false;
+    }
+    output = std::move(result.output);
+    return true;
 }

@@ -1,7 +1,10 @@
 #include "cryptcontext.h"
 
+#include <QCoreApplication>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMetaObject>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -43,6 +46,12 @@ void wipe(QString &text)
     text.clear();
 }
 
+bool onGuiThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
 } // namespace
 
 gpgme_error_t CryptContext::passphraseCallback(void *hook, const char *uid_hint, const char *passphrase_info,
@@ -60,11 +69,46 @@ gpgme_error_t CryptContext::passphraseCallback(void *hook, const char *uid_hint,
 
 gpgme_error_t CryptContext::askPassphrase(const char *uid_hint, const char *, int prev_was_bad, int fd)
 {
-    gpgme_error_t result = 99; // GPG_ERR_CANCELED without a source
-    QString label;
-    QString hint = uid_hint ? QString::fromUtf8(uid_hint) : QString();
+    QByteArray answer;
+    const bool answered =
+        answerOnGuiThread(uid_hint ? QString::fromUtf8(uid_hint) : QString(), prev_was_bad != 0, false, answer);
+    if (answered)
+        writeToEngine(fd, answer.constData(), size_t(answer.size()));
+    answer.fill('\0');
+    writeToEngine(fd, "\n", 1);
+    return answered ? 0 : 99; // GPG_ERR_CANCELED without a source
+}
 
-    if (prev_was_bad) {
+bool CryptContext::providePassphrase(const Request &request, QByteArray &passphrase)
+{
+    if (onGuiThread())
+        return answerOnGuiThread(request.userIdHint, request.previousWasBad, request.symmetric, passphrase);
+    // The prompt and the kept passphrase belong to the GUI thread; the operation waits for the answer.
+    bool answered = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] { answered = answerOnGuiThread(request.userIdHint, request.previousWasBad, request.symmetric, passphrase); },
+        Qt::BlockingQueuedConnection);
+    return answered;
+}
+
+void CryptContext::passphraseRejected()
+{
+    if (onGuiThread()) {
+        clearPassphrase();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [this] { clearPassphrase(); }, Qt::BlockingQueuedConnection);
+}
+
+bool CryptContext::answerOnGuiThread(const QString &uidHint, bool previousWasBad, bool symmetric,
+                                     QByteArray &passphrase)
+{
+    QString label;
+    QString hint = uidHint;
+
+    if (previousWasBad) {
         label += QLatin1String("<i>Wrong password.</i><br><br>\n\n");
         clearPassphrase();
     }
@@ -74,28 +118,22 @@ gpgme_error_t CryptContext::askPassphrase(const char *uid_hint, const char *, in
             hint.remove(0, space);
         // The user id comes from a key, which anyone can make: it must not add markup.
         label += QLatin1String("<b>Enter Password for</b><br>\n") + hint.toHtmlEscaped() + QLatin1Char('\n');
+    } else if (symmetric) {
+        label += QLatin1String("This message is protected by a password.\n");
     }
 
-    bool answered = false;
     if (cachedPassphrase.isEmpty()) {
         bool ok = false;
         QString typed = QInputDialog::getText(nullptr, QStringLiteral("Enter Password"), label, QLineEdit::Password,
                                               QString(), &ok);
-        if (ok) {
+        if (ok)
             cachedPassphrase = typed.toUtf8();
-            answered = true;
-        }
         wipe(typed);
-    } else {
-        answered = true;
+        if (!ok)
+            return false;
     }
-
-    if (answered) {
-        writeToEngine(fd, cachedPassphrase.constData(), size_t(cachedPassphrase.size()));
-        result = 0;
-    }
-    writeToEngine(fd, "\n", 1);
-    return result;
+    passphrase = cachedPassphrase;
+    return true;
 }
 
 void CryptContext::clearPassphrase()

@@ -266,7 +266,10 @@ void TestCryptContextMessages::encryptRefused()
     QVERIFY(output.isEmpty());
     QCOMPARE(answerer.seen().size(), 1);
     QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Error encrypting:"));
-    QCOMPARE(answerer.seen().at(0).text, text);
+    // The engine's words first, then the key or the cause behind them.
+    QVERIFY2(answerer.seen().at(0).text.startsWith(text), qPrintable(answerer.seen().at(0).text));
+    if (keyIds.contains(TestKeys::dave))
+        QVERIFY(answerer.seen().at(0).text.contains(QStringLiteral("Dave Signer <dave@example.org>")));
     QVERIFY(look.critical && look.onlyOk && look.parentless);
     QVERIFY(answerer.unexpected().isEmpty());
 }
@@ -303,8 +306,8 @@ void TestCryptContextMessages::decryptFails()
     QVERIFY(output.isEmpty());
     QVERIFY(!ctx.hasPassphrase());
     QCOMPARE(answerer.seen().size(), 2);
-    QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Error encrypting:"));
-    QCOMPARE(answerer.seen().at(1).text, text);
+    QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Error decrypting:"));
+    QVERIFY2(answerer.seen().at(1).text.startsWith(text), qPrintable(answerer.seen().at(1).text));
     QVERIFY(look.critical && look.onlyOk && look.parentless);
     QVERIFY(answerer.unexpected().isEmpty());
 }

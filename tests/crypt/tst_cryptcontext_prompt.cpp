@@ -352,7 +352,7 @@ void TestCryptContextPrompt::threeWrongPasswordsFail()
     QVERIFY(!ctx.hasPassphrase());
     QCOMPARE(answerer.seen().size(), 4);
     QVERIFY(answerer.seen().at(2).text.startsWith(wrongLine));
-    QCOMPARE(answerer.seen().at(3).title, QStringLiteral("Error encrypting:"));
+    QCOMPARE(answerer.seen().at(3).title, QStringLiteral("Error decrypting:"));
     QCOMPARE(answerer.seen().at(3).text, QStringLiteral("Bad passphrase"));
 
     // The failure left nothing behind, in our cache or the agent's: the next one asks again.

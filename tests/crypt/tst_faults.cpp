@@ -143,7 +143,7 @@ void TestFaults::decryptBrokenInput()
     QVERIFY(!ctx.decrypt(input, output));
     QVERIFY(output.isEmpty());
     QCOMPARE(answerer.seen().size(), 1);
-    QCOMPARE(answerer.seen().first().title, QStringLiteral("Error encrypting:"));
+    QCOMPARE(answerer.seen().first().title, QStringLiteral("Error decrypting:"));
     QVERIFY(!answerer.seen().first().text.isEmpty());
     QVERIFY(answerer.unexpected().isEmpty());
 }
@@ -310,8 +310,8 @@ void TestFaults::missingEngine()
     QVERIFY(out.isEmpty());
     // Both refusals reach the user, not only the debug output.
     QCOMPARE(answerer.seen().size(), 2);
-    for (const DialogAnswerer::Seen &seen : answerer.seen())
-        QCOMPARE(seen.title, QStringLiteral("Error encrypting:"));
+    QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Error encrypting:"));
+    QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Error decrypting:"));
     QVERIFY(answerer.unexpected().isEmpty());
 }
 

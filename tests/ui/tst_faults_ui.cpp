@@ -89,7 +89,7 @@ void TestFaultsUi::brokenSetting()
 
     QCOMPARE(answerer.seen().size(), 2);
     QCOMPARE(answerer.seen().at(0).title, QStringLiteral("No Key Selected"));
-    QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Error encrypting:"));
+    QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Error decrypting:"));
     QVERIFY(!answerer.seen().at(1).text.isEmpty());
     QVERIFY(answerer.unexpected().isEmpty());
     edit->document()->setModified(false);

@@ -1,0 +1,266 @@
+#include "cryptcore_p.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <sys/un.h>
+#include <unistd.h>
+#endif
+
+namespace velmora {
+
+EngineConfig EngineConfig::forAppDir(const QString &appDir)
+{
+    EngineConfig config;
+    config.enginePath = appDir + QStringLiteral("/bin/") + QStringLiteral(VELMORA_ENGINE_NAME);
+    config.homeDir = appDir + QStringLiteral("/keydb");
+    return config;
+}
+
+void EngineConfig::checkEngine(int timeoutMs)
+{
+    engineUsable = false;
+    engineProblem.clear();
+    const QFileInfo engine(enginePath);
+    if (!engine.isFile() || !engine.isExecutable()) {
+        engineProblem = QStringLiteral("engine not found or not executable: %1").arg(enginePath);
+        return;
+    }
+    // GPGME runs the engine for its version on the calling thread and waits for it without a
+    // limit; a stalled engine would keep the window from ever appearing.
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    probe.start(enginePath, {QStringLiteral("--version")}, QIODevice::ReadOnly);
+    if (!probe.waitForStarted(timeoutMs)) {
+        engineProblem = QStringLiteral("engine could not be started: %1").arg(enginePath);
+        return;
+    }
+    if (!probe.waitForFinished(timeoutMs)) {
+        probe.kill();
+        probe.waitForFinished(1000);
+        engineProblem =
+            QStringLiteral("engine did not answer within %1 seconds: %2").arg(QString::number(timeoutMs / 1000.0), enginePath);
+        return;
+    }
+    if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
+        engineProblem = QStringLiteral("engine failed to run: %1").arg(enginePath);
+        return;
+    }
+    engineUsable = true;
+}
+
+void EngineConfig::checkAgent()
+{
+    agentProblem.clear();
+#ifdef Q_OS_UNIX
+    // Without a per-user runtime directory the agent puts its sockets into the keyring
+    // directory. A socket path that does not fit into sockaddr_un makes the agent fail to start,
+    // and the engine then only says "No agent running" or "No secret key".
+    const QString uid = QString::number(::getuid());
+    if (QFileInfo(QStringLiteral("/run/user/") + uid).isDir() ||
+        QFileInfo(QStringLiteral("/var/run/user/") + uid).isDir())
+        return;
+    // The longest of the agent's sockets; the engine wants one byte to spare besides the NUL.
+    const QLatin1String longestSocket("/S.gpg-agent.browser");
+    const int maxHomeBytes = int(sizeof(sockaddr_un::sun_path)) - 2 - int(longestSocket.size());
+    if (QFile::encodeName(homeDir).size() > maxHomeBytes) {
+        agentProblem = QStringLiteral("The keyring path is too long for the engine's agent socket "
+                                      "(at most %1 bytes): %2")
+                           .arg(QString::number(maxHomeBytes), homeDir);
+        return;
+    }
+    const QFileInfo home(homeDir);
+    if (home.isDir() && ::access(QFile::encodeName(homeDir).constData(), W_OK | X_OK) != 0)
+        agentProblem = QStringLiteral("The keyring folder is not writable, so the engine's agent cannot start: %1")
+                           .arg(homeDir);
+#endif
+}
+
+void Cancellation::cancel()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_cancelled = true;
+    if (m_ctx)
+        gpgme_cancel_async(m_ctx);
+}
+
+bool Cancellation::attach(gpgme_ctx_t ctx)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_cancelled)
+        return false;
+    m_ctx = ctx;
+    return true;
+}
+
+void Cancellation::detach()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_ctx = nullptr;
+}
+
+QString errorString(gpgme_error_t err)
+{
+    // libgpg-error writes its texts in the locale's codeset.
+    return QString::fromLocal8Bit(gpgme_strerror(err));
+}
+
+QString errorSource(gpgme_error_t err)
+{
+    return QString::fromLocal8Bit(gpgme_strsource(err));
+}
+
+QString fromEngine(const char *text)
+{
+    // GPGME hands out user ids and texts as UTF-8.
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+namespace {
+
+gpgme_error_t passphraseThunk(void *hook, const char *uidHint, const char *info, int prevWasBad, int fd)
+{
+    auto *bridge = static_cast<PassphraseBridge *>(hook);
+    PassphraseProvider::Request request;
+    request.userIdHint = fromEngine(uidHint);
+    request.info = fromEngine(info);
+    request.previousWasBad = prevWasBad != 0 || bridge->previousRejected;
+    // The engine names no key for a password-only message.
+    request.symmetric = !uidHint || !*uidHint;
+    bridge->previousRejected = false;
+    bridge->asked = true;
+    bridge->symmetricAsked = bridge->symmetricAsked || request.symmetric;
+
+    QByteArray answer;
+    const bool answered = bridge->provider && bridge->provider->providePassphrase(request, answer);
+    if (answered)
+        gpgme_io_writen(fd, answer.constData(), size_t(answer.size()));
+    answer.fill('\0');
+    gpgme_io_writen(fd, "\n", 1);
+    return answered ? 0 : gpgme_error(GPG_ERR_CANCELED);
+}
+
+void progressThunk(void *hook, const char *, int, int current, int total)
+{
+    const auto *options = static_cast<const RunOptions *>(hook);
+    if (options->progress)
+        options->progress(current, total);
+}
+
+ssize_t sinkWrite(void *handle, const void *buffer, size_t size)
+{
+    auto *sink = static_cast<LimitedSink *>(handle);
+    if (sink->bytes.size() + qint64(size) > sink->limit) {
+        sink->exceeded = true;
+        errno = EFBIG;
+        return -1;
+    }
+    // Growth by doubling could reserve twice the limit just before reaching it.
+    const qint64 needed = sink->bytes.size() + qint64(size);
+    if (needed > sink->bytes.capacity())
+        sink->bytes.reserve(qsizetype(qMin(sink->limit, qMax(needed, qint64(sink->bytes.capacity()) * 2))));
+    sink->bytes.append(static_cast<const char *>(buffer), qsizetype(size));
+    return ssize_t(size);
+}
+
+gpgme_error_t engineUnusable(const RunOptions &options)
+{
+    return gpgme_err_make(GPG_ERR_SOURCE_GPGME, options.engine.enginePath.isEmpty() ? GPG_ERR_GENERAL
+                                                                                    : GPG_ERR_INV_ENGINE);
+}
+
+// New contexts copy GPGME's default engine settings without running the engine again, while
+// setting them per context runs "gpg --version" every time.
+gpgme_error_t newConfiguredContext(GpgmeContext &holder, const EngineConfig &config)
+{
+    static std::mutex defaultsLock;
+    const QByteArray path = QFile::encodeName(config.enginePath);
+    const QByteArray home = QFile::encodeName(config.homeDir);
+    std::lock_guard<std::mutex> lock(defaultsLock);
+    gpgme_engine_info_t info = nullptr;
+    gpgme_get_engine_info(&info);
+    for (; info; info = info->next) {
+        if (info->protocol == GPGME_PROTOCOL_OpenPGP)
+            break;
+    }
+    const bool matches = info && info->file_name && info->home_dir && path == info->file_name &&
+                         home == info->home_dir;
+    if (!matches) {
+        const gpgme_error_t err = gpgme_set_engine_info(GPGME_PROTOCOL_OpenPGP, path.constData(), home.constData());
+        if (err)
+            return err;
+    }
+    gpgme_ctx_t raw = nullptr;
+    const gpgme_error_t err = gpgme_new(&raw);
+    holder.reset(raw);
+    return err;
+}
+
+} // namespace
+
+OperationContext::OperationContext(const RunOptions &options) : m_options(options)
+{
+    if (!options.engine.engineUsable) {
+        m_error = engineUnusable(options);
+        return;
+    }
+    m_error = newConfiguredContext(m_ctx, options.engine);
+    if (m_error)
+        return;
+    gpgme_set_armor(m_ctx.get(), 1);
+    // GnuPG 2.x asks through its agent's pinentry unless told to ask us.
+    gpgme_set_pinentry_mode(m_ctx.get(), GPGME_PINENTRY_MODE_LOOPBACK);
+    m_bridge.provider = options.passphrase;
+    gpgme_set_passphrase_cb(m_ctx.get(), &passphraseThunk, &m_bridge);
+    if (options.progress)
+        gpgme_set_progress_cb(m_ctx.get(), &progressThunk, const_cast<RunOptions *>(&options));
+    if (options.cancel) {
+        if (!options.cancel->attach(m_ctx.get())) {
+            m_error = gpgme_error(GPG_ERR_CANCELED);
+            return;
+        }
+        m_attached = true;
+    }
+}
+
+OperationContext::~OperationContext()
+{
+    if (m_attached)
+        m_options.cancel->detach();
+}
+
+gpgme_error_t OperationContext::finish(gpgme_error_t err) const
+{
+    if (err && m_options.cancel && m_options.cancel->isCancelled())
+        return gpgme_error(GPG_ERR_CANCELED);
+    return err;
+}
+
+gpgme_error_t newInputData(GpgmeData &data, const QByteArray &bytes)
+{
+    return gpgme_data_new_from_mem(out(data), bytes.constData(), size_t(bytes.size()), 0);
+}
+
+gpgme_error_t newOutputData(GpgmeData &data, LimitedSink &sink)
+{
+    static gpgme_data_cbs callbacks = {nullptr, &sinkWrite, nullptr, nullptr};
+    return gpgme_data_new_from_cbs(out(data), &callbacks, &sink);
+}
+
+GpgmeKey findKey(gpgme_ctx_t ctx, const QString &id, bool secret)
+{
+    GpgmeKey key;
+    const QByteArray pattern = id.toUtf8();
+    if (!gpgme_op_keylist_start(ctx, pattern.constData(), secret ? 1 : 0))
+        gpgme_op_keylist_next(ctx, out(key));
+    gpgme_op_keylist_end(ctx);
+    return key;
+}
+
+} // namespace velmora

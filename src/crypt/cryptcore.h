@@ -1,0 +1,177 @@
+#pragma once
+
+// The engine side without widgets: every operation takes its inputs and a RunOptions, runs on a
+// GPGME context of its own and returns a result value, so it can run on any thread.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <gpgme.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+struct KeyInfo;
+
+namespace velmora {
+
+// Outputs above this stop the engine: a small message can decompress to gigabytes.
+constexpr qint64 defaultOutputLimit = qint64(1) << 30;
+
+// Where the engine and the keyring are, and whether the engine can be run at all.
+struct EngineConfig
+{
+    QString enginePath;
+    QString homeDir;
+    // False when the engine is missing, not executable or did not answer in time.
+    bool engineUsable = false;
+    // Why the engine cannot be used (empty when it can), in plain English for the debug output
+    // and for the boxes of failing operations.
+    QString engineProblem;
+    // Why the engine's agent cannot start (keyring path too long for its socket, keyring
+    // folder not writable); empty when it can.
+    QString agentProblem;
+
+    // Paths of the portable layout beside appDir (bin/gpg, keydb); checks nothing.
+    static EngineConfig forAppDir(const QString &appDir);
+    // Runs the engine once with a time limit and fills engineUsable and engineProblem.
+    void checkEngine(int timeoutMs = 5000);
+    // Looks for reasons the agent cannot start and fills agentProblem.
+    void checkAgent();
+};
+
+// Answers the engine's passphrase requests. Called on the thread the operation runs on.
+class PassphraseProvider
+{
+public:
+    struct Request
+    {
+        QString userIdHint;  // "KEYID User Name <mail>" as the engine gives it; empty for a password-only message
+        QString info;        // the engine's passphrase_info line
+        bool previousWasBad = false;
+        bool symmetric = false; // a password-only message, no key involved
+    };
+
+    virtual ~PassphraseProvider() = default;
+    // Fills passphrase and returns true; false when the user cancelled.
+    virtual bool providePassphrase(const Request &request, QByteArray &passphrase) = 0;
+    // The engine rejected the last answer: a kept one must go.
+    virtual void passphraseRejected() {}
+};
+
+// Ends a running operation from any thread.
+class Cancellation
+{
+public:
+    void cancel();
+    bool isCancelled() const { return m_cancelled.load(); }
+
+    // For operations: the context to cancel while it runs. attach returns false when
+    // cancel() came first.
+    bool attach(gpgme_ctx_t ctx);
+    void detach();
+
+private:
+    std::mutex m_mutex;
+    gpgme_ctx_t m_ctx = nullptr;
+    std::atomic<bool> m_cancelled{false};
+};
+
+// Everything an operation needs besides its own inputs.
+struct RunOptions
+{
+    EngineConfig engine;
+    PassphraseProvider *passphrase = nullptr; // none: requests are cancelled
+    Cancellation *cancel = nullptr;           // none: cannot be cancelled
+    // Called on the operation's thread with GPGME's progress (current of total; total 0 when unknown).
+    std::function<void(qint64 current, qint64 total)> progress;
+    qint64 outputLimit = defaultOutputLimit;
+};
+
+struct OperationResult
+{
+    gpgme_error_t error = 0;
+    // The output passed RunOptions::outputLimit and the engine was stopped.
+    bool outputTooLarge = false;
+    // What went wrong in words where the error code alone would mislead (may be empty).
+    QString detail;
+
+    bool ok() const { return error == 0; }
+    bool cancelled() const { return gpgme_err_code(error) == GPG_ERR_CANCELED; }
+};
+
+struct KeyListResult : OperationResult
+{
+    QList<KeyInfo> keys;
+};
+
+struct ImportedKey
+{
+    QString fingerprint;
+    gpgme_error_t result = 0;
+    unsigned status = 0; // GPGME_IMPORT_NEW, _UID, _SIG, _SUBKEY, _SECRET bits
+};
+
+struct ImportResult : OperationResult
+{
+    int considered = 0;
+    int noUserId = 0;
+    int imported = 0;
+    int unchanged = 0;
+    int newUserIds = 0;
+    int newSubkeys = 0;
+    int newSignatures = 0;
+    int newRevocations = 0;
+    int secretRead = 0;
+    int secretImported = 0;
+    int secretUnchanged = 0;
+    int notImported = 0;
+    int skippedV3Keys = 0;
+    QList<ImportedKey> keys;
+};
+
+struct EncryptResult : OperationResult
+{
+    QByteArray output;
+    QStringList invalidRecipients; // fingerprints or ids the engine refused
+};
+
+struct SignatureInfo
+{
+    gpgme_error_t status = 0;  // 0: good; GPG_ERR_BAD_SIGNATURE, GPG_ERR_NO_PUBKEY, GPG_ERR_KEY_EXPIRED ...
+    unsigned summary = 0;      // gpgme_sigsum_t bits
+    QString fingerprint;       // or the key id when the key is missing
+    gpgme_validity_t validity = GPGME_VALIDITY_UNKNOWN;
+    QDateTime created;
+    QDateTime expires;
+    // Filled from the keyring when the signer's key is there.
+    QString name;
+    QString email;
+};
+
+struct DecryptResult : OperationResult
+{
+    QByteArray output;
+    QString unsupportedAlgorithm;
+    QStringList recipientKeyIds; // the keys the message was encrypted to
+    bool symmetric = false;      // protected by a password only
+    bool integrityFailure = false;
+    QList<SignatureInfo> signatures;
+};
+
+KeyListResult listKeys(const RunOptions &options);
+ImportResult importKeys(const RunOptions &options, const QByteArray &keyData);
+OperationResult deleteKeys(const RunOptions &options, const QStringList &keyIds);
+EncryptResult encrypt(const RunOptions &options, const QStringList &keyIds, const QByteArray &input);
+// Decrypts and verifies; a rejected passphrase is asked again up to three times.
+DecryptResult decrypt(const RunOptions &options, const QByteArray &input);
+
+// GPGME's text for an error, decoded from the locale's encoding.
+QString errorString(gpgme_error_t err);
+QString errorSource(gpgme_error_t err);
+
+} // namespace velmora

@@ -1,0 +1,209 @@
+#include "cryptcore_p.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace velmora {
+
+namespace {
+
+// Loopback mode gives one answer per run, so a wrong password is retried by running again.
+constexpr int decryptAttempts = 3;
+
+QDateTime fromTimestamp(unsigned long seconds)
+{
+    return seconds ? QDateTime::fromSecsSinceEpoch(qint64(seconds), Qt::UTC) : QDateTime();
+}
+
+// What the engine says about the message's integrity protection, whatever its configuration
+// lets it do about it.
+struct IntegrityWatch
+{
+    bool decrypted = false;
+    bool bad = false;
+    bool protectedWell = false; // a good MDC or AEAD
+
+    // With ignore-mdc-error in gpg.conf a tampered message still ends in DECRYPTION_OKAY; only
+    // the missing GOODMDC tells.
+    bool failed() const { return decrypted && (bad || !protectedWell); }
+
+    static gpgme_error_t onStatus(void *hook, const char *keyword, const char *args)
+    {
+        auto *self = static_cast<IntegrityWatch *>(hook);
+        if (!keyword)
+            return 0;
+        if (!std::strcmp(keyword, "BEGIN_DECRYPTION") || !std::strcmp(keyword, "DECRYPTION_OKAY")) {
+            self->decrypted = true;
+        } else if (!std::strcmp(keyword, "BADMDC") || !std::strcmp(keyword, "DECRYPTION_FAILED")) {
+            self->bad = true;
+        } else if (!std::strcmp(keyword, "GOODMDC")) {
+            self->protectedWell = true;
+        } else if (!std::strcmp(keyword, "DECRYPTION_INFO") && args) {
+            // "MDC_METHOD SYM_ALGO [AEAD_ALGO]"
+            self->decrypted = true;
+            int mdc = 0, sym = 0, aead = 0;
+            if (std::sscanf(args, "%d %d %d", &mdc, &sym, &aead) >= 3 && aead != 0)
+                self->protectedWell = true;
+        }
+        return 0;
+    }
+};
+
+void collectSignatures(gpgme_ctx_t ctx, QList<SignatureInfo> &signatures)
+{
+    const gpgme_verify_result_t verified = gpgme_op_verify_result(ctx);
+    if (!verified)
+        return;
+    for (gpgme_signature_t sig = verified->signatures; sig; sig = sig->next) {
+        SignatureInfo info;
+        info.status = sig->status;
+        info.summary = unsigned(sig->summary);
+        info.fingerprint = fromEngine(sig->fpr);
+        info.validity = sig->validity;
+        info.created = fromTimestamp(sig->timestamp);
+        info.expires = fromTimestamp(sig->exp_timestamp);
+        signatures.append(info);
+    }
+    // The keyring listing below ends the verification result's life.
+    for (SignatureInfo &info : signatures) {
+        if (info.fingerprint.isEmpty())
+            continue;
+        const GpgmeKey key = findKey(ctx, info.fingerprint);
+        if (key && key->uids) {
+            info.name = fromEngine(key->uids->name);
+            info.email = fromEngine(key->uids->email);
+        }
+    }
+}
+
+} // namespace
+
+EncryptResult encrypt(const RunOptions &options, const QStringList &keyIds, const QByteArray &input)
+{
+    EncryptResult result;
+    // No recipients would make the engine encrypt with a password instead.
+    if (keyIds.isEmpty()) {
+        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_PUBKEY);
+        result.detail = QStringLiteral("No Key Selected");
+        return result;
+    }
+    OperationContext ctx(options);
+    if ((result.error = ctx.error()))
+        return result;
+
+    std::vector<GpgmeKey> keys;
+    keys.reserve(size_t(keyIds.size()));
+    for (const QString &id : keyIds) {
+        GpgmeKey key = findKey(ctx.get(), id);
+        if (!key) {
+            // A gap would end the recipient array there and drop every later recipient.
+            result.error = ctx.finish(gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_PUBKEY));
+            result.invalidRecipients.append(id);
+            result.detail = QStringLiteral("no key for ") + id;
+            return result;
+        }
+        keys.push_back(std::move(key));
+    }
+    std::vector<gpgme_key_t> recipients;
+    recipients.reserve(keys.size() + 1);
+    for (const GpgmeKey &key : keys)
+        recipients.push_back(key.get());
+    recipients.push_back(nullptr);
+
+    GpgmeData plain;
+    GpgmeData cipher;
+    LimitedSink sink;
+    // An armored message is about a third larger than its input.
+    sink.limit = qMax(options.outputLimit, qint64(input.size()) * 2 + 65536);
+    if ((result.error = newInputData(plain, input)) || (result.error = newOutputData(cipher, sink)))
+        return result;
+    // The keyring's gpg.conf must not add recipients the user did not tick.
+    const gpgme_encrypt_flags_t flags =
+        gpgme_encrypt_flags_t(GPGME_ENCRYPT_ALWAYS_TRUST | GPGME_ENCRYPT_NO_ENCRYPT_TO);
+    result.error = ctx.finish(gpgme_op_encrypt(ctx.get(), recipients.data(), flags, plain.get(), cipher.get()));
+    if (const gpgme_encrypt_result_t r = gpgme_op_encrypt_result(ctx.get())) {
+        for (gpgme_invalid_key_t bad = r->invalid_recipients; bad; bad = bad->next)
+            result.invalidRecipients.append(fromEngine(bad->fpr));
+    }
+    if (!result.error && !result.invalidRecipients.isEmpty())
+        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_UNUSABLE_PUBKEY);
+    // An engine told to do nothing (dry-run) succeeds with no message at all.
+    if (!result.error && sink.bytes.isEmpty()) {
+        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_DATA);
+        result.detail = QStringLiteral("The engine produced no encrypted message.");
+    }
+    if (result.error)
+        return result;
+    result.output = std::move(sink.bytes);
+    return result;
+}
+
+DecryptResult decrypt(const RunOptions &options, const QByteArray &input)
+{
+    DecryptResult result;
+    OperationContext ctx(options);
+    if ((result.error = ctx.error()))
+        return result;
+
+    IntegrityWatch integrity;
+    // Every status line, so that integrity failures are seen whatever gpg.conf says.
+    gpgme_set_ctx_flag(ctx.get(), "full-status", "1");
+    gpgme_set_status_cb(ctx.get(), &IntegrityWatch::onStatus, &integrity);
+
+    GpgmeData cipher;
+    if ((result.error = newInputData(cipher, input)))
+        return result;
+    LimitedSink sink;
+    sink.limit = options.outputLimit;
+    GpgmeData plain;
+    for (int attempt = 1;; ++attempt) {
+        sink.bytes.clear();
+        sink.exceeded = false;
+        integrity = IntegrityWatch();
+        plain.reset();
+        if ((result.error = newOutputData(plain, sink)))
+            return result;
+        result.error = ctx.finish(gpgme_op_decrypt_ext(ctx.get(), GPGME_DECRYPT_VERIFY, cipher.get(), plain.get()));
+        if (gpgme_err_code(result.error) != GPG_ERR_BAD_PASSPHRASE || attempt == decryptAttempts)
+            break;
+        if (options.passphrase)
+            options.passphrase->passphraseRejected();
+        // The next run reads the message from its start.
+        if (gpgme_data_seek(cipher.get(), 0, SEEK_SET) != 0) {
+            result.error = gpgme_error_from_errno(errno);
+            return result;
+        }
+        ctx.passphrase().previousRejected = true;
+    }
+    if (gpgme_err_code(result.error) == GPG_ERR_BAD_PASSPHRASE && options.passphrase)
+        options.passphrase->passphraseRejected();
+
+    result.symmetric = ctx.passphrase().symmetricAsked;
+    if (sink.exceeded) {
+        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_TOO_LARGE);
+        result.outputTooLarge = true;
+        return result;
+    }
+    if (const gpgme_decrypt_result_t r = gpgme_op_decrypt_result(ctx.get())) {
+        if (r->unsupported_algorithm)
+            result.unsupportedAlgorithm = fromEngine(r->unsupported_algorithm);
+        for (gpgme_recipient_t rcp = r->recipients; rcp; rcp = rcp->next)
+            result.recipientKeyIds.append(fromEngine(rcp->keyid));
+        if (r->legacy_cipher_nomdc)
+            integrity.bad = true;
+    }
+    if (!result.error && integrity.failed()) {
+        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_BAD_DATA);
+        result.integrityFailure = true;
+        result.detail = QStringLiteral("The message's integrity protection is missing or broken; "
+                                       "it may have been altered.");
+    }
+    if (result.error)
+        return result;
+    collectSignatures(ctx.get(), result.signatures);
+    result.output = std::move(sink.bytes);
+    return result;
+}
+
+} // namespace velmora

@@ -1,0 +1,75 @@
+#pragma once
+
+// Shared by the core's sources only.
+
+#include "cryptcore.h"
+#include "gpgmeholders.h"
+
+#include <QByteArray>
+
+#include <memory>
+
+namespace velmora {
+
+struct GpgmeContextDeleter
+{
+    void operator()(gpgme_ctx_t ctx) const { gpgme_release(ctx); }
+};
+using GpgmeContext = std::unique_ptr<std::remove_pointer_t<gpgme_ctx_t>, GpgmeContextDeleter>;
+
+// Bridges GPGME's passphrase callback to a PassphraseProvider for one operation.
+struct PassphraseBridge
+{
+    PassphraseProvider *provider = nullptr;
+    // Loopback mode gives one answer per run, so a rejected one is asked again by running
+    // again; the first request of that run is told.
+    bool previousRejected = false;
+    bool asked = false;
+    bool symmetricAsked = false;
+};
+
+// Output bytes that stop the engine once they pass a limit.
+struct LimitedSink
+{
+    QByteArray bytes;
+    qint64 limit = defaultOutputLimit;
+    bool exceeded = false;
+};
+
+// One operation's GPGME context: configured for the engine and keyring, armored, asking the
+// bridge for passphrases and reporting progress; registered with the cancellation while it lives.
+class OperationContext
+{
+public:
+    explicit OperationContext(const RunOptions &options);
+    ~OperationContext();
+
+    OperationContext(const OperationContext &) = delete;
+    OperationContext &operator=(const OperationContext &) = delete;
+
+    // 0 when the context is ready to run; otherwise why not (no engine, cancelled ...).
+    gpgme_error_t error() const { return m_error; }
+    gpgme_ctx_t get() const { return m_ctx.get(); }
+    PassphraseBridge &passphrase() { return m_bridge; }
+    const RunOptions &options() const { return m_options; }
+    // The error to report for err: cancellation wins over what the engine said about it.
+    gpgme_error_t finish(gpgme_error_t err) const;
+
+private:
+    const RunOptions &m_options;
+    GpgmeContext m_ctx;
+    PassphraseBridge m_bridge;
+    gpgme_error_t m_error = 0;
+    bool m_attached = false;
+};
+
+// GPGME copies of bytes that the caller keeps alive while the operation runs.
+gpgme_error_t newInputData(GpgmeData &data, const QByteArray &bytes);
+// An output data object writing into sink; the sink must outlive the data object.
+gpgme_error_t newOutputData(GpgmeData &data, LimitedSink &sink);
+
+QString fromEngine(const char *text);
+// Looks a key up by id or fingerprint; null when the keyring does not have it.
+GpgmeKey findKey(gpgme_ctx_t ctx, const QString &id, bool secret = false);
+
+} // namespace velmora

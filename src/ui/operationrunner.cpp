@@ -1,0 +1,64 @@
+#include "operationrunner.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+OperationRunner::OperationRunner(QObject *parent) : QObject(parent)
+{
+}
+
+OperationRunner::~OperationRunner()
+{
+    // The worker reports to this object; it must be gone first.
+    if (m_thread) {
+        cancel();
+        waitUntilIdle();
+    }
+}
+
+bool OperationRunner::startWork(const QString &name, const velmora::RunOptions &options,
+                                std::function<void(const velmora::RunOptions &)> work, std::function<void()> done)
+{
+    if (m_thread)
+        return false;
+    m_name = name;
+    m_cancel = std::make_shared<velmora::Cancellation>();
+
+    auto runOptions = std::make_shared<velmora::RunOptions>(options);
+    runOptions->cancel = m_cancel.get();
+    runOptions->progress = [this](qint64 current, qint64 total) {
+        // Called on the worker thread; the signal crosses to the GUI thread queued.
+        const int percent = total > 0 ? int(qBound(qint64(0), current * 100 / total, qint64(100))) : -1;
+        emit progressChanged(percent);
+    };
+    const auto keepCancel = m_cancel;
+    m_thread = QThread::create([work, runOptions, keepCancel] { work(*runOptions); });
+    connect(m_thread, &QThread::finished, this, [this, done] {
+        m_thread->deleteLater();
+        m_thread = nullptr;
+        m_cancel.reset();
+        m_name.clear();
+        emit finished();
+        done();
+    });
+    emit started(name);
+    m_thread->start();
+    return true;
+}
+
+void OperationRunner::cancel()
+{
+    if (m_cancel)
+        m_cancel->cancel();
+}
+
+void OperationRunner::waitUntilIdle()
+{
+    if (!m_thread)
+        return;
+    // Not QThread::wait(): the worker may be waiting for the GUI thread to answer a prompt.
+    QEventLoop loop;
+    connect(this, &OperationRunner::finished, &loop, &QEventLoop::quit);
+    if (m_thread)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "cryptcore.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+// Runs one engine operation at a time on a worker thread, so the window keeps painting, and
+// hands its result back on the GUI thread. The operation gets a RunOptions with the runner's
+// cancellation and progress reporting filled in.
+class OperationRunner : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit OperationRunner(QObject *parent = nullptr);
+    ~OperationRunner() override;
+
+    bool isBusy() const { return m_thread != nullptr; }
+    QString operationName() const { return m_name; }
+
+    // Starts work(options) on a worker thread unless one is running already (then returns false);
+    // done(result) follows on the GUI thread, after finished() has unlocked the caller.
+    template<typename Result>
+    bool start(const QString &name, const velmora::RunOptions &options,
+               std::function<Result(const velmora::RunOptions &)> work, std::function<void(Result &)> done)
+    {
+        auto result = std::make_shared<Result>();
+        return startWork(
+            name, options, [work, result](const velmora::RunOptions &opts) { *result = work(opts); },
+            [done, result] { done(*result); });
+    }
+
+    // Ends the running operation as soon as the engine lets go; its result then says cancelled.
+    void cancel();
+    // Keeps the GUI thread's events going until no operation runs (a prompt may still be asked).
+    void waitUntilIdle();
+
+signals:
+    void started(const QString &name);
+    // percent of the work done, or -1 while the engine gives no total.
+    void progressChanged(int percent);
+    void finished();
+
+private:
+    bool startWork(const QString &name, const velmora::RunOptions &options,
+                   std::function<void(const velmora::RunOptions &)> work, std::function<void()> done);
+
+    QThread *m_thread = nullptr;
+    std::shared_ptr<velmora::Cancellation> m_cancel;
+    QString m_name;
+};
