@@ -107,7 +107,7 @@
         <translation>Ctrl+X</translation>
     </message>
     <message>
-        <source>Cut the current selection's contents to the clipboard</source>
+        <source>Cut the current selection&apos;s contents to the clipboard</source>
         <translation>Die aktuelle Auswahl ausschneiden und in die Zwischenablage legen</translation>
     </message>
     <message>
@@ -119,7 +119,7 @@
         <translation>Ctrl+C</translation>
     </message>
     <message>
-        <source>Copy the current selection's contents to the clipboard</source>
+        <source>Copy the current selection&apos;s contents to the clipboard</source>
         <translation>Die aktuelle Auswahl in die Zwischenablage kopieren</translation>
     </message>
     <message>
@@ -183,7 +183,7 @@
         <translation>Ü&amp;ber</translation>
     </message>
     <message>
-        <source>Show the application's About box</source>
+        <source>Show the application&apos;s About box</source>
         <translation>Informationen über das Programm anzeigen</translation>
     </message>
     <message>
@@ -235,7 +235,7 @@
         <translation>Schlüssel öffnen</translation>
     </message>
     <message>
-        <source>couldn't open file: </source>
+        <source>couldn&apos;t open file: </source>
         <translation>Datei konnte nicht geöffnet werden: </translation>
     </message>
     <message>
@@ -267,7 +267,7 @@
 %2.</translation>
     </message>
     <message>
-        <source>Saved '%1'</source>
+        <source>Saved &apos;%1&apos;</source>
         <translation>„%1“ gespeichert</translation>
     </message>
     <message>
@@ -275,6 +275,10 @@
 Do you want to save your changes?</source>
         <translation>Das Dokument wurde geändert.
 Möchten Sie die Änderungen speichern?</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
     </message>
 </context>
 </TS>

@@ -38,6 +38,7 @@ ZidIva::ZidIva(const QString &appDir)
     createMenus();
     createToolBars();
     createStatusBar();
+    createOperationStatus();
     createDockWindows();
 
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);

@@ -6,11 +6,15 @@
 class QAction;
 class QByteArray;
 class QCloseEvent;
+class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
 class QToolBar;
 class CryptContext;
 class KeyList;
+class OperationRunner;
 
 // The editor window: text, key list dock and the crypt and file commands.
 class ZidIva : public QMainWindow
@@ -51,6 +55,12 @@ private:
     bool saveFile(const QString &fileName);
     bool maybeSave();
 
+    // Background operations: status bar line with a busy indicator and Cancel, commands locked meanwhile.
+    void createOperationStatus();
+    void showOperationStatus(bool visible);
+    void setCommandsLocked(bool locked);
+    QList<QAction *> lockedActions() const;
+
     QByteArray editorBytes() const;
     void showBytes(const QByteArray &bytes);
 
@@ -76,4 +86,10 @@ private:
     KeyList *keyList = nullptr;
     CryptContext *cryptContext = nullptr;
     QString iconPath;
+    OperationRunner *runner = nullptr;
+    QLabel *operationLabel = nullptr;
+    QProgressBar *operationProgress = nullptr;
+    QPushButton *cancelButton = nullptr;
+    // Commands of later features that must wait while an operation runs.
+    QList<QAction *> extraLockedActions;
 };

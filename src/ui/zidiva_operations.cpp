@@ -1,0 +1,72 @@
+#include "zidiva.h"
+
+#include "operationrunner.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+
+void ZidIva::createOperationStatus()
+{
+    runner = new OperationRunner(this);
+    runner->setObjectName(QStringLiteral("operationRunner"));
+
+    operationLabel = new QLabel(this);
+    operationLabel->setObjectName(QStringLiteral("operationLabel"));
+    operationProgress = new QProgressBar(this);
+    operationProgress->setObjectName(QStringLiteral("operationProgress"));
+    operationProgress->setMaximumWidth(160);
+    operationProgress->setTextVisible(false);
+    cancelButton = new QPushButton(tr("Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    statusBar()->addPermanentWidget(operationLabel);
+    statusBar()->addPermanentWidget(operationProgress);
+    statusBar()->addPermanentWidget(cancelButton);
+    showOperationStatus(false);
+
+    connect(cancelButton, &QPushButton::clicked, runner, &OperationRunner::cancel);
+    connect(runner, &OperationRunner::started, this, [this](const QString &name) {
+        operationLabel->setText(name);
+        operationProgress->setRange(0, 0); // busy until the engine gives a total
+        showOperationStatus(true);
+        setCommandsLocked(true);
+    });
+    connect(runner, &OperationRunner::progressChanged, this, [this](int percent) {
+        if (percent < 0) {
+            operationProgress->setRange(0, 0);
+        } else {
+            operationProgress->setRange(0, 100);
+            operationProgress->setValue(percent);
+        }
+    });
+    connect(runner, &OperationRunner::finished, this, [this] {
+        showOperationStatus(false);
+        setCommandsLocked(false);
+    });
+}
+
+void ZidIva::showOperationStatus(bool visible)
+{
+    operationLabel->setVisible(visible);
+    operationProgress->setVisible(visible);
+    cancelButton->setVisible(visible);
+}
+
+void ZidIva::setCommandsLocked(bool locked)
+{
+    // No second operation, and no editing of the text that is about to be replaced.
+    for (QAction *action : lockedActions())
+        action->setEnabled(!locked);
+    edit->setReadOnly(locked);
+}
+
+QList<QAction *> ZidIva::lockedActions() const
+{
+    QList<QAction *> actions{openAct,      saveAct,           saveAsAct,         printAct, encryptAct,
+                             decryptAct,   importFromFileAct, importFromEditAct, cutAct,   pasteAct};
+    actions += extraLockedActions;
+    return actions;
+}
