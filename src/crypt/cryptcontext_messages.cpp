@@ -1,7 +1,6 @@
 #include "cryptcontext.h"
 #include "gpgmeholders.h"
 
-#include <QHash>
 #include <QMessageBox>
 
 #include <cerrno>
@@ -83,15 +82,13 @@ void CryptContext::showDecryptError(const velmora::DecryptResult &result)
 QString CryptContext::describeKeys(const QStringList &keyIds)
 {
     // Who the keys belong to, where the keyring knows them.
-    QHash<QString, QString> names;
-    for (const KeyInfo &info : velmora::listKeys(runOptions()).keys)
-        names.insert(info.keyId, info.name + QLatin1String(" <") + info.email + QLatin1Char('>'));
     QStringList parts;
     for (const QString &id : keyIds) {
         QString part = QStringLiteral("0x") + id;
-        const QString shortId = id.right(16);
-        if (names.contains(shortId))
-            part += QStringLiteral(" (") + names.value(shortId) + QLatin1Char(')');
+        const QList<KeyInfo> found = velmora::lookupKeys(runOptions(), {id}).keys;
+        if (!found.isEmpty())
+            part += QStringLiteral(" (") + found.first().name + QLatin1String(" <") + found.first().email +
+                    QLatin1String(">)");
         parts.append(part);
     }
     return parts.join(QStringLiteral(", "));

@@ -179,6 +179,9 @@ gpgme_error_t engineUnusable(const RunOptions &options)
 // setting them per context runs "gpg --version" every time.
 gpgme_error_t newConfiguredContext(GpgmeContext &holder, const EngineConfig &config)
 {
+    // GPGME refuses to work until its version has been checked once.
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { gpgme_check_version(nullptr); });
     static std::mutex defaultsLock;
     const QByteArray path = QFile::encodeName(config.enginePath);
     const QByteArray home = QFile::encodeName(config.homeDir);

@@ -165,6 +165,9 @@ struct DecryptResult : OperationResult
 
 KeyListResult listKeys(const RunOptions &options);
 ImportResult importKeys(const RunOptions &options, const QByteArray &keyData);
+// The keys for ids or fingerprints (a subkey's id finds its key), in the order given; ids the
+// keyring lacks are left out.
+KeyListResult lookupKeys(const RunOptions &options, const QStringList &ids);
 OperationResult deleteKeys(const RunOptions &options, const QStringList &keyIds);
 EncryptResult encrypt(const RunOptions &options, const QStringList &keyIds, const QByteArray &input);
 // Decrypts and verifies; a rejected passphrase is asked again up to three times.

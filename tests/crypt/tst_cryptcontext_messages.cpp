@@ -113,6 +113,7 @@ private slots:
     void decryptFails_data();
     void decryptFails();
     void decryptCancelled();
+    void decryptNamesMissingSecretKey();
 
     void readToBuffer_data();
     void readToBuffer();
@@ -338,6 +339,27 @@ void TestCryptContextMessages::decryptCancelled()
     QVERIFY(ctx.decrypt(message, output));
     QCOMPARE(output, plaintext);
     QCOMPARE(answerer.seen().size(), 3);
+    QVERIFY(answerer.unexpected().isEmpty());
+}
+
+void TestCryptContextMessages::decryptNamesMissingSecretKey()
+{
+    TestHome home;
+    QVERIFY(home.importKeys({TestKeys::juergenFile}));
+    QByteArray message;
+    QCOMPARE(home.gpg(gpgEncryptArgs({TestKeys::juergen}), "für Jürgen\n", &message), 0);
+    CryptContext ctx(home.appDir());
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
+
+    QByteArray output;
+    QVERIFY(!ctx.decrypt(message, output));
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Error decrypting:"));
+    // The message names the encryption subkey; the box names its owner as well.
+    const QString text = answerer.seen().at(0).text;
+    QVERIFY2(text.startsWith(QStringLiteral("No secret key for 0x")), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral(" (Jürgen Müller <juergen@example.org>)")), qPrintable(text));
     QVERIFY(answerer.unexpected().isEmpty());
 }
 

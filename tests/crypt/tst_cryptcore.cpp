@@ -1,0 +1,272 @@
+#include "cryptcontext.h"
+#include "cryptcore.h"
+#include "testhome.h"
+
+#include <QFile>
+#include <QThread>
+#include <QtTest>
+
+#include <future>
+
+using namespace velmora;
+
+namespace {
+
+// Answers with fixed passwords in turn, and counts what it was asked.
+class ScriptedProvider : public PassphraseProvider
+{
+public:
+    explicit ScriptedProvider(QList<QByteArray> answers) : m_answers(std::move(answers)) {}
+
+    bool providePassphrase(const Request &request, QByteArray &passphrase) override
+    {
+        requests.append(request);
+        threads.append(QThread::currentThread());
+        if (m_answers.isEmpty())
+            return false;
+        passphrase = m_answers.takeFirst();
+        return true;
+    }
+    void passphraseRejected() override { ++rejected; }
+
+    QList<Request> requests;
+    QList<QThread *> threads;
+    int rejected = 0;
+
+private:
+    QList<QByteArray> m_answers;
+};
+
+RunOptions optionsFor(const TestHome &home, PassphraseProvider *provider = nullptr)
+{
+    RunOptions options;
+    options.engine = EngineConfig::forAppDir(home.appDir());
+    options.engine.checkEngine();
+    options.passphrase = provider;
+    return options;
+}
+
+bool writeConf(const TestHome &home, const QByteArray &lines)
+{
+    QFile conf(home.homeDir() + QStringLiteral("/gpg.conf"));
+    return conf.open(QIODevice::WriteOnly) && conf.write(lines) == lines.size();
+}
+
+// Recipients' key ids as the gpg command lists the message's packets.
+QStringList recipientsOf(const TestHome &home, const QByteArray &message)
+{
+    QByteArray out, err;
+    home.gpg({QStringLiteral("--list-packets"), QStringLiteral("--list-only")}, message, &out, &err);
+    QStringList ids;
+    for (const QByteArray &line : (out + err).split('\n')) {
+        const qsizetype at = line.indexOf("keyid ");
+        if (line.contains("pubkey enc packet") && at >= 0)
+            ids.append(QString::fromLatin1(line.mid(at + 6, 16)));
+    }
+    return ids;
+}
+
+} // namespace
+
+class TestCryptCore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void decryptOnWorkerThreadAsksProvider_data();
+    void decryptOnWorkerThreadAsksProvider();
+    void cancelledBeforeStart();
+    void cancelWhileEngineWorks();
+    void outputLimitStopsEngine();
+    void keyringConfigCannotWeaken_data();
+    void keyringConfigCannotWeaken();
+    void tamperedMessageFails();
+};
+
+void TestCryptCore::decryptOnWorkerThreadAsksProvider_data()
+{
+    QTest::addColumn<QList<QByteArray>>("answers");
+    QTest::addColumn<bool>("decrypted");
+    QTest::addColumn<int>("rejected");
+
+    const QByteArray right = TestKeys::alicePass.toUtf8();
+    QTest::newRow("right") << QList<QByteArray>{right} << true << 0;
+    QTest::newRow("wrong then right") << QList<QByteArray>{"nope", right} << true << 1;
+    QTest::newRow("three wrong") << QList<QByteArray>{"a", "b", "c"} << false << 3;
+    QTest::newRow("cancelled") << QList<QByteArray>{} << false << 0;
+}
+
+void TestCryptCore::decryptOnWorkerThreadAsksProvider()
+{
+    QFETCH(QList<QByteArray>, answers);
+    QFETCH(bool, decrypted);
+    QFETCH(int, rejected);
+
+    TestHome home;
+    QVERIFY(home.importKeys({TestKeys::aliceFile}));
+    QByteArray message;
+    QCOMPARE(home.gpg({QStringLiteral("--trust-model"), QStringLiteral("always"), QStringLiteral("--armor"),
+                       QStringLiteral("--encrypt"), QStringLiteral("-r"), TestKeys::alice},
+                      "secret\n", &message),
+             0);
+
+    ScriptedProvider provider(answers);
+    const RunOptions options = optionsFor(home, &provider);
+    auto future = std::async(std::launch::async, [&] { return decrypt(options, message); });
+    const DecryptResult result = future.get();
+
+    QCOMPARE(result.ok(), decrypted);
+    QCOMPARE(result.output, decrypted ? QByteArray("secret\n") : QByteArray());
+    QCOMPARE(provider.rejected, rejected);
+    QVERIFY(!provider.requests.isEmpty());
+    QVERIFY(provider.requests.first().userIdHint.contains(QStringLiteral("Alice Example")));
+    QVERIFY(!provider.requests.first().symmetric);
+    for (int i = 1; i < provider.requests.size(); ++i)
+        QVERIFY(provider.requests.at(i).previousWasBad);
+    for (QThread *thread : provider.threads)
+        QVERIFY(thread != QThread::currentThread());
+    if (answers.isEmpty())
+        QVERIFY(result.cancelled());
+}
+
+void TestCryptCore::cancelledBeforeStart()
+{
+    TestHome home;
+    QVERIFY(home.importKeys({TestKeys::carolFile}));
+    Cancellation cancel;
+    cancel.cancel();
+    RunOptions options = optionsFor(home);
+    options.cancel = &cancel;
+    QVERIFY(listKeys(options).cancelled());
+    QVERIFY(encrypt(options, {TestKeys::carol}, "text").cancelled());
+    QVERIFY(importKeys(options, TestHome::readData(TestKeys::bobFile)).cancelled());
+    options.cancel = nullptr;
+    QCOMPARE(listKeys(options).keys.size(), 1);
+}
+
+void TestCryptCore::cancelWhileEngineWorks()
+{
+    TestHome home;
+    QVERIFY(home.importKeys({TestKeys::bobFile}));
+    // Incompressible input large enough that the engine is still busy when the cancel comes.
+    QByteArray input(64 * 1024 * 1024, '\0');
+    quint32 x = 2463534242u;
+    for (char &c : input) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    Cancellation cancel;
+    RunOptions options = optionsFor(home);
+    options.cancel = &cancel;
+    std::promise<void> progressed;
+    bool signalled = false;
+    options.progress = [&](qint64, qint64) {
+        if (!signalled) {
+            signalled = true;
+            progressed.set_value();
+        }
+    };
+    auto future = std::async(std::launch::async, [&] { return encrypt(options, {TestKeys::bob}, input); });
+    // Cancel once the engine has begun, or after a moment if it reports no progress.
+    progressed.get_future().wait_for(std::chrono::seconds(2));
+    cancel.cancel();
+    QVERIFY(future.wait_for(std::chrono::seconds(10)) == std::future_status::ready);
+    const EncryptResult result = future.get();
+    QVERIFY2(result.cancelled(), qPrintable(errorString(result.error)));
+    QVERIFY(result.output.isEmpty());
+}
+
+void TestCryptCore::outputLimitStopsEngine()
+{
+    TestHome home;
+    QVERIFY(home.importKeys({TestKeys::bobFile}));
+    // A few KB that expand to 64 MiB.
+    QByteArray bomb;
+    QCOMPARE(home.gpg({QStringLiteral("--trust-model"), QStringLiteral("always"), QStringLiteral("--compress-level"),
+                       QStringLiteral("9"), QStringLiteral("--encrypt"), QStringLiteral("-r"), TestKeys::bob},
+                      QByteArray(64 * 1024 * 1024, 'A'), &bomb),
+             0);
+    QVERIFY(bomb.size() < 200 * 1024);
+
+    RunOptions options = optionsFor(home);
+    options.outputLimit = 1024 * 1024;
+    const DecryptResult result = decrypt(options, bomb);
+    QVERIFY(result.outputTooLarge);
+    QVERIFY(!result.ok());
+    QVERIFY(result.output.isEmpty());
+
+    options.outputLimit = 128 * 1024 * 1024;
+    const DecryptResult whole = decrypt(options, bomb);
+    QVERIFY(whole.ok());
+    QCOMPARE(whole.output.size(), 64 * 1024 * 1024);
+}
+
+void TestCryptCore::keyringConfigCannotWeaken_data()
+{
+    QTest::addColumn<QByteArray>("conf");
+    QTest::addColumn<bool>("encrypts");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("encrypt-to adds no recipient") << ("encrypt-to " + TestKeys::carol.toLatin1() + "\n") << true
+                                                   << int(GPG_ERR_NO_ERROR);
+    QTest::newRow("dry-run is no success") << QByteArray("dry-run\n") << false << int(GPG_ERR_NO_DATA);
+}
+
+void TestCryptCore::keyringConfigCannotWeaken()
+{
+    QFETCH(QByteArray, conf);
+    QFETCH(bool, encrypts);
+    QFETCH(int, code);
+
+    TestHome home;
+    QVERIFY(home.importKeys({TestKeys::bobFile, TestKeys::carolFile}));
+    QVERIFY(writeConf(home, conf));
+
+    const EncryptResult result = encrypt(optionsFor(home), {TestKeys::bob}, "for Bob only\n");
+    QCOMPARE(result.ok(), encrypts);
+    QCOMPARE(int(gpgme_err_code(result.error)), code);
+    if (!encrypts) {
+        QVERIFY(result.output.isEmpty());
+        return;
+    }
+    QVERIFY(writeConf(home, QByteArray()));
+    // Bob's encryption subkey is the only recipient.
+    QCOMPARE(recipientsOf(home, result.output).size(), 1);
+}
+
+void TestCryptCore::tamperedMessageFails()
+{
+    TestHome home;
+    QVERIFY(home.importKeys({TestKeys::bobFile}));
+    // Short enough for one packet: a flipped bit in a length header would only break the parse.
+    const QByteArray plain = QByteArray(400, 'x') + "\n";
+    QByteArray message;
+    QCOMPARE(home.gpg({QStringLiteral("--trust-model"), QStringLiteral("always"), QStringLiteral("--compress-algo"),
+                       QStringLiteral("none"), QStringLiteral("--encrypt"), QStringLiteral("-r"), TestKeys::bob},
+                      plain, &message),
+             0);
+    const RunOptions options = optionsFor(home);
+    QCOMPARE(decrypt(options, message).output, plain);
+
+    // One flipped bit inside the encrypted text: the engine itself accepts it when told to
+    // ignore integrity errors.
+    QByteArray tampered = message;
+    tampered[tampered.size() - 200] = char(tampered.at(tampered.size() - 200) ^ 1);
+    QVERIFY(writeConf(home, "ignore-mdc-error\n"));
+    QByteArray byGpg;
+    home.gpg({QStringLiteral("--decrypt")}, tampered, &byGpg);
+    QVERIFY(!byGpg.isEmpty());
+    QVERIFY(byGpg != plain);
+
+    const DecryptResult result = decrypt(options, tampered);
+    QVERIFY(!result.ok());
+    QVERIFY2(result.integrityFailure, qPrintable(errorString(result.error)));
+    QVERIFY(result.output.isEmpty());
+    // An intact message still decrypts under that configuration.
+    QCOMPARE(decrypt(options, message).output, plain);
+}
+
+QTEST_GUILESS_MAIN(TestCryptCore)
+#include "tst_cryptcore.moc"
