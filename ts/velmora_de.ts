@@ -276,5 +276,27 @@ Do you want to save your changes?</source>
         <translation>Das Dokument wurde geändert.
 Möchten Sie die Änderungen speichern?</translation>
     </message>
+    <message>
+        <source>It is a folder, not a file</source>
+        <translation>Es ist ein Ordner, keine Datei</translation>
+    </message>
+    <message>
+        <source>It is not a regular file but a device, pipe or socket</source>
+        <translation>Es ist keine gewöhnliche Datei, sondern ein Gerät, eine Pipe oder ein Socket</translation>
+    </message>
+    <message>
+        <source>It is larger than %1 MiB</source>
+        <translation>Sie ist größer als %1 MiB</translation>
+    </message>
+    <message>
+        <source>The file %1 holds bytes that the editor cannot show as they are, such as zero bytes or broken characters.
+Saving it would change the file.
+
+Open it all the same?</source>
+        <translation>Die Datei %1 enthält Bytes, die der Editor nicht unverändert anzeigen kann, etwa Null-Bytes oder fehlerhafte Zeichen.
+Beim Speichern würde die Datei verändert.
+
+Trotzdem öffnen?</translation>
+    </message>
 </context>
 </TS>

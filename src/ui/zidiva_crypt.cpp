@@ -34,8 +34,8 @@ void ZidIva::decrypt()
 
 void ZidIva::importKeyFromFile()
 {
-    const QString filter = tr("Key Files") + QLatin1String(" (*.asc *.txt);;All Files (*.*)");
-    const QString fileName = QFileDialog::getOpenFileName(this, tr("Open Key"), QString(), filter);
+    const QString filter = tr("Key Files") + QLatin1String(" (*.asc *.txt *.gpg *.pgp *.key);;All Files (*.*)");
+    const QString fileName = chooseFileName(FileChoice::Open, tr("Open Key"), filter);
     if (fileName.isNull())
         return;
 

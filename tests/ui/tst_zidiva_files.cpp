@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,13 +15,17 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -129,6 +134,15 @@ private slots:
     void loadFile();
     void loadErrors_data();
     void loadErrors();
+    void openAndSaveKeepsBytes_data();
+    void openAndSaveKeepsBytes();
+    void refusesWhatIsNoTextFile_data();
+    void refusesWhatIsNoTextFile();
+    void asksBeforeOpeningUnfaithfully_data();
+    void asksBeforeOpeningUnfaithfully();
+    void fileNameShownAsPlainText_data();
+    void fileNameShownAsPlainText();
+    void dialogFolders();
     void modifiedTextBeforeOpen_data();
     void modifiedTextBeforeOpen();
     void closeWithModifiedText_data();
@@ -245,12 +259,224 @@ void TestZidIvaFiles::loadErrors()
 
     QFile probe(path);
     QVERIFY(!probe.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString reason = directory ? QStringLiteral("It is a folder, not a file") : probe.errorString();
     QCOMPARE(classesSeen(answerer), (QStringList{QStringLiteral("QFileDialog"), QStringLiteral("QMessageBox")}));
     QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Application"));
-    QCOMPARE(answerer.seen().at(1).text, QStringLiteral("Cannot read file %1:\n%2.").arg(path, probe.errorString()));
+    QCOMPARE(answerer.seen().at(1).text, QStringLiteral("Cannot read file %1:\n%2.").arg(path, reason));
     QVERIFY(answerer.unexpected().isEmpty());
     QCOMPARE(editor()->toPlainText(), QStringLiteral("kept text"));
     QCOMPARE(window->windowTitle(), QStringLiteral("untitled.txt[*] - velmora"));
+}
+
+void TestZidIvaFiles::openAndSaveKeepsBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("lines"); // as the editor shows them
+
+    QByteArray everyByte;
+    for (int b = 1; b < 256; ++b)
+        everyByte += char(b);
+    QTest::newRow("every byte but zero, as Latin-1") << everyByte << 3;
+    QTest::newRow("CRLF") << QByteArray("one\r\ntwo\r\n") << 3;
+    QTest::newRow("lone CR") << QByteArray("lone CR\rend") << 2;
+    QTest::newRow("mixed line ends") << QByteArray("a\r\nb\nc\rd") << 4;
+    QTest::newRow("UTF-16 LE with BOM") << QByteArray("\xff\xfe\xe4\0\r\0\n\0\xac\x20", 10) << 2;
+    QTest::newRow("UTF-8 with BOM and no-break space") << QByteArray("\xef\xbb\xbf\xc2\xa0x\xe2\x80\xa8y") << 1;
+    QTest::newRow("empty") << QByteArray() << 1;
+}
+
+// A file opened and saved unchanged is the same file, byte for byte.
+void TestZidIvaFiles::openAndSaveKeepsBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, lines);
+    const QString path = doc(QStringLiteral("kept.txt"));
+    QVERIFY(writeFile(path, bytes));
+    openFile(path);
+    QCOMPARE(editor()->document()->blockCount(), lines);
+
+    DialogAnswerer answerer;
+    QVERIFY(window->save());
+    QVERIFY(answerer.seen().isEmpty());
+    QCOMPARE(readFile(path), bytes);
+}
+
+void TestZidIvaFiles::refusesWhatIsNoTextFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("FIFO") << QStringLiteral("fifo")
+                          << QStringLiteral("It is not a regular file but a device, pipe or socket");
+    QTest::newRow("endless device") << QStringLiteral("/dev/zero")
+                                    << QStringLiteral("It is not a regular file but a device, pipe or socket");
+    QTest::newRow("over the size limit") << QStringLiteral("large") << QStringLiteral("It is larger than 256 MiB");
+}
+
+void TestZidIvaFiles::refusesWhatIsNoTextFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QString path = doc(kind);
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("large")) {
+        // Sparse: nothing of it is ever read.
+        QFile large(path);
+        QVERIFY(large.open(QIODevice::WriteOnly));
+        QVERIFY(large.resize(qint64(256) * 1024 * 1024 + 1));
+    } else {
+        path = kind;
+    }
+    editor()->setPlainText(QStringLiteral("kept text"));
+
+    DialogAnswerer answerer;
+    Qt::TextFormat format = Qt::AutoText;
+    answerer.enqueue(DialogAnswerer::chooseFile(path));
+    answerer.enqueue([&format](QWidget *w) {
+        if (auto *box = qobject_cast<QMessageBox *>(w))
+            format = box->textFormat();
+        DialogAnswerer::press(QMessageBox::Ok)(w);
+    });
+    action("openAct")->trigger();
+
+    QCOMPARE(classesSeen(answerer), (QStringList{QStringLiteral("QFileDialog"), QStringLiteral("QMessageBox")}));
+    QVERIFY(answerer.unexpected().isEmpty());
+    QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Application"));
+    QCOMPARE(answerer.seen().at(1).text, QStringLiteral("Cannot read file %1:\n%2.").arg(path, reason));
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(editor()->toPlainText(), QStringLiteral("kept text"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("untitled.txt[*] - velmora"));
+}
+
+void TestZidIvaFiles::asksBeforeOpeningUnfaithfully_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+
+    QTest::newRow("zero bytes, open") << QByteArray("a\0b", 3) << QMessageBox::Yes;
+    QTest::newRow("zero bytes, do not open") << QByteArray("a\0b", 3) << QMessageBox::No;
+    QTest::newRow("broken UTF-16, do not open") << QByteArray("\xff\xfeG\0r", 5) << QMessageBox::No;
+}
+
+void TestZidIvaFiles::asksBeforeOpeningUnfaithfully()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QMessageBox::StandardButton, answer);
+    const QString path = doc(QStringLiteral("binary.dat"));
+    QVERIFY(writeFile(path, bytes));
+    editor()->setPlainText(QStringLiteral("kept text"));
+
+    DialogAnswerer answerer;
+    bool noIsDefault = false;
+    answerer.enqueue(DialogAnswerer::chooseFile(path));
+    answerer.enqueue([&noIsDefault, answer](QWidget *w) {
+        if (auto *box = qobject_cast<QMessageBox *>(w))
+            noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+        DialogAnswerer::press(answer)(w);
+    });
+    action("openAct")->trigger();
+
+    QCOMPARE(classesSeen(answerer), (QStringList{QStringLiteral("QFileDialog"), QStringLiteral("QMessageBox")}));
+    QVERIFY(answerer.unexpected().isEmpty());
+    QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Application"));
+    QVERIFY2(answerer.seen().at(1).text.contains(QLatin1String("Saving it would change the file")),
+             qPrintable(answerer.seen().at(1).text));
+    QVERIFY(noIsDefault);
+    const bool opened = answer == QMessageBox::Yes;
+    QCOMPARE(editor()->toPlainText() == QLatin1String("kept text"), !opened);
+    QCOMPARE(window->windowTitle(),
+             opened ? QStringLiteral("binary.dat[*] - velmora") : QStringLiteral("untitled.txt[*] - velmora"));
+    QVERIFY(!editor()->document()->isModified());
+    QCOMPARE(readFile(path), bytes);
+}
+
+void TestZidIvaFiles::fileNameShownAsPlainText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("saving");
+
+    const QString heading = QStringLiteral("<h1>Big <font color=red>Red.txt");
+    const QString image = QStringLiteral("<img src=help.png>.txt");
+    QTest::newRow("heading, reading") << heading << false;
+    QTest::newRow("heading, writing") << heading << true;
+    QTest::newRow("image, reading") << image << false;
+}
+
+void TestZidIvaFiles::fileNameShownAsPlainText()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, saving);
+    // A name that cannot be read or written: its folder goes once the name is chosen.
+    const QString folder = doc(QStringLiteral("vanishing"));
+    const QString path = folder + QLatin1Char('/') + name;
+    QVERIFY(QDir().mkdir(folder));
+    if (!saving)
+        QVERIFY(writeFile(path, "text\n"));
+
+    DialogAnswerer answerer;
+    Qt::TextFormat format = Qt::AutoText;
+    answerer.enqueue(chooseThen(path, [folder] { QDir(folder).removeRecursively(); }));
+    answerer.enqueue([&format](QWidget *w) {
+        if (auto *box = qobject_cast<QMessageBox *>(w))
+            format = box->textFormat();
+        DialogAnswerer::press(QMessageBox::Ok)(w);
+    });
+    if (saving)
+        QVERIFY(!window->saveAs());
+    else
+        window->open();
+
+    QCOMPARE(classesSeen(answerer), (QStringList{QStringLiteral("QFileDialog"), QStringLiteral("QMessageBox")}));
+    QVERIFY(answerer.unexpected().isEmpty());
+    QCOMPARE(answerer.seen().at(1).title, saving ? QStringLiteral("File") : QStringLiteral("Application"));
+    const QString prefix =
+        saving ? QStringLiteral("Cannot write file %1:\n") : QStringLiteral("Cannot read file %1:\n");
+    QVERIFY2(answerer.seen().at(1).text.startsWith(prefix.arg(path)), qPrintable(answerer.seen().at(1).text));
+    QCOMPARE(format, Qt::PlainText);
+}
+
+// Start in the documents folder (or home), then where the last file was chosen; Save As proposes the current name.
+void TestZidIvaFiles::dialogFolders()
+{
+    const QByteArray realHome = qgetenv("HOME");
+    QTemporaryDir fakeHome(QStringLiteral("/tmp/vmh-XXXXXX"));
+    QVERIFY(fakeHome.isValid());
+    qputenv("HOME", QFile::encodeName(fakeHome.path()));
+    const auto restoreHome = qScopeGuard([&realHome] { qputenv("HOME", realHome); });
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY2(documents.startsWith(fakeHome.path()), qPrintable(documents));
+
+    QStringList folders;
+    QStringList proposed;
+    const auto look = [&folders, &proposed](const DialogAnswerer::Handler &then) {
+        return [&folders, &proposed, then](QWidget *w) {
+            if (auto *dialog = qobject_cast<QFileDialog *>(w)) {
+                folders << dialog->directory().absolutePath();
+                auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                proposed << (name ? name->text() : QString());
+            }
+            then(w);
+        };
+    };
+    const QString file = doc(QStringLiteral("letter.txt"));
+    QVERIFY(writeFile(file, "text\n"));
+
+    DialogAnswerer answerer;
+    answerer.enqueue(look(DialogAnswerer::reject()));
+    window->open();
+    QVERIFY(QDir().mkpath(documents));
+    answerer.enqueue(look(DialogAnswerer::chooseFile(file)));
+    window->open();
+    answerer.enqueue(look(DialogAnswerer::reject()));
+    QVERIFY(!window->saveAs());
+    answerer.enqueue(look(DialogAnswerer::reject()));
+    action("importFromFileAct")->trigger();
+
+    QVERIFY(answerer.unexpected().isEmpty());
+    QCOMPARE(answerer.pending(), 0);
+    QCOMPARE(folders, (QStringList{fakeHome.path(), documents, docs->path(), docs->path()}));
+    QCOMPARE(proposed.at(2), QStringLiteral("letter.txt"));
 }
 
 void TestZidIvaFiles::modifiedTextBeforeOpen_data()
