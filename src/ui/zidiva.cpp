@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -24,6 +25,11 @@ ZidIva::ZidIva(const QString &appDir)
 {
     cryptContext = new CryptContext(appDir);
     iconPath = appDir + QStringLiteral("/icons/");
+    // The file dialog keeps its history in the user's settings: beside the keyring, so that
+    // a portable folder writes nothing outside itself.
+    const QString settingsDir = appDir + QStringLiteral("/settings");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir);
 
     edit = new QPlainTextEdit;
     edit->setObjectName(QStringLiteral("edit"));

@@ -477,6 +477,10 @@ void TestZidIvaFiles::dialogFolders()
     QCOMPARE(answerer.pending(), 0);
     QCOMPARE(folders, (QStringList{fakeHome.path(), documents, docs->path(), docs->path()}));
     QCOMPARE(proposed.at(2), QStringLiteral("letter.txt"));
+    // The dialog's history goes beside the keyring, not into the home folder.
+    QVERIFY(QFileInfo::exists(home->appDir() + QStringLiteral("/settings/QtProject.conf")));
+    QCOMPARE(QDir(fakeHome.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("Documents")});
 }
 
 void TestZidIvaFiles::modifiedTextBeforeOpen_data()
