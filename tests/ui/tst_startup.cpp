@@ -2,17 +2,18 @@
 #include "testhome.h"
 #include "zidiva.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QTranslator>
-#include <QWindow>
 #include <QAction>
+#include <QDir>
 #include <QDockWidget>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QToolBar>
+#include <QTranslator>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -25,6 +26,10 @@ private slots:
     void applicationIdentity();
     void translationLookup_data();
     void translationLookup();
+    void translationPlaces_data();
+    void translationPlaces();
+    void qtTranslation_data();
+    void qtTranslation();
     void mainWindow();
     void germanWindow();
 };
@@ -88,6 +93,81 @@ void TestStartup::translationLookup()
     }
     // Installed whether or not a file was found.
     QVERIFY(QCoreApplication::removeTranslator(&translator));
+}
+
+void TestStartup::translationPlaces_data()
+{
+    QTest::addColumn<bool>("inWorkingDir");
+    QTest::addColumn<bool>("inAppDir");
+    QTest::addColumn<QString>("loadedFrom"); // "work", "app" or empty
+
+    QTest::newRow("working directory only") << true << false << QStringLiteral("work");
+    QTest::newRow("started from elsewhere: the application folder") << false << true << QStringLiteral("app");
+    QTest::newRow("both: the working directory first") << true << true << QStringLiteral("work");
+    QTest::newRow("neither") << false << false << QString();
+}
+
+void TestStartup::translationPlaces()
+{
+    QFETCH(bool, inWorkingDir);
+    QFETCH(bool, inAppDir);
+    QFETCH(QString, loadedFrom);
+
+    QTemporaryDir work;
+    QTemporaryDir app;
+    QVERIFY(work.isValid() && app.isValid());
+    const QString catalogue = QStringLiteral(VELMORA_TEST_LAYOUT "/ts/velmora_de.qm");
+    for (const QString &dir : {work.path(), app.path()}) {
+        if (dir == work.path() ? inWorkingDir : inAppDir) {
+            QVERIFY(QDir(dir).mkdir(QStringLiteral("ts")));
+            QVERIFY(QFile::copy(catalogue, dir + QStringLiteral("/ts/velmora_de.qm")));
+        }
+    }
+
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    QTranslator translator;
+    const bool found = Startup::installTranslation(translator, QStringLiteral("de_DE"), app.path());
+    const QString loadedPath = QFileInfo(translator.filePath()).canonicalFilePath();
+    const QString open = QCoreApplication::translate("ZidIva", "&Open...");
+    QVERIFY(QDir::setCurrent(previous));
+    QVERIFY(QCoreApplication::removeTranslator(&translator));
+
+    QCOMPARE(found, !loadedFrom.isEmpty());
+    QCOMPARE(open, loadedFrom.isEmpty() ? QStringLiteral("&Open...") : QStringLiteral("Ö&ffnen..."));
+    if (!loadedFrom.isEmpty()) {
+        const QString dir = loadedFrom == QLatin1String("work") ? work.path() : app.path();
+        QCOMPARE(loadedPath, QFileInfo(dir + QStringLiteral("/ts/velmora_de.qm")).canonicalFilePath());
+    }
+}
+
+void TestStartup::qtTranslation_data()
+{
+    QTest::addColumn<QString>("appDir");
+    QTest::addColumn<QString>("expectedDir"); // where qtbase_de.qm is to come from
+
+    const QString layout = QStringLiteral(VELMORA_TEST_LAYOUT);
+    const QString qtDir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    QTest::newRow("the application folder first") << layout << layout + QStringLiteral("/ts");
+    QTest::newRow("Qt's folder for a folder without it") << QStringLiteral("/nonexistent") << qtDir;
+}
+
+void TestStartup::qtTranslation()
+{
+    QFETCH(QString, appDir);
+    QFETCH(QString, expectedDir);
+    if (!QFileInfo::exists(expectedDir + QStringLiteral("/qtbase_de.qm")))
+        QSKIP("Qt's German catalogue is not there");
+
+    QTranslator translator;
+    QVERIFY(Startup::installQtTranslation(translator, QStringLiteral("de_DE"), appDir));
+    const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+    const QString yes = QCoreApplication::translate("QPlatformTheme", "&Yes");
+    QVERIFY(QCoreApplication::removeTranslator(&translator));
+    QCOMPARE(QFileInfo(translator.filePath()).canonicalFilePath(),
+             QFileInfo(expectedDir + QStringLiteral("/qtbase_de.qm")).canonicalFilePath());
+    QCOMPARE(cancel, QStringLiteral("Abbrechen"));
+    QCOMPARE(yes, QStringLiteral("&Ja"));
 }
 
 void TestStartup::mainWindow()
