@@ -29,6 +29,17 @@
     </message>
 </context>
 <context>
+    <name>Startup</name>
+    <message>
+        <source>Encrypts and decrypts text with OpenPGP keys, through GnuPG.</source>
+        <translation>Verschlüsselt und entschlüsselt Text mit OpenPGP-Schlüsseln, mit Hilfe von GnuPG.</translation>
+    </message>
+    <message>
+        <source>Write &quot;gpgme_data_t debug on&quot; to the debug output on start.</source>
+        <translation>Beim Start „gpgme_data_t debug on“ in die Debug-Ausgabe schreiben.</translation>
+    </message>
+</context>
+<context>
     <name>ZidIva</name>
     <message>
         <source>&amp;Open...</source>

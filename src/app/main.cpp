@@ -8,6 +8,8 @@
 
 int main(int argc, char *argv[])
 {
+    if (Startup::answerCommandLine(argc, argv))
+        return 0;
     QApplication app(argc, argv);
     Startup::setApplicationIdentity();
     // Windows shows IDI_ICON1 from the executable; elsewhere the icon comes from the resource.

@@ -2,11 +2,17 @@
 
 #include "zidiva.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTranslator>
+
+#include <cstdio>
 
 namespace Startup {
 
@@ -46,6 +52,46 @@ bool installQtTranslation(QTranslator &translator, const QString &localeName, co
     if (loaded)
         QCoreApplication::installTranslator(&translator);
     return loaded;
+}
+
+QString commandLineReply(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QCoreApplication::translate("Startup", "Encrypts and decrypts text with OpenPGP keys, through GnuPG."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("d"),
+        QCoreApplication::translate("Startup", "Write \"gpgme_data_t debug on\" to the debug output on start.")));
+    // parse(), not process(): an option meant for Qt, or one we do not know, must not end the program.
+    (void)parser.parse(arguments);
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
+        return parser.helpText();
+    if (parser.isSet(version))
+        return QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion() +
+               QLatin1Char('\n');
+    return QString();
+}
+
+bool answerCommandLine(int &argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (commandLineReply(arguments).isEmpty())
+        return false;
+
+    // A core application is enough for the translated texts.
+    QCoreApplication app(argc, argv);
+    setApplicationIdentity();
+    QTranslator translator;
+    installTranslation(translator, QLocale::system().name());
+    QTranslator qtTranslator;
+    installQtTranslation(qtTranslator, QLocale::system().name());
+    std::fputs(commandLineReply(QCoreApplication::arguments()).toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+    return true;
 }
 
 namespace {

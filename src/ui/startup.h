@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 class QString;
 class QTranslator;
 class ZidIva;
@@ -22,6 +24,14 @@ bool installTranslation(QTranslator &translator, const QString &localeName, cons
 // when found. Returns whether a file was loaded.
 bool installQtTranslation(QTranslator &translator, const QString &localeName);
 bool installQtTranslation(QTranslator &translator, const QString &localeName, const QString &appDir);
+
+// What to print for a command line that asks for --help or --version, or nothing when the
+// program is to start. Every other argument, unknown options included, is left for Qt and
+// the crypt context ("-d").
+QString commandLineReply(const QStringList &arguments);
+// Prints the reply, in the user's language, when the command line asks for one; returns whether
+// it did. Runs before the GUI starts, so that --help works where there is no display.
+bool answerCommandLine(int &argc, char **argv);
 
 // The main window for the layout beside the running executable (or beside appDir), at its
 // initial size and not yet shown. The caller owns it.

@@ -30,6 +30,8 @@ private slots:
     void translationPlaces();
     void qtTranslation_data();
     void qtTranslation();
+    void commandLine_data();
+    void commandLine();
     void mainWindow();
     void germanWindow();
 };
@@ -168,6 +170,43 @@ void TestStartup::qtTranslation()
              QFileInfo(expectedDir + QStringLiteral("/qtbase_de.qm")).canonicalFilePath());
     QCOMPARE(cancel, QStringLiteral("Abbrechen"));
     QCOMPARE(yes, QStringLiteral("&Ja"));
+}
+
+void TestStartup::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("reply"); // empty: the program starts; else a part of what it prints
+
+    const QString program = QStringLiteral("velmora");
+    QTest::newRow("no arguments") << QStringList{program} << QString();
+    QTest::newRow("debug switch") << QStringList{program, QStringLiteral("-d")} << QString();
+    QTest::newRow("unknown options are left alone")
+        << QStringList{program, QStringLiteral("--no-such-option"), QStringLiteral("-d"), QStringLiteral("-x")}
+        << QString();
+    QTest::newRow("a file name") << QStringList{program, QStringLiteral("letter.txt")} << QString();
+    QTest::newRow("version") << QStringList{program, QStringLiteral("--version")} << QStringLiteral("velmora 0.1\n");
+    QTest::newRow("help") << QStringList{program, QStringLiteral("--help")} << QStringLiteral("-d ");
+    QTest::newRow("help with Qt's options")
+        << QStringList{program, QStringLiteral("--help-all")} << QStringLiteral("-d ");
+    QTest::newRow("help among unknown options")
+        << QStringList{program, QStringLiteral("--no-such-option"), QStringLiteral("-h")} << QStringLiteral("-d ");
+}
+
+void TestStartup::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, reply);
+    Startup::setApplicationIdentity();
+    const QString got = Startup::commandLineReply(arguments);
+    if (reply.isEmpty()) {
+        QCOMPARE(got, QString());
+    } else {
+        QVERIFY2(got.contains(reply), qPrintable(got));
+        if (reply.startsWith(QLatin1Char('-'))) {
+            QVERIFY2(got.contains(QLatin1String("--version")) && got.contains(QLatin1String("OpenPGP")),
+                     qPrintable(got));
+        }
+    }
 }
 
 void TestStartup::mainWindow()
