@@ -17,9 +17,10 @@ DialogAnswerer::Seen describe(QWidget *w)
     DialogAnswerer::Seen s;
     s.className = QString::fromLatin1(w->metaObject()->className());
     s.title = w->windowTitle();
-    if (auto *box = qobject_cast<QMessageBox *>(w))
+    if (auto *box = qobject_cast<QMessageBox *>(w)) {
         s.text = box->text();
-    else if (auto *input = qobject_cast<QInputDialog *>(w))
+        s.details = box->detailedText();
+    } else if (auto *input = qobject_cast<QInputDialog *>(w))
         s.text = input->labelText();
     return s;
 }

@@ -26,7 +26,8 @@ public:
     {
         QString className;
         QString title;
-        QString text; // message box text, input dialog label
+        QString text;    // message box text, input dialog label
+        QString details; // message box detailed text
     };
 
     explicit DialogAnswerer(QObject *parent = nullptr);
@@ -38,10 +39,10 @@ public:
     const QList<Seen> &unexpected() const { return m_unexpected; }
 
     // Ready-made handlers.
-    static Handler acceptInput(const QString &text);     // QInputDialog: type text, press OK
-    static Handler reject();                             // any dialog: Cancel / Escape
+    static Handler acceptInput(const QString &text);          // QInputDialog: type text, press OK
+    static Handler reject();                                  // any dialog: Cancel / Escape
     static Handler press(QMessageBox::StandardButton button); // QMessageBox
-    static Handler chooseFile(const QString &path);      // QFileDialog: select path, accept
+    static Handler chooseFile(const QString &path);           // QFileDialog: select path, accept
 
     // Closes whatever modal dialogs are still open.
     static void closeAllModals();
