@@ -398,8 +398,11 @@ void TestZidIvaCrypt::aboutBox()
     QVERIFY(text.contains(QStringLiteral("GPL-3.0-or-later")));
     QVERIFY(text.contains(QStringLiteral("<b>")));
     QVERIFY(text.contains(QStringLiteral("the velmora developers")));
-    QVERIFY(text.contains(QStringLiteral("README")));
-    QVERIFY(!text.contains(QLatin1Char('@'))); // no invented address
+    // Where to reach the developers, said in the box itself: no invented address or link.
+    QVERIFY(text.contains(QStringLiteral("issue tracker")));
+    QVERIFY(!text.contains(QStringLiteral("README")));
+    QVERIFY(!text.contains(QLatin1Char('@')));
+    QVERIFY(!text.contains(QStringLiteral("http")));
 }
 
 QTEST_MAIN(TestZidIvaCrypt)
