@@ -222,7 +222,8 @@ bool ZidIva::saveFile(const QString &fileName)
             break;
         done += n;
     }
-    const bool written = done == bytes.size() && file.commit();
+    // The last part waits in the file's buffer, and commit() does not tell when writing it fails.
+    const bool written = done == bytes.size() && file.flush() && file.commit();
     QApplication::restoreOverrideCursor();
     if (!written)
         return fail(file.errorString());

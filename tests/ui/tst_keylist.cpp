@@ -14,6 +14,8 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 const QString aliceRow = QStringLiteral("Alice Example <alice@example.org>");
@@ -69,6 +71,8 @@ class TestKeyList : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
     void rows();
     void emptyKeyring();
     void checkedAndSelectedInRowOrder();
@@ -80,7 +84,23 @@ private slots:
     void rowsLineUpAndElide();
     void contextMenu();
     void filledDockInMainWindow();
+
+private:
+    // Answers what the test did not expect, so that cleanup() fails it instead of a hang.
+    std::unique_ptr<DialogAnswerer> guard;
 };
+
+void TestKeyList::init()
+{
+    guard = std::make_unique<DialogAnswerer>();
+}
+
+void TestKeyList::cleanup()
+{
+    const QString unexpected = guard->unexpectedReport();
+    guard.reset();
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
+}
 
 void TestKeyList::rows()
 {

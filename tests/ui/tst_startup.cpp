@@ -1,3 +1,4 @@
+#include "dialoganswerer.h"
 #include "startup.h"
 #include "testhome.h"
 #include "zidiva.h"
@@ -23,6 +24,8 @@ class TestStartup : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
     void applicationIdentity();
     void translationLookup_data();
     void translationLookup();
@@ -34,7 +37,23 @@ private slots:
     void commandLine();
     void mainWindow();
     void germanWindow();
+
+private:
+    // Answers what the test did not expect, so that cleanup() fails it instead of a hang.
+    std::unique_ptr<DialogAnswerer> guard;
 };
+
+void TestStartup::init()
+{
+    guard = std::make_unique<DialogAnswerer>();
+}
+
+void TestStartup::cleanup()
+{
+    const QString unexpected = guard->unexpectedReport();
+    guard.reset();
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
+}
 
 void TestStartup::applicationIdentity()
 {

@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -30,18 +32,6 @@
 namespace {
 
 const QString modifiedQuestion = QStringLiteral("The document has been modified.\nDo you want to save your changes?");
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 QStringList classesSeen(const DialogAnswerer &answerer)
 {
@@ -164,6 +154,8 @@ private:
     std::unique_ptr<TestHome> home;
     std::unique_ptr<QTemporaryDir> docs;
     std::unique_ptr<ZidIva> window;
+    // Answers what the test did not expect, so that cleanup() fails it instead of a hang.
+    std::unique_ptr<DialogAnswerer> guard;
 };
 
 void TestZidIvaFiles::initTestCase()
@@ -174,6 +166,7 @@ void TestZidIvaFiles::initTestCase()
 
 void TestZidIvaFiles::init()
 {
+    guard = std::make_unique<DialogAnswerer>();
     home = std::make_unique<TestHome>();
     QVERIFY(home->isValid());
     docs = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/vmd-XXXXXX"));
@@ -184,10 +177,13 @@ void TestZidIvaFiles::init()
 
 void TestZidIvaFiles::cleanup()
 {
+    const QString unexpected = guard->unexpectedReport();
+    guard.reset();
     DialogAnswerer::closeAllModals();
     window.reset();
     docs.reset();
     home.reset();
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
 }
 
 void TestZidIvaFiles::openFile(const QString &path)
@@ -218,7 +214,7 @@ void TestZidIvaFiles::loadFile()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     const QString path = doc(QStringLiteral("letter.txt"));
-    QVERIFY(writeFile(path, bytes));
+    QVERIFY(TestHome::writeFile(path, bytes));
 
     DialogAnswerer answerer;
     answerer.enqueue(DialogAnswerer::chooseFile(path));
@@ -245,7 +241,7 @@ void TestZidIvaFiles::loadErrors()
 {
     QFETCH(bool, directory);
     const QString path = doc(QStringLiteral("gone.txt"));
-    QVERIFY(writeFile(path, "soon gone"));
+    QVERIFY(TestHome::writeFile(path, "soon gone"));
     editor()->setPlainText(QStringLiteral("kept text"));
 
     DialogAnswerer answerer;
@@ -291,14 +287,14 @@ void TestZidIvaFiles::openAndSaveKeepsBytes()
     QFETCH(QByteArray, bytes);
     QFETCH(int, lines);
     const QString path = doc(QStringLiteral("kept.txt"));
-    QVERIFY(writeFile(path, bytes));
+    QVERIFY(TestHome::writeFile(path, bytes));
     openFile(path);
     QCOMPARE(editor()->document()->blockCount(), lines);
 
     DialogAnswerer answerer;
     QVERIFY(window->save());
     QVERIFY(answerer.seen().isEmpty());
-    QCOMPARE(readFile(path), bytes);
+    QCOMPARE(TestHome::readFile(path), bytes);
 }
 
 void TestZidIvaFiles::refusesWhatIsNoTextFile_data()
@@ -364,7 +360,7 @@ void TestZidIvaFiles::asksBeforeOpeningUnfaithfully()
     QFETCH(QByteArray, bytes);
     QFETCH(QMessageBox::StandardButton, answer);
     const QString path = doc(QStringLiteral("binary.dat"));
-    QVERIFY(writeFile(path, bytes));
+    QVERIFY(TestHome::writeFile(path, bytes));
     editor()->setPlainText(QStringLiteral("kept text"));
 
     DialogAnswerer answerer;
@@ -388,7 +384,7 @@ void TestZidIvaFiles::asksBeforeOpeningUnfaithfully()
     QCOMPARE(window->windowTitle(),
              opened ? QStringLiteral("binary.dat[*] - velmora") : QStringLiteral("untitled.txt[*] - velmora"));
     QVERIFY(!editor()->document()->isModified());
-    QCOMPARE(readFile(path), bytes);
+    QCOMPARE(TestHome::readFile(path), bytes);
 }
 
 void TestZidIvaFiles::fileNameShownAsPlainText_data()
@@ -412,7 +408,7 @@ void TestZidIvaFiles::fileNameShownAsPlainText()
     const QString path = folder + QLatin1Char('/') + name;
     QVERIFY(QDir().mkdir(folder));
     if (!saving)
-        QVERIFY(writeFile(path, "text\n"));
+        QVERIFY(TestHome::writeFile(path, "text\n"));
 
     DialogAnswerer answerer;
     Qt::TextFormat format = Qt::AutoText;
@@ -460,7 +456,7 @@ void TestZidIvaFiles::dialogFolders()
         };
     };
     const QString file = doc(QStringLiteral("letter.txt"));
-    QVERIFY(writeFile(file, "text\n"));
+    QVERIFY(TestHome::writeFile(file, "text\n"));
 
     DialogAnswerer answerer;
     answerer.enqueue(look(DialogAnswerer::reject()));
@@ -501,8 +497,8 @@ void TestZidIvaFiles::modifiedTextBeforeOpen()
     QFETCH(QString, shown);
     const QString first = doc(QStringLiteral("first.txt"));
     const QString second = doc(QStringLiteral("second.txt"));
-    QVERIFY(writeFile(first, "first\n"));
-    QVERIFY(writeFile(second, "second"));
+    QVERIFY(TestHome::writeFile(first, "first\n"));
+    QVERIFY(TestHome::writeFile(second, "second"));
     openFile(first);
     editor()->moveCursor(QTextCursor::End);
     QTest::keyClicks(editor(), QStringLiteral("edited"));
@@ -526,7 +522,7 @@ void TestZidIvaFiles::modifiedTextBeforeOpen()
     QCOMPARE(answerer.seen().at(0).text, modifiedQuestion);
     QCOMPARE(offered, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     QCOMPARE(answerer.seen().size(), answer == QMessageBox::Cancel ? 1 : 2);
-    QCOMPARE(readFile(first), firstAfter);
+    QCOMPARE(TestHome::readFile(first), firstAfter);
     QCOMPARE(editor()->toPlainText(), shown);
     QCOMPARE(editor()->document()->isModified(), answer == QMessageBox::Cancel);
 }
@@ -565,7 +561,7 @@ void TestZidIvaFiles::closeWithModifiedText()
     QVERIFY(answerer.unexpected().isEmpty());
     QCOMPARE(window->isVisible(), !closed);
     if (chooseName)
-        QCOMPARE(readFile(target), QByteArray("unsaved words"));
+        QCOMPARE(TestHome::readFile(target), QByteArray("unsaved words"));
     else
         QVERIFY(QDir(docs->path()).isEmpty());
 }
@@ -579,7 +575,7 @@ void TestZidIvaFiles::saveAsMakesFileCurrent()
     DialogAnswerer answerer;
     answerer.enqueue(DialogAnswerer::chooseFile(path));
     QVERIFY(window->saveAs());
-    QCOMPARE(readFile(path), QStringLiteral("Grüße, мир 🌍\nlast line").toUtf8());
+    QCOMPARE(TestHome::readFile(path), QStringLiteral("Grüße, мир 🌍\nlast line").toUtf8());
     QCOMPARE(window->windowTitle(), QStringLiteral("notes %2.txt[*] - velmora"));
     QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Saved '%1'").arg(path));
     QVERIFY(!editor()->document()->isModified());
@@ -588,7 +584,7 @@ void TestZidIvaFiles::saveAsMakesFileCurrent()
     editor()->moveCursor(QTextCursor::End);
     QTest::keyClicks(editor(), QStringLiteral("!"));
     QVERIFY(window->save());
-    QCOMPARE(readFile(path), QStringLiteral("Grüße, мир 🌍\nlast line!").toUtf8());
+    QCOMPARE(TestHome::readFile(path), QStringLiteral("Grüße, мир 🌍\nlast line!").toUtf8());
     QVERIFY(window->close());
     QCOMPARE(classesSeen(answerer), QStringList{QStringLiteral("QFileDialog")});
     QVERIFY(answerer.unexpected().isEmpty());
@@ -607,7 +603,7 @@ void TestZidIvaFiles::saveCannotOpenFile()
     const QString folder = doc(QStringLiteral("a%2b"));
     const QString path = folder + QStringLiteral("/doc.txt");
     QVERIFY(QDir().mkdir(folder));
-    QVERIFY(writeFile(path, "old text\n"));
+    QVERIFY(TestHome::writeFile(path, "old text\n"));
     openFile(path);
     QTest::keyClicks(editor(), QStringLiteral("new "));
     const QString movedFolder = doc(QStringLiteral("moved"));
@@ -636,7 +632,7 @@ void TestZidIvaFiles::saveCannotOpenFile()
     } else {
         QVERIFY(!QFileInfo::exists(folder));
         QCOMPARE(QDir(movedFolder).entryList(QDir::Files), QStringList{QStringLiteral("doc.txt")});
-        QCOMPARE(readFile(movedFolder + QStringLiteral("/doc.txt")), QByteArray("old text\n"));
+        QCOMPARE(TestHome::readFile(movedFolder + QStringLiteral("/doc.txt")), QByteArray("old text\n"));
     }
     QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("before saving"));
     QVERIFY(editor()->document()->isModified());
@@ -650,7 +646,7 @@ void TestZidIvaFiles::saveCannotFinishWriting()
     TestHome helperHome(options);
     QVERIFY(helperHome.isValid());
     const QString path = doc(QStringLiteral("kept.txt"));
-    QVERIFY(writeFile(path, "the old version\n"));
+    QVERIFY(TestHome::writeFile(path, "the old version\n"));
 
     QProcess helper;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -662,7 +658,7 @@ void TestZidIvaFiles::saveCannotFinishWriting()
         const rlimit limit{16384, 16384};
         setrlimit(RLIMIT_FSIZE, &limit);
     });
-    helper.start(QStringLiteral(VELMORA_SAVE_HELPER), {helperHome.appDir(), path, QString::number(200000)});
+    helper.start(QStringLiteral(VELMORA_SAVE_HELPER), {helperHome.appDir(), path, QString::number(20000)});
     QVERIFY(helper.waitForFinished(60000));
     QVERIFY2(helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0,
              helper.readAllStandardError().constData());
@@ -681,7 +677,7 @@ void TestZidIvaFiles::saveCannotFinishWriting()
     QCOMPARE(report.value(QStringLiteral("status")).toString(), QStringLiteral("before saving"));
     QCOMPARE(report.value(QStringLiteral("modified")).toBool(false), true);
 
-    QCOMPARE(readFile(path), QByteArray("the old version\n"));
+    QCOMPARE(TestHome::readFile(path), QByteArray("the old version\n"));
     QCOMPARE(QDir(docs->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.txt")});
 }
 
@@ -710,7 +706,7 @@ void TestZidIvaFiles::printToPdf()
 
     QCOMPARE(classesSeen(answerer), QStringList{QStringLiteral("QPrintDialog")});
     QVERIFY2(toFile, "the print dialog has no file destination to choose");
-    const QByteArray bytes = readFile(pdf);
+    const QByteArray bytes = TestHome::readFile(pdf);
     QVERIFY2(bytes.startsWith("%PDF-"), bytes.left(40).constData());
     const QString printed = withoutSpaces(pdfText(bytes));
     QVERIFY2(printed.startsWith(QStringLiteral("Zebraquilt42Grüße")), qPrintable(printed));
