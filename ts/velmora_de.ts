@@ -29,6 +29,17 @@
     </message>
 </context>
 <context>
+    <name>Startup</name>
+    <message>
+        <source>Encrypts and decrypts text with OpenPGP keys, through GnuPG.</source>
+        <translation>Verschlüsselt und entschlüsselt Text mit OpenPGP-Schlüsseln, mit Hilfe von GnuPG.</translation>
+    </message>
+    <message>
+        <source>Write &quot;gpgme_data_t debug on&quot; to the debug output on start.</source>
+        <translation>Beim Start „gpgme_data_t debug on“ in die Debug-Ausgabe schreiben.</translation>
+    </message>
+</context>
+<context>
     <name>ZidIva</name>
     <message>
         <source>&amp;Open...</source>
@@ -243,10 +254,6 @@
         <translation>Über </translation>
     </message>
     <message>
-        <source>&lt;center&gt;This is a tool for simple encryption&lt;br&gt;and decryption of text files.&lt;br&gt;It is free software under the GPL-3.0-or-later licence.&lt;br&gt;&lt;br&gt;&lt;b&gt;Developers:&lt;/b&gt;&lt;br&gt;the velmora developers&lt;br&gt;&lt;br&gt;Questions, bug reports and suggestions&lt;br&gt;are always welcome. How to reach us&lt;br&gt;is written in the README.&lt;br&gt;&lt;br&gt;For a chat with the developers&lt;br&gt;see the issue tracker named in the README.&lt;br&gt;&lt;br&gt;Keep your keys safe&lt;br&gt;and your passwords secret.&lt;/center&gt;</source>
-        <translation>&lt;center&gt;Dies ist ein Werkzeug zum einfachen Verschlüsseln&lt;br&gt;und Entschlüsseln von Textdateien.&lt;br&gt;Es ist freie Software unter der Lizenz GPL-3.0-or-later.&lt;br&gt;&lt;br&gt;&lt;b&gt;Entwickler:&lt;/b&gt;&lt;br&gt;die velmora-Entwickler&lt;br&gt;&lt;br&gt;Fragen, Fehlerberichte und Vorschläge&lt;br&gt;sind immer willkommen. Wie Sie uns erreichen,&lt;br&gt;steht in der README.&lt;br&gt;&lt;br&gt;Für ein Gespräch mit den Entwicklern&lt;br&gt;siehe den in der README genannten Issue-Tracker.&lt;br&gt;&lt;br&gt;Halten Sie Ihre Schlüssel sicher&lt;br&gt;und Ihre Passwörter geheim.&lt;/center&gt;</translation>
-    </message>
-    <message>
         <source>Application</source>
         <translation>Anwendung</translation>
     </message>
@@ -275,6 +282,32 @@
 Do you want to save your changes?</source>
         <translation>Das Dokument wurde geändert.
 Möchten Sie die Änderungen speichern?</translation>
+    </message>
+    <message>
+        <source>It is a folder, not a file</source>
+        <translation>Es ist ein Ordner, keine Datei</translation>
+    </message>
+    <message>
+        <source>It is not a regular file but a device, pipe or socket</source>
+        <translation>Es ist keine gewöhnliche Datei, sondern ein Gerät, eine Pipe oder ein Socket</translation>
+    </message>
+    <message>
+        <source>It is larger than %1 MiB</source>
+        <translation>Sie ist größer als %1 MiB</translation>
+    </message>
+    <message>
+        <source>The file %1 holds bytes that the editor cannot show as they are, such as zero bytes or broken characters.
+Saving it would change the file.
+
+Open it all the same?</source>
+        <translation>Die Datei %1 enthält Bytes, die der Editor nicht unverändert anzeigen kann, etwa Null-Bytes oder fehlerhafte Zeichen.
+Beim Speichern würde die Datei verändert.
+
+Trotzdem öffnen?</translation>
+    </message>
+    <message>
+        <source>&lt;center&gt;This is a tool for simple encryption&lt;br&gt;and decryption of text files.&lt;br&gt;It is free software under the GPL-3.0-or-later licence.&lt;br&gt;&lt;br&gt;&lt;b&gt;Developers:&lt;/b&gt;&lt;br&gt;the velmora developers&lt;br&gt;&lt;br&gt;Questions, bug reports and suggestions&lt;br&gt;are welcome in the project&apos;s issue tracker.&lt;br&gt;&lt;br&gt;Keep your keys safe&lt;br&gt;and your passwords secret.&lt;/center&gt;</source>
+        <translation>&lt;center&gt;Dies ist ein Werkzeug zum einfachen Verschlüsseln&lt;br&gt;und Entschlüsseln von Textdateien.&lt;br&gt;Es ist freie Software unter der Lizenz GPL-3.0-or-later.&lt;br&gt;&lt;br&gt;&lt;b&gt;Entwickler:&lt;/b&gt;&lt;br&gt;die velmora-Entwickler&lt;br&gt;&lt;br&gt;Fragen, Fehlerberichte und Vorschläge&lt;br&gt;sind im Issue-Tracker des Projekts willkommen.&lt;br&gt;&lt;br&gt;Halten Sie Ihre Schlüssel sicher&lt;br&gt;und Ihre Passwörter geheim.&lt;/center&gt;</translation>
     </message>
     <message>
         <source>Cancel</source>

@@ -8,14 +8,18 @@
 
 int main(int argc, char *argv[])
 {
+    if (Startup::answerCommandLine(argc, argv))
+        return 0;
     QApplication app(argc, argv);
     Startup::setApplicationIdentity();
     // Windows shows IDI_ICON1 from the executable; elsewhere the icon comes from the resource.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora.png")));
 
-    // Declared after the application, so it goes first when main returns.
+    // Declared after the application, so they go first when main returns.
     QTranslator translator;
     Startup::installTranslation(translator, QLocale::system().name());
+    QTranslator qtTranslator;
+    Startup::installQtTranslation(qtTranslator, QLocale::system().name());
 
     // The window lives until the process ends.
     Startup::createMainWindow()->show();

@@ -8,13 +8,41 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
 
 // Whether the row's key has its secret key in the keyring, for the delete question.
 constexpr int secretKeyRole = Qt::UserRole + 1;
+
+// Rows without the key icon get a blank of its size, so that every user id starts at the same
+// place; the row itself keeps no icon, which is what tells a public key from a key pair.
+class AlignedRowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->features & QStyleOptionViewItem::HasDecoration)
+            return;
+        if (blank.isNull() || blank.availableSizes().value(0) != option->decorationSize) {
+            QPixmap pixmap(option->decorationSize);
+            pixmap.fill(Qt::transparent);
+            blank = QIcon(pixmap);
+        }
+        option->features |= QStyleOptionViewItem::HasDecoration;
+        option->icon = blank;
+    }
+
+private:
+    mutable QIcon blank;
+};
 
 QList<int> checkedRows(const QListWidget *list)
 {
@@ -42,6 +70,10 @@ KeyList::KeyList(QWidget *parent) : QWidget(parent)
 {
     listWidget = new QListWidget;
     listWidget->setObjectName(QStringLiteral("listWidget"));
+    // A narrow dock shortens the user ids in the middle, where the name meets the address.
+    listWidget->setTextElideMode(Qt::ElideMiddle);
+    listWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    listWidget->setItemDelegate(new AlignedRowDelegate(listWidget));
     deleteButton = new QPushButton(tr("Delete Selected Keys"));
     deleteButton->setObjectName(QStringLiteral("deleteButton"));
     connect(deleteButton, &QPushButton::clicked, this, &KeyList::deleteKeys);
@@ -157,7 +189,7 @@ bool KeyList::confirmDeletion(const QList<int> &rows)
         names.append(item->text());
         withSecretKey = withSecretKey || item->data(secretKeyRole).toBool();
     }
-    QString text = tr("Delete these keys from the keyring?") + QLatin1String("\n\n") + names.join(QLatin1Char('\n'));
+    QString text = tr("Delete these keys from the keyring?");
     if (withSecretKey)
         text += QLatin1String("\n\n") + tr("A secret key is among them. Once it is deleted, messages encrypted to it "
                                            "can no longer be decrypted.");
@@ -166,6 +198,13 @@ bool KeyList::confirmDeletion(const QList<int> &rows)
                     QMessageBox::Yes | QMessageBox::No, this);
     // User ids come from outside: "<b>" is to be read, not rendered.
     box.setTextFormat(Qt::PlainText);
+    // The keys go into the box's scrolling details, shown at once: listed in the text, a
+    // thousand keys made a box far taller than the screen, its buttons out of reach.
+    box.setDetailedText(names.join(QLatin1Char('\n')));
+    for (QAbstractButton *button : box.buttons()) {
+        if (box.buttonRole(button) == QMessageBox::ActionRole)
+            button->click();
+    }
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;

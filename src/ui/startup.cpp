@@ -2,10 +2,17 @@
 
 #include "zidiva.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTranslator>
+
+#include <cstdio>
 
 namespace Startup {
 
@@ -17,10 +24,74 @@ void setApplicationIdentity()
 
 bool installTranslation(QTranslator &translator, const QString &localeName)
 {
-    // Directory, delimiters and suffix left at their defaults: that is what gives the fallbacks.
-    const bool loaded = translator.load(QStringLiteral("ts/velmora_") + localeName);
+    return installTranslation(translator, localeName, QCoreApplication::applicationDirPath());
+}
+
+bool installTranslation(QTranslator &translator, const QString &localeName, const QString &appDir)
+{
+    // Delimiters and suffix left at their defaults: that is what gives the fallbacks. The working
+    // directory first, as ever; the folder beside the executable makes a copied folder speak
+    // the user's language wherever it is started from.
+    const QString name = QStringLiteral("velmora_") + localeName;
+    const bool loaded =
+        translator.load(QStringLiteral("ts/") + name) || translator.load(name, appDir + QStringLiteral("/ts"));
     QCoreApplication::installTranslator(&translator);
     return loaded;
+}
+
+bool installQtTranslation(QTranslator &translator, const QString &localeName)
+{
+    return installQtTranslation(translator, localeName, QCoreApplication::applicationDirPath());
+}
+
+bool installQtTranslation(QTranslator &translator, const QString &localeName, const QString &appDir)
+{
+    const QString name = QStringLiteral("qtbase_") + localeName;
+    const bool loaded = translator.load(name, appDir + QStringLiteral("/ts")) ||
+                        translator.load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (loaded)
+        QCoreApplication::installTranslator(&translator);
+    return loaded;
+}
+
+QString commandLineReply(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QCoreApplication::translate("Startup", "Encrypts and decrypts text with OpenPGP keys, through GnuPG."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("d"),
+        QCoreApplication::translate("Startup", "Write \"gpgme_data_t debug on\" to the debug output on start.")));
+    // parse(), not process(): an option meant for Qt, or one we do not know, must not end the program.
+    (void)parser.parse(arguments);
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
+        return parser.helpText();
+    if (parser.isSet(version))
+        return QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion() +
+               QLatin1Char('\n');
+    return QString();
+}
+
+bool answerCommandLine(int &argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (commandLineReply(arguments).isEmpty())
+        return false;
+
+    // A core application is enough for the translated texts.
+    QCoreApplication app(argc, argv);
+    setApplicationIdentity();
+    QTranslator translator;
+    installTranslation(translator, QLocale::system().name());
+    QTranslator qtTranslator;
+    installQtTranslation(qtTranslator, QLocale::system().name());
+    std::fputs(commandLineReply(QCoreApplication::arguments()).toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+    return true;
 }
 
 namespace {

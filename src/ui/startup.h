@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 class QString;
 class QTranslator;
 class ZidIva;
@@ -11,9 +13,25 @@ namespace Startup {
 void setApplicationIdentity();
 
 // Loads "ts/velmora_" followed by localeName, relative to the working directory and with
-// Qt's fallbacks (de_DE: velmora_de_DE.qm, velmora_de.qm, velmora.qm ...), and installs the
-// translator even when nothing was found. Returns whether a file was loaded.
+// Qt's fallbacks (de_DE: velmora_de_DE.qm, velmora_de.qm, velmora.qm ...), else the same from
+// the ts folder beside the running executable (or in appDir), and installs the translator
+// even when nothing was found. Returns whether a file was loaded.
 bool installTranslation(QTranslator &translator, const QString &localeName);
+bool installTranslation(QTranslator &translator, const QString &localeName, const QString &appDir);
+
+// Loads Qt's own catalogue "qtbase_" followed by localeName from the ts folder beside the
+// running executable (or in appDir), else from Qt's translations folder, and installs it
+// when found. Returns whether a file was loaded.
+bool installQtTranslation(QTranslator &translator, const QString &localeName);
+bool installQtTranslation(QTranslator &translator, const QString &localeName, const QString &appDir);
+
+// What to print for a command line that asks for --help or --version, or nothing when the
+// program is to start. Every other argument, unknown options included, is left for Qt and
+// the crypt context ("-d").
+QString commandLineReply(const QStringList &arguments);
+// Prints the reply, in the user's language, when the command line asks for one; returns whether
+// it did. Runs before the GUI starts, so that --help works where there is no display.
+bool answerCommandLine(int &argc, char **argv);
 
 // The main window for the layout beside the running executable (or beside appDir), at its
 // initial size and not yet shown. The caller owns it.

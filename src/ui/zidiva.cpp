@@ -13,17 +13,21 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
 
-ZidIva::ZidIva() : ZidIva(QCoreApplication::applicationDirPath())
-{
-}
+ZidIva::ZidIva() : ZidIva(QCoreApplication::applicationDirPath()) {}
 
 ZidIva::ZidIva(const QString &appDir)
 {
     cryptContext = new CryptContext(appDir);
     iconPath = appDir + QStringLiteral("/icons/");
+    // The file dialog keeps its history in the user's settings: beside the keyring, so that
+    // a portable folder writes nothing outside itself.
+    const QString settingsDir = appDir + QStringLiteral("/settings");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir);
 
     edit = new QPlainTextEdit;
     edit->setObjectName(QStringLiteral("edit"));
@@ -75,12 +79,11 @@ void ZidIva::createActions()
 {
     const auto icon = [this](const char *file) { return iconPath + QLatin1String(file); };
 
-    openAct = makeAction(this, "openAct", tr("&Open..."), icon("fileopen.png"), tr("Ctrl+O"),
-                         tr("Open an existing file"));
+    openAct =
+        makeAction(this, "openAct", tr("&Open..."), icon("fileopen.png"), tr("Ctrl+O"), tr("Open an existing file"));
     connect(openAct, &QAction::triggered, this, &ZidIva::open);
 
-    saveAct = makeAction(this, "saveAct", tr("&Save"), icon("filesave.png"), tr("Ctrl+S"),
-                         tr("Save the current File"));
+    saveAct = makeAction(this, "saveAct", tr("&Save"), icon("filesave.png"), tr("Ctrl+S"), tr("Save the current File"));
     connect(saveAct, &QAction::triggered, this, &ZidIva::save);
 
     saveAsAct = makeAction(this, "saveAsAct", tr("Save &As"), icon("filesaveas.png"), QString(),
@@ -109,12 +112,12 @@ void ZidIva::createActions()
                               tr("Select the whole text"));
     connect(selectAllAct, &QAction::triggered, edit, &QPlainTextEdit::selectAll);
 
-    encryptAct = makeAction(this, "encryptAct", tr("&Encrypt"), icon("encrypted.png"), tr("Ctrl+E"),
-                            tr("Encrypt Message"));
+    encryptAct =
+        makeAction(this, "encryptAct", tr("&Encrypt"), icon("encrypted.png"), tr("Ctrl+E"), tr("Encrypt Message"));
     connect(encryptAct, &QAction::triggered, this, &ZidIva::encrypt);
 
-    decryptAct = makeAction(this, "decryptAct", tr("&Decrypt"), icon("decrypted.png"), tr("Ctrl+D"),
-                            tr("Decrypt Message"));
+    decryptAct =
+        makeAction(this, "decryptAct", tr("&Decrypt"), icon("decrypted.png"), tr("Ctrl+D"), tr("Decrypt Message"));
     connect(decryptAct, &QAction::triggered, this, &ZidIva::decrypt);
 
     importFromFileAct = makeAction(this, "importFromFileAct", tr("&Import Key From File"), icon("key_import.png"),
@@ -125,8 +128,8 @@ void ZidIva::createActions()
                                    icon("importkey_editor.png"), QString(), tr("Import New Key From Editor"));
     connect(importFromEditAct, &QAction::triggered, this, &ZidIva::importKeyFromEdit);
 
-    aboutAct = makeAction(this, "aboutAct", tr("&About"), icon("help.png"), QString(),
-                          tr("Show the application's About box"));
+    aboutAct =
+        makeAction(this, "aboutAct", tr("&About"), icon("help.png"), QString(), tr("Show the application's About box"));
     connect(aboutAct, &QAction::triggered, this, &ZidIva::about);
 }
 

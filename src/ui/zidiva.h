@@ -1,5 +1,7 @@
 #pragma once
 
+#include "textfile.h"
+
 #include <QMainWindow>
 #include <QString>
 
@@ -51,6 +53,9 @@ private:
     void setCurrentFile(const QString &fileName);
     QString strippedName(const QString &fullFileName) const;
 
+    enum class FileChoice { Open, Save };
+    // The file dialogs start in the documents folder, then in the folder last chosen.
+    QString chooseFileName(FileChoice choice, const QString &caption = QString(), const QString &filter = QString());
     void loadFile(const QString &fileName);
     bool saveFile(const QString &fileName);
     bool maybeSave();
@@ -83,6 +88,8 @@ private:
     QAction *selectAllAct = nullptr;
     QAction *aboutAct = nullptr;
     QString curFile;
+    TextFile textFile;
+    QString lastFolder;
     KeyList *keyList = nullptr;
     CryptContext *cryptContext = nullptr;
     QString iconPath;

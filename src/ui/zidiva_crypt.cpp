@@ -34,8 +34,8 @@ void ZidIva::decrypt()
 
 void ZidIva::importKeyFromFile()
 {
-    const QString filter = tr("Key Files") + QLatin1String(" (*.asc *.txt);;All Files (*.*)");
-    const QString fileName = QFileDialog::getOpenFileName(this, tr("Open Key"), QString(), filter);
+    const QString filter = tr("Key Files") + QLatin1String(" (*.asc *.txt *.gpg *.pgp *.key);;All Files (*.*)");
+    const QString fileName = chooseFileName(FileChoice::Open, tr("Open Key"), filter);
     if (fileName.isNull())
         return;
 
@@ -68,11 +68,7 @@ void ZidIva::about()
                             "the velmora developers<br>"
                             "<br>"
                             "Questions, bug reports and suggestions<br>"
-                            "are always welcome. How to reach us<br>"
-                            "is written in the README.<br>"
-                            "<br>"
-                            "For a chat with the developers<br>"
-                            "see the issue tracker named in the README.<br>"
+                            "are welcome in the project's issue tracker.<br>"
                             "<br>"
                             "Keep your keys safe<br>"
                             "and your passwords secret.</center>");

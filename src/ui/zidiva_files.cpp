@@ -2,22 +2,112 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTextDocument>
-#include <QTextStream>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Far more than anyone edits in a plain-text window, and still well within memory.
+constexpr qint64 maxFileBytes = qint64(256) * 1024 * 1024;
+
+// File names come from outside: "<h1>" in one is to be read, not rendered.
+void warnPlain(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+QString notRegularReason(bool directory)
+{
+    return directory ? ZidIva::tr("It is a folder, not a file")
+                     : ZidIva::tr("It is not a regular file but a device, pipe or socket");
+}
+
+QString tooLargeReason()
+{
+    return ZidIva::tr("It is larger than %1 MiB").arg(maxFileBytes / (1024 * 1024));
+}
+
+// Reads the whole of a regular file of at most maxFileBytes; otherwise gives the reason.
+bool readWholeFile(const QString &fileName, QByteArray *bytes, QString *reason)
+{
+    QFile file;
+#ifdef Q_OS_UNIX
+    // Opened without waiting and looked at before anything is read: a FIFO would wait for a
+    // writer for good, and a check by name alone could meet another file when it is opened.
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *reason = qt_error_string(errno);
+        return false;
+    }
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        *reason = notRegularReason(S_ISDIR(status.st_mode));
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        *reason = file.errorString();
+        ::close(fd);
+        return false;
+    }
+#else
+    file.setFileName(fileName);
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isFile()) {
+        *reason = notRegularReason(info.isDir());
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        *reason = file.errorString();
+        return false;
+    }
+#endif
+    if (file.size() > maxFileBytes) {
+        *reason = tooLargeReason();
+        return false;
+    }
+    // The size can be wrong (files under /proc) or grow while being read.
+    *bytes = file.read(maxFileBytes + 1);
+    if (bytes->size() > maxFileBytes) {
+        bytes->clear();
+        *reason = tooLargeReason();
+        return false;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        bytes->clear();
+        *reason = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 void ZidIva::open()
 {
     if (!maybeSave())
         return;
-    const QString fileName = QFileDialog::getOpenFileName(this);
+    const QString fileName = chooseFileName(FileChoice::Open);
     if (!fileName.isEmpty())
         loadFile(fileName);
 }
@@ -31,7 +121,7 @@ bool ZidIva::save()
 
 bool ZidIva::saveAs()
 {
-    const QString fileName = QFileDialog::getSaveFileName(this);
+    const QString fileName = chooseFileName(FileChoice::Save);
     if (fileName.isEmpty())
         return false;
     return saveFile(fileName);
@@ -55,21 +145,54 @@ void ZidIva::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
+QString ZidIva::chooseFileName(FileChoice choice, const QString &caption, const QString &filter)
+{
+    QString start = lastFolder;
+    if (start.isEmpty()) {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        start = !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    }
+    if (choice == FileChoice::Save && !curFile.isEmpty())
+        start = QDir(start).filePath(strippedName(curFile));
+    const QString fileName = choice == FileChoice::Open ? QFileDialog::getOpenFileName(this, caption, start, filter)
+                                                        : QFileDialog::getSaveFileName(this, caption, start, filter);
+    if (!fileName.isEmpty())
+        lastFolder = QFileInfo(fileName).absolutePath();
+    return fileName;
+}
+
 void ZidIva::loadFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QMessageBox::warning(this, tr("Application"), tr("Cannot read file %1:\n%2.").arg(fileName, file.errorString()),
-                             QMessageBox::Ok);
+    QByteArray bytes;
+    QString reason;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool read = readWholeFile(fileName, &bytes, &reason);
+    QApplication::restoreOverrideCursor();
+    if (!read) {
+        warnPlain(this, tr("Application"), tr("Cannot read file %1:\n%2.").arg(fileName, reason));
         return;
     }
 
-    // UTF-8 unless the file starts with another Unicode byte-order mark.
-    QTextStream in(&file);
+    QString text;
+    const TextFile format = TextFile::decode(bytes, &text);
+    bytes.clear();
+    if (!format.isFaithful()) {
+        QMessageBox box(QMessageBox::Warning, tr("Application"),
+                        tr("The file %1 holds bytes that the editor cannot show as they are, such as zero bytes "
+                           "or broken characters.\nSaving it would change the file.\n\nOpen it all the same?")
+                            .arg(fileName),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setTextFormat(Qt::PlainText);
+        box.setDefaultButton(QMessageBox::No);
+        if (box.exec() != QMessageBox::Yes)
+            return;
+    }
+
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    edit->setPlainText(in.readAll());
+    edit->setPlainText(text);
     QApplication::restoreOverrideCursor();
 
+    textFile = format;
     setCurrentFile(fileName);
     statusBar()->showMessage(tr("File loaded"), 2000);
 }
@@ -80,14 +203,17 @@ bool ZidIva::saveFile(const QString &fileName)
     // so a full disk or a vanished directory never costs the user the previous version.
     QSaveFile file(fileName);
     const auto fail = [this, &fileName](const QString &reason) {
-        QMessageBox::warning(this, tr("File"), tr("Cannot write file %1:\n%2.").arg(fileName, reason), QMessageBox::Ok);
+        warnPlain(this, tr("File"), tr("Cannot write file %1:\n%2.").arg(fileName, reason));
         return false;
     };
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    // No text mode: the line ends are the file's own, restored by its format.
+    if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QByteArray bytes = edit->document()->toPlainText().toUtf8();
+    // The raw text: toPlainText() would turn no-break spaces into plain ones.
+    const QByteArray bytes =
+        textFile.encode(edit->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
     // A write that stops short (the disk filled up) reports no reason; the next one gives it.
     qsizetype done = 0;
     while (done < bytes.size()) {
@@ -96,7 +222,8 @@ bool ZidIva::saveFile(const QString &fileName)
             break;
         done += n;
     }
-    const bool written = done == bytes.size() && file.commit();
+    // The last part waits in the file's buffer, and commit() does not tell when writing it fails.
+    const bool written = done == bytes.size() && file.flush() && file.commit();
     QApplication::restoreOverrideCursor();
     if (!written)
         return fail(file.errorString());

@@ -11,11 +11,23 @@ class TestMain : public QObject
     Q_OBJECT
 
 private slots:
+    void startsFromAnotherDirectory_data();
     void startsFromAnotherDirectory();
+    void printsAndEnds_data();
+    void printsAndEnds();
 };
+
+void TestMain::startsFromAnotherDirectory_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("debug switch") << QStringList{QStringLiteral("-d")};
+    // Not ours to judge: Qt or nobody takes them, and the program starts all the same.
+    QTest::newRow("with an unknown option") << QStringList{QStringLiteral("--no-such-option"), QStringLiteral("-d")};
+}
 
 void TestMain::startsFromAnotherDirectory()
 {
+    QFETCH(QStringList, arguments);
     TestHome::Options options;
     // A non-ASCII folder: engine and keyring paths go to GPGME in the file system's encoding.
     options.appSubdir = QStringLiteral("velmöra-Ωμέγα");
@@ -34,7 +46,7 @@ void TestMain::startsFromAnotherDirectory()
     proc.setProcessEnvironment(env);
     proc.setWorkingDirectory(elsewhere.path());
     proc.setReadChannel(QProcess::StandardError);
-    proc.start(program, {QStringLiteral("-d")});
+    proc.start(program, arguments);
     QVERIFY2(proc.waitForStarted(), qPrintable(proc.errorString()));
 
     // The engine check comes before the switch's line, so once that is there the verdict is too.
@@ -56,6 +68,33 @@ void TestMain::startsFromAnotherDirectory()
     QVERIFY(QFileInfo::exists(home.homeDir() + QStringLiteral("/gpg-agent.conf")));
     QVERIFY(!QFileInfo::exists(elsewhere.path() + QStringLiteral("/keydb")));
     home.stopAgent();
+}
+
+void TestMain::printsAndEnds_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QByteArray>("printed"); // a part of it
+
+    QTest::newRow("version") << QStringLiteral("--version") << QByteArray("velmora 0.1\n");
+    QTest::newRow("help") << QStringLiteral("--help") << QByteArray("-d ");
+}
+
+void TestMain::printsAndEnds()
+{
+    QFETCH(QString, argument);
+    QFETCH(QByteArray, printed);
+    QProcess proc;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    proc.setProcessEnvironment(env);
+    proc.start(QStringLiteral(VELMORA_TEST_LAYOUT "/velmora"), {argument});
+    QVERIFY(proc.waitForFinished(60000));
+    const QByteArray out = proc.readAllStandardOutput();
+    QCOMPARE(proc.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(proc.exitCode(), 0);
+    QVERIFY2(out.contains(printed), out.constData());
+    // It ended before the window made its keyring.
+    QVERIFY2(!proc.readAllStandardError().contains("gpgme"), out.constData());
 }
 
 QTEST_GUILESS_MAIN(TestMain)

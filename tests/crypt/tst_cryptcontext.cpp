@@ -1,4 +1,5 @@
 #include "cryptcontext.h"
+#include "dialoganswerer.h"
 #include "messagecapture.h"
 #include "testhome.h"
 
@@ -7,11 +8,15 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <memory>
+
 class TestCryptContext : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
     void pathsFromApplicationDirectory_data();
     void pathsFromApplicationDirectory();
     void createsKeyringWithoutAgentCache();
@@ -23,7 +28,23 @@ private slots:
     void reportError();
     void debugSwitch_data();
     void debugSwitch();
+
+private:
+    // Answers what the test did not expect, so that cleanup() fails it instead of a hang.
+    std::unique_ptr<DialogAnswerer> guard;
 };
+
+void TestCryptContext::init()
+{
+    guard = std::make_unique<DialogAnswerer>();
+}
+
+void TestCryptContext::cleanup()
+{
+    const QString unexpected = guard->unexpectedReport();
+    guard.reset();
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
+}
 
 void TestCryptContext::pathsFromApplicationDirectory_data()
 {

@@ -1,7 +1,10 @@
 #include "cryptcontext.h"
+#include "dialoganswerer.h"
 #include "testhome.h"
 
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -29,6 +32,8 @@ class TestCryptContextKeyring : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
     void listKeys_data();
     void listKeys();
     void importKey_data();
@@ -36,7 +41,23 @@ private slots:
     void deleteKeys_data();
     void deleteKeys();
     void withoutEngine();
+
+private:
+    // Answers what the test did not expect, so that cleanup() fails it instead of a hang.
+    std::unique_ptr<DialogAnswerer> guard;
 };
+
+void TestCryptContextKeyring::init()
+{
+    guard = std::make_unique<DialogAnswerer>();
+}
+
+void TestCryptContextKeyring::cleanup()
+{
+    const QString unexpected = guard->unexpectedReport();
+    guard.reset();
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
+}
 
 void TestCryptContextKeyring::listKeys_data()
 {

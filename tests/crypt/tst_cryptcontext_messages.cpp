@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QtTest>
 
+#include <memory>
+
 #include <cerrno>
 #include <cstring>
 
@@ -51,15 +53,6 @@ bool keepPassphrase(CryptContext &ctx, DialogAnswerer &answerer, const QString &
     return result == 0 && ctx.hasPassphrase();
 }
 
-QStringList gpgEncryptArgs(const QStringList &keyIds)
-{
-    QStringList args{QStringLiteral("--trust-model"), QStringLiteral("always"), QStringLiteral("--armor"),
-                     QStringLiteral("--encrypt")};
-    for (const QString &id : keyIds)
-        args << QStringLiteral("-r") << id;
-    return args;
-}
-
 // A data object over our own bytes that records every read GPGME passes on to it.
 struct CountingSource
 {
@@ -101,6 +94,7 @@ class TestCryptContextMessages : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void cleanup();
 
     void encryptsForEachRecipient_data();
@@ -117,11 +111,23 @@ private slots:
 
     void readToBuffer_data();
     void readToBuffer();
+
+private:
+    // Answers what the test did not expect, so that cleanup() fails it instead of a hang.
+    std::unique_ptr<DialogAnswerer> guard;
 };
+
+void TestCryptContextMessages::init()
+{
+    guard = std::make_unique<DialogAnswerer>();
+}
 
 void TestCryptContextMessages::cleanup()
 {
+    const QString unexpected = guard->unexpectedReport();
+    guard.reset();
     DialogAnswerer::closeAllModals();
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
 }
 
 void TestCryptContextMessages::encryptsForEachRecipient_data()
@@ -182,7 +188,7 @@ void TestCryptContextMessages::encryptsForEachRecipient()
 
     // And the other way: a message from the gpg command.
     QByteArray fromGpg;
-    QCOMPARE(bobHome.gpg(gpgEncryptArgs(keyIds), plaintext, &fromGpg), 0);
+    QCOMPARE(bobHome.gpg(TestHome::encryptArgs(keyIds), plaintext, &fromGpg), 0);
     decrypted = "left over";
     QVERIFY(ctx.decrypt(fromGpg, decrypted));
     QCOMPARE(decrypted, plaintext);
@@ -320,7 +326,7 @@ void TestCryptContextMessages::decryptCancelled()
     QVERIFY(home.importKeys({TestKeys::aliceFile}));
     const QByteArray plaintext = "cancelled\n";
     QByteArray message;
-    QCOMPARE(home.gpg(gpgEncryptArgs({TestKeys::alice}), plaintext, &message), 0);
+    QCOMPARE(home.gpg(TestHome::encryptArgs({TestKeys::alice}), plaintext, &message), 0);
 
     CryptContext ctx(home.appDir());
     DialogAnswerer answerer;

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include <memory>
+
 #include <unistd.h>
 
 namespace {
@@ -62,9 +64,8 @@ struct SecretKeyHome
     {
         if (!home.isValid() || !home.importKeys({keyFile}))
             return false;
-        return home.gpg({QStringLiteral("--trust-model"), QStringLiteral("always"), QStringLiteral("--armor"),
-                         QStringLiteral("--encrypt"), QStringLiteral("-r"), keyId},
-                        plaintext, &message) == 0;
+        message = home.encryptFor({keyId}, plaintext);
+        return !message.isEmpty();
     }
 };
 
@@ -94,19 +95,25 @@ private slots:
 
 private:
     TestHome *m_home = nullptr;
+    // Answers what the test did not expect, so that cleanup() fails it instead of a hang.
+    std::unique_ptr<DialogAnswerer> guard;
 };
 
 void TestCryptContextPrompt::init()
 {
+    guard = std::make_unique<DialogAnswerer>();
     m_home = new TestHome;
     QVERIFY(m_home->isValid());
 }
 
 void TestCryptContextPrompt::cleanup()
 {
+    const QString unexpected = guard->unexpectedReport();
+    guard.reset();
     DialogAnswerer::closeAllModals();
     delete m_home;
     m_home = nullptr;
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
 }
 
 void TestCryptContextPrompt::labelFromHint_data()
@@ -370,12 +377,9 @@ void TestCryptContextPrompt::keptPasswordForAnotherKey()
     TestHome &home = *m_home;
     QVERIFY(home.importKeys({TestKeys::aliceFile, TestKeys::malloryFile}));
     const QByteArray plaintext = "two keys, two passwords\n";
-    QByteArray forAlice;
-    QByteArray forMallory;
-    const QStringList encrypt{QStringLiteral("--trust-model"), QStringLiteral("always"), QStringLiteral("--armor"),
-                              QStringLiteral("--encrypt"), QStringLiteral("-r")};
-    QCOMPARE(home.gpg(encrypt + QStringList{TestKeys::alice}, plaintext, &forAlice), 0);
-    QCOMPARE(home.gpg(encrypt + QStringList{TestKeys::mallory}, plaintext, &forMallory), 0);
+    const QByteArray forAlice = home.encryptFor({TestKeys::alice}, plaintext);
+    const QByteArray forMallory = home.encryptFor({TestKeys::mallory}, plaintext);
+    QVERIFY(!forAlice.isEmpty() && !forMallory.isEmpty());
 
     CryptContext ctx(home.appDir());
     DialogAnswerer answerer;

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include <sys/un.h>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -71,6 +72,8 @@ class TestFaults : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
     void decryptBrokenInput_data();
     void decryptBrokenInput();
     void bigTextRoundTrip();
@@ -83,21 +86,26 @@ private slots:
     void unusableKeyring_data();
     void unusableKeyring();
     void keyringPathTooLongForAgent();
+    void agentSocketPathLimit_data();
+    void agentSocketPathLimit();
     void passwordNeverInMessages();
     void repeatedCyclesDoNotGrow();
 
 private:
-    QByteArray messageForBob(TestHome &home, const QByteArray &plain);
+    // Answers what the test did not expect, so that cleanup() fails it instead of a hang.
+    std::unique_ptr<DialogAnswerer> guard;
 };
 
-QByteArray TestFaults::messageForBob(TestHome &home, const QByteArray &plain)
+void TestFaults::init()
 {
-    QByteArray out;
-    if (home.gpg({QStringLiteral("--armor"), QStringLiteral("--trust-model"), QStringLiteral("always"),
-                  QStringLiteral("--encrypt"), QStringLiteral("-r"), TestKeys::bob},
-                 plain, &out) != 0)
-        return QByteArray();
-    return out;
+    guard = std::make_unique<DialogAnswerer>();
+}
+
+void TestFaults::cleanup()
+{
+    const QString unexpected = guard->unexpectedReport();
+    guard.reset();
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
 }
 
 void TestFaults::decryptBrokenInput_data()
@@ -107,7 +115,7 @@ void TestFaults::decryptBrokenInput_data()
     TestHome scratch;
     QVERIFY(scratch.importKeys({TestKeys::bobFile}));
     const QByteArray message =
-        messageForBob(scratch, QByteArray("a secret that must not leak out halfway\n").repeated(200));
+        scratch.encryptFor({TestKeys::bob}, QByteArray("a secret that must not leak out halfway\n").repeated(200));
     QVERIFY(message.startsWith("-----BEGIN PGP MESSAGE-----"));
 
     QByteArray corrupted = message;
@@ -277,8 +285,8 @@ void TestFaults::hostileUserIds()
 
     const QByteArray text("for a key with a strange name\n");
     QByteArray message;
-    QVERIFY(ctx.encrypt({keys.first().keyId}, text, message));
     DialogAnswerer answerer;
+    QVERIFY(ctx.encrypt({keys.first().keyId}, text, message));
     answerer.enqueue(DialogAnswerer::acceptInput(password));
     QByteArray plain;
     QVERIFY(ctx.decrypt(message, plain));
@@ -296,10 +304,10 @@ void TestFaults::missingEngine()
     QVERIFY(home.isValid());
     CryptContext ctx(home.appDir());
     QVERIFY(ctx.listKeys().isEmpty());
+    DialogAnswerer answerer;
     ctx.importKey(TestHome::readData(TestKeys::carolFile));
     QVERIFY(ctx.listKeys().isEmpty());
 
-    DialogAnswerer answerer;
     answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
     answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
     QByteArray out("stale");
@@ -327,30 +335,20 @@ void TestFaults::unusableKeyring()
     QFETCH(QString, kind);
     TestHome home(TestHome::Options{QString(), true, true, false});
     QVERIFY(home.isValid());
-    if (kind == QLatin1String("file")) {
-        QFile file(home.homeDir());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("not a keyring\n");
-    } else {
-        // A link into a path below a plain file: no one, root included, can make that directory.
-        QFile blocker(home.appDir() + QStringLiteral("/blocker"));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
-        QVERIFY(QFile::link(home.appDir() + QStringLiteral("/blocker/keydb"), home.homeDir()));
-    }
+    QVERIFY(home.breakKeyring(kind == QLatin1String("file") ? TestHome::KeyringFault::PlainFile
+                                                            : TestHome::KeyringFault::Uncreatable));
 
     std::unique_ptr<CryptContext> ctx;
     {
         MessageCapture log(MessageCapture::Kinds::All);
         ctx = std::make_unique<CryptContext>(home.appDir());
-        QVERIFY2(log.joined().contains(home.homeDir()),
-                 qPrintable(log.joined()));
+        QVERIFY2(log.joined().contains(home.homeDir()), qPrintable(log.joined()));
     }
     QVERIFY(ctx->listKeys().isEmpty());
+    DialogAnswerer answerer;
     ctx->importKey(TestHome::readData(TestKeys::carolFile));
     QVERIFY(ctx->listKeys().isEmpty());
 
-    DialogAnswerer answerer;
     answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
     answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
     QByteArray out;
@@ -374,7 +372,7 @@ void TestFaults::keyringPathTooLongForAgent()
     // Bob's keys, made in a short home and copied into one whose path is too long.
     TestHome source;
     QVERIFY(source.importKeys({TestKeys::bobFile}));
-    const QByteArray message = messageForBob(source, QByteArrayLiteral("hello\n"));
+    const QByteArray message = source.encryptFor({TestKeys::bob}, QByteArrayLiteral("hello\n"));
     QVERIFY(!message.isEmpty());
 
     TestHome home(TestHome::Options{
@@ -407,14 +405,61 @@ void TestFaults::keyringPathTooLongForAgent()
     QVERIFY(answerer.unexpected().isEmpty());
 }
 
+void TestFaults::agentSocketPathLimit_data()
+{
+    QTest::addColumn<int>("overBy");
+    QTest::newRow("at the limit") << 0;
+    QTest::newRow("one byte over") << 1;
+}
+
+// The longest keyring path the agent's sockets allow works; one byte more is named in the error.
+void TestFaults::agentSocketPathLimit()
+{
+    QFETCH(int, overBy);
+    const QString uid = QString::number(::getuid());
+    if (QFileInfo(QStringLiteral("/run/user/") + uid).isDir() ||
+        QFileInfo(QStringLiteral("/var/run/user/") + uid).isDir())
+        QSKIP("the agent's sockets live in the runtime directory here");
+
+    TestHome source;
+    QVERIFY(source.importKeys({TestKeys::bobFile}));
+    const QByteArray message = source.encryptFor({TestKeys::bob}, QByteArrayLiteral("hello\n"));
+    QVERIFY(!message.isEmpty());
+
+    // sun_path less the NUL, one spare byte and the longest socket name, "/S.gpg-agent.browser".
+    const int limit = int(sizeof(sockaddr_un::sun_path)) - 2 - 20;
+    const int fixed = int(QByteArray("/tmp/vmt-XXXXXX/").size() + QByteArray("/keydb").size());
+    TestHome home(TestHome::Options{QString(limit + overBy - fixed, QLatin1Char('a')), true, true, true});
+    QVERIFY(home.isValid());
+    QCOMPARE(QFile::encodeName(home.homeDir()).size(), limit + overBy);
+    for (const QString &file : {QStringLiteral("pubring.kbx"), QStringLiteral("private-keys-v1.d")}) {
+        QVERIFY(QProcess::execute(QStringLiteral("cp"),
+                                  {QStringLiteral("-r"), source.homeDir() + QLatin1Char('/') + file, home.homeDir()}) ==
+                0);
+    }
+
+    CryptContext ctx(home.appDir());
+    DialogAnswerer answerer;
+    if (overBy > 0)
+        answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
+    QByteArray plain;
+    QCOMPARE(ctx.decrypt(message, plain), overBy == 0);
+    QCOMPARE(answerer.seen().size(), overBy > 0 ? 1 : 0);
+    if (overBy > 0) {
+        const QString text = answerer.seen().first().text;
+        QVERIFY2(text.contains(QLatin1String("too long")) && text.contains(home.homeDir()), qPrintable(text));
+    } else {
+        QCOMPARE(plain, QByteArrayLiteral("hello\n"));
+    }
+    QVERIFY(answerer.unexpected().isEmpty());
+}
+
 void TestFaults::passwordNeverInMessages()
 {
     TestHome home;
     QVERIFY(home.importKeys({TestKeys::aliceFile}));
-    QByteArray message;
-    QVERIFY(home.gpg({QStringLiteral("--armor"), QStringLiteral("--trust-model"), QStringLiteral("always"),
-                      QStringLiteral("--encrypt"), QStringLiteral("-r"), TestKeys::alice},
-                     QByteArrayLiteral("top secret\n"), &message) == 0);
+    const QByteArray message = home.encryptFor({TestKeys::alice}, QByteArrayLiteral("top secret\n"));
+    QVERIFY(!message.isEmpty());
     const QString wrong = QStringLiteral("wrong-guess-4711");
 
     MessageCapture log(MessageCapture::Kinds::All);

@@ -6,20 +6,25 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QStringList>
 
 namespace {
 
 constexpr int pollMs = 10;
-constexpr int unexpectedAfterPolls = 500; // five seconds
+constexpr int unexpectedAfterPolls = 200; // two seconds
+
+// The answerers alive, innermost last.
+QList<DialogAnswerer *> answerers;
 
 DialogAnswerer::Seen describe(QWidget *w)
 {
     DialogAnswerer::Seen s;
     s.className = QString::fromLatin1(w->metaObject()->className());
     s.title = w->windowTitle();
-    if (auto *box = qobject_cast<QMessageBox *>(w))
+    if (auto *box = qobject_cast<QMessageBox *>(w)) {
         s.text = box->text();
-    else if (auto *input = qobject_cast<QInputDialog *>(w))
+        s.details = box->detailedText();
+    } else if (auto *input = qobject_cast<QInputDialog *>(w))
         s.text = input->labelText();
     return s;
 }
@@ -39,11 +44,21 @@ DialogAnswerer::DialogAnswerer(QObject *parent) : QObject(parent)
     m_timer.setInterval(pollMs);
     connect(&m_timer, &QTimer::timeout, this, &DialogAnswerer::poll);
     m_timer.start();
+    answerers.append(this);
 }
 
 DialogAnswerer::~DialogAnswerer()
 {
+    answerers.removeOne(this);
     closeAllModals();
+}
+
+QString DialogAnswerer::unexpectedReport() const
+{
+    QStringList lines;
+    for (const Seen &seen : m_unexpected)
+        lines << QStringLiteral("unexpected %1 \"%2\": %3").arg(seen.className, seen.title, seen.text);
+    return lines.join(QLatin1Char('\n'));
 }
 
 void DialogAnswerer::enqueue(const Handler &handler)
@@ -53,6 +68,8 @@ void DialogAnswerer::enqueue(const Handler &handler)
 
 void DialogAnswerer::poll()
 {
+    if (answerers.isEmpty() || answerers.last() != this)
+        return;
     QWidget *w = QApplication::activeModalWidget();
     if (!w || !w->isVisible())
         return;
@@ -64,7 +81,11 @@ void DialogAnswerer::poll()
             m_waitingPolls = 0;
         }
         if (++m_waitingPolls >= unexpectedAfterPolls) {
-            m_unexpected << describe(w);
+            const Seen seen = describe(w);
+            for (DialogAnswerer *answerer : answerers)
+                answerer->m_unexpected << seen;
+            qWarning("closing an unexpected %s \"%s\": %s", qPrintable(seen.className), qPrintable(seen.title),
+                     qPrintable(seen.text));
             m_lastHandled = w;
             m_waiting = nullptr;
             rejectWidget(w);

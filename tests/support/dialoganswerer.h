@@ -14,7 +14,9 @@ class QWidget;
 
 // Answers the application's modal dialogs from the test, one handler per dialog in turn.
 // A modal dialog that no handler is left for, or that stays open after its handler ran, is
-// closed after a while and recorded in unexpected(), so a test fails instead of hanging.
+// closed after two seconds and recorded in unexpected(), so a test fails instead of hanging.
+// Answerers nest: the one made last answers, and what it finds unexpected is recorded by the
+// ones below it too, so one made in a test's init() and checked in cleanup() sees it all.
 class DialogAnswerer : public QObject
 {
     Q_OBJECT
@@ -26,7 +28,8 @@ public:
     {
         QString className;
         QString title;
-        QString text; // message box text, input dialog label
+        QString text;    // message box text, input dialog label
+        QString details; // message box detailed text
     };
 
     explicit DialogAnswerer(QObject *parent = nullptr);
@@ -36,12 +39,14 @@ public:
     int pending() const { return m_queue.size(); }
     const QList<Seen> &seen() const { return m_seen; }
     const QList<Seen> &unexpected() const { return m_unexpected; }
+    // The unexpected dialogs, one line each with class, title and text, for a failure message.
+    QString unexpectedReport() const;
 
     // Ready-made handlers.
-    static Handler acceptInput(const QString &text);     // QInputDialog: type text, press OK
-    static Handler reject();                             // any dialog: Cancel / Escape
+    static Handler acceptInput(const QString &text);          // QInputDialog: type text, press OK
+    static Handler reject();                                  // any dialog: Cancel / Escape
     static Handler press(QMessageBox::StandardButton button); // QMessageBox
-    static Handler chooseFile(const QString &path);      // QFileDialog: select path, accept
+    static Handler chooseFile(const QString &path);           // QFileDialog: select path, accept
 
     // Closes whatever modal dialogs are still open.
     static void closeAllModals();

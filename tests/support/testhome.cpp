@@ -6,9 +6,7 @@
 #include <QProcess>
 #include <QThread>
 
-TestHome::TestHome() : TestHome(Options())
-{
-}
+TestHome::TestHome() : TestHome(Options()) {}
 
 TestHome::TestHome(const Options &options) : m_tmp(QStringLiteral("/tmp/vmt-XXXXXX"))
 {
@@ -71,8 +69,10 @@ bool TestHome::importKeys(const QStringList &dataFiles)
 int TestHome::gpg(const QStringList &args, const QByteArray &input, QByteArray *out, QByteArray *err) const
 {
     QProcess proc;
-    QStringList all{QStringLiteral("--homedir"), homeDir(), QStringLiteral("--batch"), QStringLiteral("--yes"),
-                    QStringLiteral("--no-tty"), QStringLiteral("--pinentry-mode"), QStringLiteral("loopback")};
+    QStringList all{QStringLiteral("--homedir"), homeDir(),
+                    QStringLiteral("--batch"),   QStringLiteral("--yes"),
+                    QStringLiteral("--no-tty"),  QStringLiteral("--pinentry-mode"),
+                    QStringLiteral("loopback")};
     all += args;
     proc.start(QStringLiteral(VELMORA_TEST_GPG), all);
     if (!proc.waitForStarted())
@@ -89,10 +89,36 @@ int TestHome::gpg(const QStringList &args, const QByteArray &input, QByteArray *
     return proc.exitStatus() == QProcess::NormalExit ? proc.exitCode() : -1;
 }
 
+QStringList TestHome::encryptArgs(const QStringList &keyIds)
+{
+    QStringList args{QStringLiteral("--trust-model"), QStringLiteral("always"), QStringLiteral("--armor"),
+                     QStringLiteral("--encrypt")};
+    for (const QString &id : keyIds)
+        args << QStringLiteral("-r") << id;
+    return args;
+}
+
+QByteArray TestHome::encryptFor(const QStringList &keyIds, const QByteArray &plain) const
+{
+    QByteArray out;
+    return gpg(encryptArgs(keyIds), plain, &out) == 0 ? out : QByteArray();
+}
+
+bool TestHome::breakKeyring(KeyringFault fault) const
+{
+    if (QFileInfo::exists(homeDir()))
+        return false;
+    if (fault == KeyringFault::PlainFile)
+        return writeFile(homeDir(), "not a keyring\n");
+    const QString blocker = m_appDir + QStringLiteral("/blocker");
+    return writeFile(blocker, QByteArray()) && QFile::link(blocker + QStringLiteral("/keydb"), homeDir());
+}
+
 QStringList TestHome::keyIds(bool secret) const
 {
     QByteArray out;
-    gpg({QStringLiteral("--with-colons"), secret ? QStringLiteral("--list-secret-keys") : QStringLiteral("--list-keys")},
+    gpg({QStringLiteral("--with-colons"),
+         secret ? QStringLiteral("--list-secret-keys") : QStringLiteral("--list-keys")},
         QByteArray(), &out);
     QStringList ids;
     const QByteArray tag = secret ? "sec" : "pub";
@@ -115,4 +141,16 @@ QByteArray TestHome::readData(const QString &name)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
+}
+
+bool TestHome::writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray TestHome::readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }

@@ -9,9 +9,9 @@
 namespace TestKeys {
 inline const QString alice = QStringLiteral("DF9E24CBCA57EA47"); // secret, password alicePass
 inline const QString alicePass = QStringLiteral("alice-pass");
-inline const QString bob = QStringLiteral("148551B379FD0A9A"); // secret, no password
-inline const QString carol = QStringLiteral("6D3D14D1ACC18450"); // public only
-inline const QString dave = QStringLiteral("CF18B41B4BBB675A"); // public only, sign-only
+inline const QString bob = QStringLiteral("148551B379FD0A9A");     // secret, no password
+inline const QString carol = QStringLiteral("6D3D14D1ACC18450");   // public only
+inline const QString dave = QStringLiteral("CF18B41B4BBB675A");    // public only, sign-only
 inline const QString juergen = QStringLiteral("353C1A405402A216"); // public only, "Jürgen Müller"
 inline const QString mallory = QStringLiteral("13F05486B0AE8624"); // secret, user id "<b>Mallory</b>"
 inline const QString malloryPass = QStringLiteral("mallory-pass");
@@ -35,7 +35,7 @@ class TestHome
 public:
     struct Options
     {
-        QString appSubdir;   // a sub-directory of the temporary folder to use as application directory
+        QString appSubdir; // a sub-directory of the temporary folder to use as application directory
         bool withEngine = true;
         bool withIcons = true;
         bool withKeydb = true;
@@ -60,6 +60,18 @@ public:
     int gpg(const QStringList &args, const QByteArray &input = QByteArray(), QByteArray *out = nullptr,
             QByteArray *err = nullptr) const;
 
+    // The gpg command's arguments that encrypt to keyIds, armored and trusting every key.
+    static QStringList encryptArgs(const QStringList &keyIds);
+    // A message for keyIds made by the gpg command on this keyring; empty if that failed.
+    QByteArray encryptFor(const QStringList &keyIds, const QByteArray &plain) const;
+
+    enum class KeyringFault {
+        PlainFile,   // a file where the keyring folder should be
+        Uncreatable, // a link into a path below a plain file: no one, root included, can make it
+    };
+    // Puts something unusable where the keyring should be; for a home made without keydb.
+    [[nodiscard]] bool breakKeyring(KeyringFault fault) const;
+
     // Key ids of the public (or secret) keys, in the engine's order.
     QStringList keyIds(bool secret = false) const;
 
@@ -67,6 +79,10 @@ public:
 
     static QString dataFile(const QString &name);
     static QByteArray readData(const QString &name);
+
+    // Whole files, for the tests' documents.
+    static bool writeFile(const QString &path, const QByteArray &bytes);
+    static QByteArray readFile(const QString &path); // "<unreadable>" if it cannot be read
 
 private:
     QTemporaryDir m_tmp;

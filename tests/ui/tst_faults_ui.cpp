@@ -20,6 +20,8 @@ class TestFaultsUi : public QObject
 
 private slots:
     void initTestCase();
+    void init();
+    void cleanup();
     void brokenSetting_data();
     void brokenSetting();
     void openUnreadable_data();
@@ -30,7 +32,21 @@ private:
     {
         return window.findChild<QAction *>(QLatin1String(name));
     }
+    // Answers what the test did not expect, so that cleanup() fails it instead of a hang.
+    std::unique_ptr<DialogAnswerer> guard;
 };
+
+void TestFaultsUi::init()
+{
+    guard = std::make_unique<DialogAnswerer>();
+}
+
+void TestFaultsUi::cleanup()
+{
+    const QString unexpected = guard->unexpectedReport();
+    guard.reset();
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
+}
 
 void TestFaultsUi::initTestCase()
 {
@@ -53,16 +69,10 @@ void TestFaultsUi::brokenSetting()
     options.withKeydb = kind == QLatin1String("no engine");
     TestHome home(options);
     QVERIFY(home.isValid());
-    if (kind == QLatin1String("keyring file")) {
-        QFile file(home.homeDir());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("not a keyring\n");
-    } else if (kind == QLatin1String("keyring uncreatable")) {
-        QFile blocker(home.appDir() + QStringLiteral("/blocker"));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
-        QVERIFY(QFile::link(home.appDir() + QStringLiteral("/blocker/keydb"), home.homeDir()));
-    }
+    if (kind == QLatin1String("keyring file"))
+        QVERIFY(home.breakKeyring(TestHome::KeyringFault::PlainFile));
+    else if (kind == QLatin1String("keyring uncreatable"))
+        QVERIFY(home.breakKeyring(TestHome::KeyringFault::Uncreatable));
 
     ZidIva window(home.appDir());
     window.show();

@@ -10,7 +10,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -67,6 +71,8 @@ class TestKeyList : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
     void rows();
     void emptyKeyring();
     void checkedAndSelectedInRowOrder();
@@ -74,9 +80,27 @@ private slots:
     void deleteWithConfirmation();
     void nothingToDeleteAsksNothing_data();
     void nothingToDeleteAsksNothing();
+    void manyKeysFitTheScreen();
+    void rowsLineUpAndElide();
     void contextMenu();
     void filledDockInMainWindow();
+
+private:
+    // Answers what the test did not expect, so that cleanup() fails it instead of a hang.
+    std::unique_ptr<DialogAnswerer> guard;
 };
+
+void TestKeyList::init()
+{
+    guard = std::make_unique<DialogAnswerer>();
+}
+
+void TestKeyList::cleanup()
+{
+    const QString unexpected = guard->unexpectedReport();
+    guard.reset();
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
+}
 
 void TestKeyList::rows()
 {
@@ -198,10 +222,12 @@ void TestKeyList::deleteWithConfirmation()
     QCOMPARE(answerer.seen().at(0).className, QStringLiteral("QMessageBox"));
     QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Delete Keys"));
     const QString text = answerer.seen().at(0).text;
+    const QString names = answerer.seen().at(0).details;
     for (const QString &row : {aliceRow, carolRow, juergenRow, malloryRow})
-        QCOMPARE(text.contains(row), named.contains(row));
-    QCOMPARE(text.indexOf(named.first()) < text.indexOf(named.last()), named.size() > 1);
+        QCOMPARE(names.contains(row), named.contains(row));
+    QCOMPARE(names.indexOf(named.first()) < names.indexOf(named.last()), named.size() > 1);
     QCOMPARE(text.contains(secretWarning), warnsOfSecret);
+    QVERIFY(text.startsWith(QLatin1String("Delete these keys from the keyring?")));
     QCOMPARE(format, Qt::PlainText);
     QVERIFY(noIsDefault);
 
@@ -258,6 +284,75 @@ void TestKeyList::nothingToDeleteAsksNothing()
     QCOMPARE(panel.list->count(), 4);
     QVERIFY(panel.keyList.checkedKeyIds().isEmpty());
     QVERIFY(panel.keyList.selectedKeyIds().isEmpty());
+}
+
+// The question for many keys stays on the screen, its buttons in reach, the keys listed in a scrolling view.
+void TestKeyList::manyKeysFitTheScreen()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QByteArray params;
+    for (int i = 0; i < 80; ++i)
+        params += QByteArrayLiteral("Key-Type: eddsa\nKey-Curve: ed25519\nName-Real: Many ") + QByteArray::number(i) +
+                  QByteArrayLiteral("\nExpire-Date: 0\n%no-protection\n%transient-key\n%commit\n");
+    QByteArray err;
+    QVERIFY2(home.gpg({QStringLiteral("--gen-key")}, params, nullptr, &err) == 0, err.constData());
+    home.stopAgent();
+    CryptContext context(home.appDir());
+    KeyList keyList;
+    keyList.setCryptContext(&context);
+    auto *list = keyList.findChild<QListWidget *>(QStringLiteral("listWidget"));
+    QCOMPARE(list->count(), 80);
+    for (int row = 0; row < list->count(); ++row)
+        list->item(row)->setCheckState(Qt::Checked);
+
+    DialogAnswerer answerer;
+    QRect box;
+    QRect screen;
+    bool listShown = false;
+    answerer.enqueue([&](QWidget *w) {
+        box = w->frameGeometry();
+        screen = w->screen()->availableGeometry();
+        for (QWidget *child : w->findChildren<QWidget *>()) {
+            auto *view = qobject_cast<QAbstractScrollArea *>(child);
+            listShown = listShown || (view && view->isVisible() && view->height() > 0);
+        }
+        DialogAnswerer::press(QMessageBox::No)(w);
+    });
+    keyList.deleteKeys();
+
+    QCOMPARE(answerer.seen().size(), 1);
+    QVERIFY(answerer.unexpected().isEmpty());
+    QCOMPARE(answerer.seen().at(0).details.count(QLatin1Char('\n')), 79);
+    QVERIFY2(box.height() <= screen.height(),
+             qPrintable(QStringLiteral("%1 > %2").arg(box.height()).arg(screen.height())));
+    QVERIFY(listShown);
+    QCOMPARE(list->count(), 80);
+}
+
+// Rows with and without the key icon start their text at the same place; a narrow dock shortens them.
+void TestKeyList::rowsLineUpAndElide()
+{
+    Panel panel;
+    QVERIFY(panel.isValid());
+    QVERIFY(!panel.list->item(1)->data(Qt::DecorationRole).isValid());
+    QStyleOptionViewItem option;
+    option.initFrom(panel.list);
+    option.decorationSize = panel.list->iconSize().isValid() ? panel.list->iconSize() : QSize(16, 16);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    const auto space = [&](int row) {
+        const QModelIndex index = panel.list->model()->index(row, 0);
+        const int width = panel.list->itemDelegate()->sizeHint(option, index).width();
+        return width - panel.list->fontMetrics().horizontalAdvance(panel.list->item(row)->text());
+    };
+    // carol, public only, beside alice's key pair; a pixel apart from rounding the text width
+    QVERIFY2(qAbs(space(1) - space(0)) <= 1, qPrintable(QStringLiteral("%1 and %2").arg(space(1)).arg(space(0))));
+
+    panel.keyList.resize(120, 300);
+    panel.keyList.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel.keyList));
+    QVERIFY(!panel.list->horizontalScrollBar()->isVisible());
+    QCOMPARE(panel.list->textElideMode(), Qt::ElideMiddle);
 }
 
 void TestKeyList::contextMenu()

@@ -1,18 +1,20 @@
+#include "dialoganswerer.h"
 #include "startup.h"
 #include "testhome.h"
 #include "zidiva.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QTranslator>
-#include <QWindow>
 #include <QAction>
+#include <QDir>
 #include <QDockWidget>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QToolBar>
+#include <QTranslator>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -22,12 +24,36 @@ class TestStartup : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
     void applicationIdentity();
     void translationLookup_data();
     void translationLookup();
+    void translationPlaces_data();
+    void translationPlaces();
+    void qtTranslation_data();
+    void qtTranslation();
+    void commandLine_data();
+    void commandLine();
     void mainWindow();
     void germanWindow();
+
+private:
+    // Answers what the test did not expect, so that cleanup() fails it instead of a hang.
+    std::unique_ptr<DialogAnswerer> guard;
 };
+
+void TestStartup::init()
+{
+    guard = std::make_unique<DialogAnswerer>();
+}
+
+void TestStartup::cleanup()
+{
+    const QString unexpected = guard->unexpectedReport();
+    guard.reset();
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
+}
 
 void TestStartup::applicationIdentity()
 {
@@ -88,6 +114,118 @@ void TestStartup::translationLookup()
     }
     // Installed whether or not a file was found.
     QVERIFY(QCoreApplication::removeTranslator(&translator));
+}
+
+void TestStartup::translationPlaces_data()
+{
+    QTest::addColumn<bool>("inWorkingDir");
+    QTest::addColumn<bool>("inAppDir");
+    QTest::addColumn<QString>("loadedFrom"); // "work", "app" or empty
+
+    QTest::newRow("working directory only") << true << false << QStringLiteral("work");
+    QTest::newRow("started from elsewhere: the application folder") << false << true << QStringLiteral("app");
+    QTest::newRow("both: the working directory first") << true << true << QStringLiteral("work");
+    QTest::newRow("neither") << false << false << QString();
+}
+
+void TestStartup::translationPlaces()
+{
+    QFETCH(bool, inWorkingDir);
+    QFETCH(bool, inAppDir);
+    QFETCH(QString, loadedFrom);
+
+    QTemporaryDir work;
+    QTemporaryDir app;
+    QVERIFY(work.isValid() && app.isValid());
+    const QString catalogue = QStringLiteral(VELMORA_TEST_LAYOUT "/ts/velmora_de.qm");
+    for (const QString &dir : {work.path(), app.path()}) {
+        if (dir == work.path() ? inWorkingDir : inAppDir) {
+            QVERIFY(QDir(dir).mkdir(QStringLiteral("ts")));
+            QVERIFY(QFile::copy(catalogue, dir + QStringLiteral("/ts/velmora_de.qm")));
+        }
+    }
+
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    QTranslator translator;
+    const bool found = Startup::installTranslation(translator, QStringLiteral("de_DE"), app.path());
+    const QString loadedPath = QFileInfo(translator.filePath()).canonicalFilePath();
+    const QString open = QCoreApplication::translate("ZidIva", "&Open...");
+    QVERIFY(QDir::setCurrent(previous));
+    QVERIFY(QCoreApplication::removeTranslator(&translator));
+
+    QCOMPARE(found, !loadedFrom.isEmpty());
+    QCOMPARE(open, loadedFrom.isEmpty() ? QStringLiteral("&Open...") : QStringLiteral("Ö&ffnen..."));
+    if (!loadedFrom.isEmpty()) {
+        const QString dir = loadedFrom == QLatin1String("work") ? work.path() : app.path();
+        QCOMPARE(loadedPath, QFileInfo(dir + QStringLiteral("/ts/velmora_de.qm")).canonicalFilePath());
+    }
+}
+
+void TestStartup::qtTranslation_data()
+{
+    QTest::addColumn<QString>("appDir");
+    QTest::addColumn<QString>("expectedDir"); // where qtbase_de.qm is to come from
+
+    const QString layout = QStringLiteral(VELMORA_TEST_LAYOUT);
+    const QString qtDir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    QTest::newRow("the application folder first") << layout << layout + QStringLiteral("/ts");
+    QTest::newRow("Qt's folder for a folder without it") << QStringLiteral("/nonexistent") << qtDir;
+}
+
+void TestStartup::qtTranslation()
+{
+    QFETCH(QString, appDir);
+    QFETCH(QString, expectedDir);
+    if (!QFileInfo::exists(expectedDir + QStringLiteral("/qtbase_de.qm")))
+        QSKIP("Qt's German catalogue is not there");
+
+    QTranslator translator;
+    QVERIFY(Startup::installQtTranslation(translator, QStringLiteral("de_DE"), appDir));
+    const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+    const QString yes = QCoreApplication::translate("QPlatformTheme", "&Yes");
+    QVERIFY(QCoreApplication::removeTranslator(&translator));
+    QCOMPARE(QFileInfo(translator.filePath()).canonicalFilePath(),
+             QFileInfo(expectedDir + QStringLiteral("/qtbase_de.qm")).canonicalFilePath());
+    QCOMPARE(cancel, QStringLiteral("Abbrechen"));
+    QCOMPARE(yes, QStringLiteral("&Ja"));
+}
+
+void TestStartup::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("reply"); // empty: the program starts; else a part of what it prints
+
+    const QString program = QStringLiteral("velmora");
+    QTest::newRow("no arguments") << QStringList{program} << QString();
+    QTest::newRow("debug switch") << QStringList{program, QStringLiteral("-d")} << QString();
+    QTest::newRow("unknown options are left alone")
+        << QStringList{program, QStringLiteral("--no-such-option"), QStringLiteral("-d"), QStringLiteral("-x")}
+        << QString();
+    QTest::newRow("a file name") << QStringList{program, QStringLiteral("letter.txt")} << QString();
+    QTest::newRow("version") << QStringList{program, QStringLiteral("--version")} << QStringLiteral("velmora 0.1\n");
+    QTest::newRow("help") << QStringList{program, QStringLiteral("--help")} << QStringLiteral("-d ");
+    QTest::newRow("help with Qt's options")
+        << QStringList{program, QStringLiteral("--help-all")} << QStringLiteral("-d ");
+    QTest::newRow("help among unknown options")
+        << QStringList{program, QStringLiteral("--no-such-option"), QStringLiteral("-h")} << QStringLiteral("-d ");
+}
+
+void TestStartup::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, reply);
+    Startup::setApplicationIdentity();
+    const QString got = Startup::commandLineReply(arguments);
+    if (reply.isEmpty()) {
+        QCOMPARE(got, QString());
+    } else {
+        QVERIFY2(got.contains(reply), qPrintable(got));
+        if (reply.startsWith(QLatin1Char('-'))) {
+            QVERIFY2(got.contains(QLatin1String("--version")) && got.contains(QLatin1String("OpenPGP")),
+                     qPrintable(got));
+        }
+    }
 }
 
 void TestStartup::mainWindow()

@@ -1,3 +1,4 @@
+#include "dialoganswerer.h"
 #include "keylist.h"
 #include "messagecapture.h"
 #include "testhome.h"
@@ -45,6 +46,8 @@ private:
 
     std::unique_ptr<TestHome> home;
     std::unique_ptr<ZidIva> window;
+    // Answers what the test did not expect, so that cleanup() fails it instead of a hang.
+    std::unique_ptr<DialogAnswerer> guard;
 };
 
 void TestZidIva::initTestCase()
@@ -56,12 +59,16 @@ void TestZidIva::initTestCase()
 
 void TestZidIva::init()
 {
+    guard = std::make_unique<DialogAnswerer>();
     window = std::make_unique<ZidIva>(home->appDir());
 }
 
 void TestZidIva::cleanup()
 {
+    const QString unexpected = guard->unexpectedReport();
+    guard.reset();
     window.reset();
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
 }
 
 void TestZidIva::cleanupTestCase()

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 QStringList classesSeen(const DialogAnswerer &answerer)
@@ -18,12 +20,6 @@ QStringList classesSeen(const DialogAnswerer &answerer)
     for (const DialogAnswerer::Seen &seen : answerer.seen())
         classes << seen.className;
     return classes;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // The window with the parts the tests reach, on a keyring of its own or a shared one.
@@ -67,6 +63,7 @@ class TestZidIvaCrypt : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void cleanup();
     void cleanupTestCase();
 
@@ -86,10 +83,15 @@ private slots:
     void aboutBox();
 
 private:
-    QByteArray encryptForBob(const QByteArray &plain) const;
-
     std::unique_ptr<TestHome> home; // alice, bob, carol; not changed by the tests that share it
+    // Answers what the test did not expect, so that cleanup() fails it instead of a hang.
+    std::unique_ptr<DialogAnswerer> guard;
 };
+
+void TestZidIvaCrypt::init()
+{
+    guard = std::make_unique<DialogAnswerer>();
+}
 
 void TestZidIvaCrypt::initTestCase()
 {
@@ -103,21 +105,15 @@ void TestZidIvaCrypt::initTestCase()
 
 void TestZidIvaCrypt::cleanup()
 {
+    const QString unexpected = guard->unexpectedReport();
+    guard.reset();
     DialogAnswerer::closeAllModals();
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
 }
 
 void TestZidIvaCrypt::cleanupTestCase()
 {
     home.reset();
-}
-
-QByteArray TestZidIvaCrypt::encryptForBob(const QByteArray &plain) const
-{
-    QByteArray out;
-    const int rc = home->gpg({QStringLiteral("--armor"), QStringLiteral("--trust-model"), QStringLiteral("always"),
-                              QStringLiteral("--recipient"), TestKeys::bob, QStringLiteral("--encrypt")},
-                             plain, &out);
-    return rc == 0 ? out : QByteArray();
 }
 
 void TestZidIvaCrypt::encryptThenDecrypt_data()
@@ -176,8 +172,8 @@ void TestZidIvaCrypt::messageSurvivesSaveAndOpen()
         Window w(home->appDir());
         w.edit->insertPlainText(paragraph);
         w.tick(*home, {TestKeys::alice, TestKeys::carol});
-        w.trigger("encryptAct");
         DialogAnswerer answerer;
+        w.trigger("encryptAct");
         answerer.enqueue(DialogAnswerer::chooseFile(path));
         QVERIFY(w.window.saveAs());
         QVERIFY(w.window.close());
@@ -216,10 +212,10 @@ void TestZidIvaCrypt::closeAfterEncryptAsksNothing()
     QTest::keyClicks(w.edit, QStringLiteral("typed, never saved"));
     QVERIFY(w.edit->document()->isModified());
     w.tick(*home, {TestKeys::bob});
+    DialogAnswerer answerer;
     w.trigger("encryptAct");
     QVERIFY(w.edit->toPlainText().startsWith(QStringLiteral("-----BEGIN PGP MESSAGE-----")));
 
-    DialogAnswerer answerer;
     QVERIFY(w.window.close());
     QVERIFY(answerer.seen().isEmpty());
     QVERIFY(answerer.unexpected().isEmpty());
@@ -243,7 +239,7 @@ void TestZidIvaCrypt::decryptShowsBytes()
 {
     QFETCH(QByteArray, plain);
     QFETCH(QString, shown);
-    const QByteArray message = encryptForBob(plain);
+    const QByteArray message = home->encryptFor({TestKeys::bob}, plain);
     QVERIFY(!message.isEmpty());
     Window w(home->appDir());
     w.edit->setPlainText(QString::fromLatin1(message));
@@ -256,7 +252,7 @@ void TestZidIvaCrypt::decryptShowsBytes()
 
 void TestZidIvaCrypt::decryptEmptyPlaintext()
 {
-    const QByteArray message = encryptForBob(QByteArray());
+    const QByteArray message = home->encryptFor({TestKeys::bob}, QByteArray());
     QVERIFY(message.startsWith("-----BEGIN PGP MESSAGE-----"));
     Window w(home->appDir());
     w.edit->setPlainText(QString::fromLatin1(message));
@@ -317,7 +313,7 @@ void TestZidIvaCrypt::importFromFile()
     QTemporaryDir dir(QStringLiteral("/tmp/vmk-XXXXXX"));
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("carol.asc"));
-    QVERIFY(writeFile(path, bytes));
+    QVERIFY(TestHome::writeFile(path, bytes));
     Window w(own.appDir());
     QCOMPARE(w.list->count(), 0);
     w.edit->setPlainText(QStringLiteral("editor text stays"));
@@ -363,7 +359,7 @@ void TestZidIvaCrypt::importUnreadableFile()
     QTemporaryDir dir(QStringLiteral("/tmp/vmk-XXXXXX"));
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("key.asc"));
-    QVERIFY(writeFile(path, TestHome::readData(TestKeys::juergenFile)));
+    QVERIFY(TestHome::writeFile(path, TestHome::readData(TestKeys::juergenFile)));
 
     DialogAnswerer answerer;
     const DialogAnswerer::Handler choose = DialogAnswerer::chooseFile(path);
@@ -398,8 +394,11 @@ void TestZidIvaCrypt::aboutBox()
     QVERIFY(text.contains(QStringLiteral("GPL-3.0-or-later")));
     QVERIFY(text.contains(QStringLiteral("<b>")));
     QVERIFY(text.contains(QStringLiteral("the velmora developers")));
-    QVERIFY(text.contains(QStringLiteral("README")));
-    QVERIFY(!text.contains(QLatin1Char('@'))); // no invented address
+    // Where to reach the developers, said in the box itself: no invented address or link.
+    QVERIFY(text.contains(QStringLiteral("issue tracker")));
+    QVERIFY(!text.contains(QStringLiteral("README")));
+    QVERIFY(!text.contains(QLatin1Char('@')));
+    QVERIFY(!text.contains(QStringLiteral("http")));
 }
 
 QTEST_MAIN(TestZidIvaCrypt)

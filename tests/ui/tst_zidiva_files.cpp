@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,29 +15,23 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
 const QString modifiedQuestion = QStringLiteral("The document has been modified.\nDo you want to save your changes?");
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 QStringList classesSeen(const DialogAnswerer &answerer)
 {
@@ -129,6 +124,15 @@ private slots:
     void loadFile();
     void loadErrors_data();
     void loadErrors();
+    void openAndSaveKeepsBytes_data();
+    void openAndSaveKeepsBytes();
+    void refusesWhatIsNoTextFile_data();
+    void refusesWhatIsNoTextFile();
+    void asksBeforeOpeningUnfaithfully_data();
+    void asksBeforeOpeningUnfaithfully();
+    void fileNameShownAsPlainText_data();
+    void fileNameShownAsPlainText();
+    void dialogFolders();
     void modifiedTextBeforeOpen_data();
     void modifiedTextBeforeOpen();
     void closeWithModifiedText_data();
@@ -150,6 +154,8 @@ private:
     std::unique_ptr<TestHome> home;
     std::unique_ptr<QTemporaryDir> docs;
     std::unique_ptr<ZidIva> window;
+    // Answers what the test did not expect, so that cleanup() fails it instead of a hang.
+    std::unique_ptr<DialogAnswerer> guard;
 };
 
 void TestZidIvaFiles::initTestCase()
@@ -160,6 +166,7 @@ void TestZidIvaFiles::initTestCase()
 
 void TestZidIvaFiles::init()
 {
+    guard = std::make_unique<DialogAnswerer>();
     home = std::make_unique<TestHome>();
     QVERIFY(home->isValid());
     docs = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/vmd-XXXXXX"));
@@ -170,10 +177,13 @@ void TestZidIvaFiles::init()
 
 void TestZidIvaFiles::cleanup()
 {
+    const QString unexpected = guard->unexpectedReport();
+    guard.reset();
     DialogAnswerer::closeAllModals();
     window.reset();
     docs.reset();
     home.reset();
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
 }
 
 void TestZidIvaFiles::openFile(const QString &path)
@@ -204,7 +214,7 @@ void TestZidIvaFiles::loadFile()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     const QString path = doc(QStringLiteral("letter.txt"));
-    QVERIFY(writeFile(path, bytes));
+    QVERIFY(TestHome::writeFile(path, bytes));
 
     DialogAnswerer answerer;
     answerer.enqueue(DialogAnswerer::chooseFile(path));
@@ -231,7 +241,7 @@ void TestZidIvaFiles::loadErrors()
 {
     QFETCH(bool, directory);
     const QString path = doc(QStringLiteral("gone.txt"));
-    QVERIFY(writeFile(path, "soon gone"));
+    QVERIFY(TestHome::writeFile(path, "soon gone"));
     editor()->setPlainText(QStringLiteral("kept text"));
 
     DialogAnswerer answerer;
@@ -245,12 +255,228 @@ void TestZidIvaFiles::loadErrors()
 
     QFile probe(path);
     QVERIFY(!probe.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString reason = directory ? QStringLiteral("It is a folder, not a file") : probe.errorString();
     QCOMPARE(classesSeen(answerer), (QStringList{QStringLiteral("QFileDialog"), QStringLiteral("QMessageBox")}));
     QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Application"));
-    QCOMPARE(answerer.seen().at(1).text, QStringLiteral("Cannot read file %1:\n%2.").arg(path, probe.errorString()));
+    QCOMPARE(answerer.seen().at(1).text, QStringLiteral("Cannot read file %1:\n%2.").arg(path, reason));
     QVERIFY(answerer.unexpected().isEmpty());
     QCOMPARE(editor()->toPlainText(), QStringLiteral("kept text"));
     QCOMPARE(window->windowTitle(), QStringLiteral("untitled.txt[*] - velmora"));
+}
+
+void TestZidIvaFiles::openAndSaveKeepsBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("lines"); // as the editor shows them
+
+    QByteArray everyByte;
+    for (int b = 1; b < 256; ++b)
+        everyByte += char(b);
+    QTest::newRow("every byte but zero, as Latin-1") << everyByte << 3;
+    QTest::newRow("CRLF") << QByteArray("one\r\ntwo\r\n") << 3;
+    QTest::newRow("lone CR") << QByteArray("lone CR\rend") << 2;
+    QTest::newRow("mixed line ends") << QByteArray("a\r\nb\nc\rd") << 4;
+    QTest::newRow("UTF-16 LE with BOM") << QByteArray("\xff\xfe\xe4\0\r\0\n\0\xac\x20", 10) << 2;
+    QTest::newRow("UTF-8 with BOM and no-break space") << QByteArray("\xef\xbb\xbf\xc2\xa0x\xe2\x80\xa8y") << 1;
+    QTest::newRow("empty") << QByteArray() << 1;
+}
+
+// A file opened and saved unchanged is the same file, byte for byte.
+void TestZidIvaFiles::openAndSaveKeepsBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, lines);
+    const QString path = doc(QStringLiteral("kept.txt"));
+    QVERIFY(TestHome::writeFile(path, bytes));
+    openFile(path);
+    QCOMPARE(editor()->document()->blockCount(), lines);
+
+    DialogAnswerer answerer;
+    QVERIFY(window->save());
+    QVERIFY(answerer.seen().isEmpty());
+    QCOMPARE(TestHome::readFile(path), bytes);
+}
+
+void TestZidIvaFiles::refusesWhatIsNoTextFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("FIFO") << QStringLiteral("fifo")
+                          << QStringLiteral("It is not a regular file but a device, pipe or socket");
+    QTest::newRow("endless device") << QStringLiteral("/dev/zero")
+                                    << QStringLiteral("It is not a regular file but a device, pipe or socket");
+    QTest::newRow("over the size limit") << QStringLiteral("large") << QStringLiteral("It is larger than 256 MiB");
+}
+
+void TestZidIvaFiles::refusesWhatIsNoTextFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QString path = doc(kind);
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("large")) {
+        // Sparse: nothing of it is ever read.
+        QFile large(path);
+        QVERIFY(large.open(QIODevice::WriteOnly));
+        QVERIFY(large.resize(qint64(256) * 1024 * 1024 + 1));
+    } else {
+        path = kind;
+    }
+    editor()->setPlainText(QStringLiteral("kept text"));
+
+    DialogAnswerer answerer;
+    Qt::TextFormat format = Qt::AutoText;
+    answerer.enqueue(DialogAnswerer::chooseFile(path));
+    answerer.enqueue([&format](QWidget *w) {
+        if (auto *box = qobject_cast<QMessageBox *>(w))
+            format = box->textFormat();
+        DialogAnswerer::press(QMessageBox::Ok)(w);
+    });
+    action("openAct")->trigger();
+
+    QCOMPARE(classesSeen(answerer), (QStringList{QStringLiteral("QFileDialog"), QStringLiteral("QMessageBox")}));
+    QVERIFY(answerer.unexpected().isEmpty());
+    QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Application"));
+    QCOMPARE(answerer.seen().at(1).text, QStringLiteral("Cannot read file %1:\n%2.").arg(path, reason));
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(editor()->toPlainText(), QStringLiteral("kept text"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("untitled.txt[*] - velmora"));
+}
+
+void TestZidIvaFiles::asksBeforeOpeningUnfaithfully_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+
+    QTest::newRow("zero bytes, open") << QByteArray("a\0b", 3) << QMessageBox::Yes;
+    QTest::newRow("zero bytes, do not open") << QByteArray("a\0b", 3) << QMessageBox::No;
+    QTest::newRow("broken UTF-16, do not open") << QByteArray("\xff\xfeG\0r", 5) << QMessageBox::No;
+}
+
+void TestZidIvaFiles::asksBeforeOpeningUnfaithfully()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QMessageBox::StandardButton, answer);
+    const QString path = doc(QStringLiteral("binary.dat"));
+    QVERIFY(TestHome::writeFile(path, bytes));
+    editor()->setPlainText(QStringLiteral("kept text"));
+
+    DialogAnswerer answerer;
+    bool noIsDefault = false;
+    answerer.enqueue(DialogAnswerer::chooseFile(path));
+    answerer.enqueue([&noIsDefault, answer](QWidget *w) {
+        if (auto *box = qobject_cast<QMessageBox *>(w))
+            noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+        DialogAnswerer::press(answer)(w);
+    });
+    action("openAct")->trigger();
+
+    QCOMPARE(classesSeen(answerer), (QStringList{QStringLiteral("QFileDialog"), QStringLiteral("QMessageBox")}));
+    QVERIFY(answerer.unexpected().isEmpty());
+    QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Application"));
+    QVERIFY2(answerer.seen().at(1).text.contains(QLatin1String("Saving it would change the file")),
+             qPrintable(answerer.seen().at(1).text));
+    QVERIFY(noIsDefault);
+    const bool opened = answer == QMessageBox::Yes;
+    QCOMPARE(editor()->toPlainText() == QLatin1String("kept text"), !opened);
+    QCOMPARE(window->windowTitle(),
+             opened ? QStringLiteral("binary.dat[*] - velmora") : QStringLiteral("untitled.txt[*] - velmora"));
+    QVERIFY(!editor()->document()->isModified());
+    QCOMPARE(TestHome::readFile(path), bytes);
+}
+
+void TestZidIvaFiles::fileNameShownAsPlainText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("saving");
+
+    const QString heading = QStringLiteral("<h1>Big <font color=red>Red.txt");
+    const QString image = QStringLiteral("<img src=help.png>.txt");
+    QTest::newRow("heading, reading") << heading << false;
+    QTest::newRow("heading, writing") << heading << true;
+    QTest::newRow("image, reading") << image << false;
+}
+
+void TestZidIvaFiles::fileNameShownAsPlainText()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, saving);
+    // A name that cannot be read or written: its folder goes once the name is chosen.
+    const QString folder = doc(QStringLiteral("vanishing"));
+    const QString path = folder + QLatin1Char('/') + name;
+    QVERIFY(QDir().mkdir(folder));
+    if (!saving)
+        QVERIFY(TestHome::writeFile(path, "text\n"));
+
+    DialogAnswerer answerer;
+    Qt::TextFormat format = Qt::AutoText;
+    answerer.enqueue(chooseThen(path, [folder] { QDir(folder).removeRecursively(); }));
+    answerer.enqueue([&format](QWidget *w) {
+        if (auto *box = qobject_cast<QMessageBox *>(w))
+            format = box->textFormat();
+        DialogAnswerer::press(QMessageBox::Ok)(w);
+    });
+    if (saving)
+        QVERIFY(!window->saveAs());
+    else
+        window->open();
+
+    QCOMPARE(classesSeen(answerer), (QStringList{QStringLiteral("QFileDialog"), QStringLiteral("QMessageBox")}));
+    QVERIFY(answerer.unexpected().isEmpty());
+    QCOMPARE(answerer.seen().at(1).title, saving ? QStringLiteral("File") : QStringLiteral("Application"));
+    const QString prefix =
+        saving ? QStringLiteral("Cannot write file %1:\n") : QStringLiteral("Cannot read file %1:\n");
+    QVERIFY2(answerer.seen().at(1).text.startsWith(prefix.arg(path)), qPrintable(answerer.seen().at(1).text));
+    QCOMPARE(format, Qt::PlainText);
+}
+
+// Start in the documents folder (or home), then where the last file was chosen; Save As proposes the current name.
+void TestZidIvaFiles::dialogFolders()
+{
+    const QByteArray realHome = qgetenv("HOME");
+    QTemporaryDir fakeHome(QStringLiteral("/tmp/vmh-XXXXXX"));
+    QVERIFY(fakeHome.isValid());
+    qputenv("HOME", QFile::encodeName(fakeHome.path()));
+    const auto restoreHome = qScopeGuard([&realHome] { qputenv("HOME", realHome); });
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY2(documents.startsWith(fakeHome.path()), qPrintable(documents));
+
+    QStringList folders;
+    QStringList proposed;
+    const auto look = [&folders, &proposed](const DialogAnswerer::Handler &then) {
+        return [&folders, &proposed, then](QWidget *w) {
+            if (auto *dialog = qobject_cast<QFileDialog *>(w)) {
+                folders << dialog->directory().absolutePath();
+                auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                proposed << (name ? name->text() : QString());
+            }
+            then(w);
+        };
+    };
+    const QString file = doc(QStringLiteral("letter.txt"));
+    QVERIFY(TestHome::writeFile(file, "text\n"));
+
+    DialogAnswerer answerer;
+    answerer.enqueue(look(DialogAnswerer::reject()));
+    window->open();
+    QVERIFY(QDir().mkpath(documents));
+    answerer.enqueue(look(DialogAnswerer::chooseFile(file)));
+    window->open();
+    answerer.enqueue(look(DialogAnswerer::reject()));
+    QVERIFY(!window->saveAs());
+    answerer.enqueue(look(DialogAnswerer::reject()));
+    action("importFromFileAct")->trigger();
+
+    QVERIFY(answerer.unexpected().isEmpty());
+    QCOMPARE(answerer.pending(), 0);
+    QCOMPARE(folders, (QStringList{fakeHome.path(), documents, docs->path(), docs->path()}));
+    QCOMPARE(proposed.at(2), QStringLiteral("letter.txt"));
+    // The dialog's history goes beside the keyring, not into the home folder.
+    QVERIFY(QFileInfo::exists(home->appDir() + QStringLiteral("/settings/QtProject.conf")));
+    QCOMPARE(QDir(fakeHome.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("Documents")});
 }
 
 void TestZidIvaFiles::modifiedTextBeforeOpen_data()
@@ -271,8 +497,8 @@ void TestZidIvaFiles::modifiedTextBeforeOpen()
     QFETCH(QString, shown);
     const QString first = doc(QStringLiteral("first.txt"));
     const QString second = doc(QStringLiteral("second.txt"));
-    QVERIFY(writeFile(first, "first\n"));
-    QVERIFY(writeFile(second, "second"));
+    QVERIFY(TestHome::writeFile(first, "first\n"));
+    QVERIFY(TestHome::writeFile(second, "second"));
     openFile(first);
     editor()->moveCursor(QTextCursor::End);
     QTest::keyClicks(editor(), QStringLiteral("edited"));
@@ -296,7 +522,7 @@ void TestZidIvaFiles::modifiedTextBeforeOpen()
     QCOMPARE(answerer.seen().at(0).text, modifiedQuestion);
     QCOMPARE(offered, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     QCOMPARE(answerer.seen().size(), answer == QMessageBox::Cancel ? 1 : 2);
-    QCOMPARE(readFile(first), firstAfter);
+    QCOMPARE(TestHome::readFile(first), firstAfter);
     QCOMPARE(editor()->toPlainText(), shown);
     QCOMPARE(editor()->document()->isModified(), answer == QMessageBox::Cancel);
 }
@@ -335,7 +561,7 @@ void TestZidIvaFiles::closeWithModifiedText()
     QVERIFY(answerer.unexpected().isEmpty());
     QCOMPARE(window->isVisible(), !closed);
     if (chooseName)
-        QCOMPARE(readFile(target), QByteArray("unsaved words"));
+        QCOMPARE(TestHome::readFile(target), QByteArray("unsaved words"));
     else
         QVERIFY(QDir(docs->path()).isEmpty());
 }
@@ -349,7 +575,7 @@ void TestZidIvaFiles::saveAsMakesFileCurrent()
     DialogAnswerer answerer;
     answerer.enqueue(DialogAnswerer::chooseFile(path));
     QVERIFY(window->saveAs());
-    QCOMPARE(readFile(path), QStringLiteral("Grüße, мир 🌍\nlast line").toUtf8());
+    QCOMPARE(TestHome::readFile(path), QStringLiteral("Grüße, мир 🌍\nlast line").toUtf8());
     QCOMPARE(window->windowTitle(), QStringLiteral("notes %2.txt[*] - velmora"));
     QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Saved '%1'").arg(path));
     QVERIFY(!editor()->document()->isModified());
@@ -358,7 +584,7 @@ void TestZidIvaFiles::saveAsMakesFileCurrent()
     editor()->moveCursor(QTextCursor::End);
     QTest::keyClicks(editor(), QStringLiteral("!"));
     QVERIFY(window->save());
-    QCOMPARE(readFile(path), QStringLiteral("Grüße, мир 🌍\nlast line!").toUtf8());
+    QCOMPARE(TestHome::readFile(path), QStringLiteral("Grüße, мир 🌍\nlast line!").toUtf8());
     QVERIFY(window->close());
     QCOMPARE(classesSeen(answerer), QStringList{QStringLiteral("QFileDialog")});
     QVERIFY(answerer.unexpected().isEmpty());
@@ -377,7 +603,7 @@ void TestZidIvaFiles::saveCannotOpenFile()
     const QString folder = doc(QStringLiteral("a%2b"));
     const QString path = folder + QStringLiteral("/doc.txt");
     QVERIFY(QDir().mkdir(folder));
-    QVERIFY(writeFile(path, "old text\n"));
+    QVERIFY(TestHome::writeFile(path, "old text\n"));
     openFile(path);
     QTest::keyClicks(editor(), QStringLiteral("new "));
     const QString movedFolder = doc(QStringLiteral("moved"));
@@ -406,7 +632,7 @@ void TestZidIvaFiles::saveCannotOpenFile()
     } else {
         QVERIFY(!QFileInfo::exists(folder));
         QCOMPARE(QDir(movedFolder).entryList(QDir::Files), QStringList{QStringLiteral("doc.txt")});
-        QCOMPARE(readFile(movedFolder + QStringLiteral("/doc.txt")), QByteArray("old text\n"));
+        QCOMPARE(TestHome::readFile(movedFolder + QStringLiteral("/doc.txt")), QByteArray("old text\n"));
     }
     QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("before saving"));
     QVERIFY(editor()->document()->isModified());
@@ -420,7 +646,7 @@ void TestZidIvaFiles::saveCannotFinishWriting()
     TestHome helperHome(options);
     QVERIFY(helperHome.isValid());
     const QString path = doc(QStringLiteral("kept.txt"));
-    QVERIFY(writeFile(path, "the old version\n"));
+    QVERIFY(TestHome::writeFile(path, "the old version\n"));
 
     QProcess helper;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -432,7 +658,7 @@ void TestZidIvaFiles::saveCannotFinishWriting()
         const rlimit limit{16384, 16384};
         setrlimit(RLIMIT_FSIZE, &limit);
     });
-    helper.start(QStringLiteral(VELMORA_SAVE_HELPER), {helperHome.appDir(), path, QString::number(200000)});
+    helper.start(QStringLiteral(VELMORA_SAVE_HELPER), {helperHome.appDir(), path, QString::number(20000)});
     QVERIFY(helper.waitForFinished(60000));
     QVERIFY2(helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0,
              helper.readAllStandardError().constData());
@@ -451,7 +677,7 @@ void TestZidIvaFiles::saveCannotFinishWriting()
     QCOMPARE(report.value(QStringLiteral("status")).toString(), QStringLiteral("before saving"));
     QCOMPARE(report.value(QStringLiteral("modified")).toBool(false), true);
 
-    QCOMPARE(readFile(path), QByteArray("the old version\n"));
+    QCOMPARE(TestHome::readFile(path), QByteArray("the old version\n"));
     QCOMPARE(QDir(docs->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.txt")});
 }
 
@@ -480,7 +706,7 @@ void TestZidIvaFiles::printToPdf()
 
     QCOMPARE(classesSeen(answerer), QStringList{QStringLiteral("QPrintDialog")});
     QVERIFY2(toFile, "the print dialog has no file destination to choose");
-    const QByteArray bytes = readFile(pdf);
+    const QByteArray bytes = TestHome::readFile(pdf);
     QVERIFY2(bytes.startsWith("%PDF-"), bytes.left(40).constData());
     const QString printed = withoutSpaces(pdfText(bytes));
     QVERIFY2(printed.startsWith(QStringLiteral("Zebraquilt42Grüße")), qPrintable(printed));
