@@ -353,7 +353,7 @@ void TestCryptContextMessages::decryptNamesMissingSecretKey()
     TestHome home;
     QVERIFY(home.importKeys({TestKeys::juergenFile}));
     QByteArray message;
-    QCOMPARE(home.gpg(gpgEncryptArgs({TestKeys::juergen}), "für Jürgen\n", &message), 0);
+    QCOMPARE(home.gpg(TestHome::encryptArgs({TestKeys::juergen}), "für Jürgen\n", &message), 0);
     CryptContext ctx(home.appDir());
     DialogAnswerer answerer;
     answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
