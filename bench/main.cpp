@@ -2,11 +2,13 @@
 // temporary 1000-key keyring and the same data, and prints one line per case.
 #include "benchsupport.h"
 #include "cryptcontext.h"
+#include "cryptcore.h"
 #include "keylist.h"
 #include "zidiva.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -217,6 +219,80 @@ int main(int argc, char **argv)
                 }});
         std::printf("  (gui-encrypt-10mb: text %.1f MiB, memory goal %.1f MiB)\n", double(text.size()) / 1048576.0,
                     8.0 * double(text.size()) / 1048576.0);
+    }
+
+    // import-1000 and keygen-ed25519 work on empty keyrings of their own, made afresh before every run.
+    const auto freshHome = [&](const QString &name) {
+        const QString dir = layout.path(name);
+        Bench::stopAgent(dir);
+        QDir(dir).removeRecursively();
+        if (!QDir().mkpath(dir) ||
+            !QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+            fail("cannot make an empty keyring");
+    };
+    const auto optionsFor = [&](const QString &name) {
+        velmora::RunOptions options;
+        options.engine = ctx.engine();
+        options.engine.homeDir = layout.path(name);
+        return options;
+    };
+
+    // import-1000: the keyring's 1000 public keys into an empty one.
+    if (wanted("import-1000")) {
+        const QString keysFile = layout.path(QStringLiteral("keys-1000.asc"));
+        if (Bench::gpg(home, {QStringLiteral("--armor"), QStringLiteral("--export")}, keysFile) != 0)
+            fail("gpg --export failed");
+        QByteArray keys;
+        {
+            QFile file(keysFile);
+            if (!file.open(QIODevice::ReadOnly))
+                fail("cannot read the exported keys");
+            keys = file.readAll();
+        }
+        const QString ours = QStringLiteral("imp-v");
+        const QString theirs = QStringLiteral("imp-g");
+        report("import-1000",
+               {[&] { freshHome(ours); },
+                [&] {
+                    const velmora::ImportResult result = velmora::importKeys(optionsFor(ours), keys);
+                    if (!result.ok() || result.imported != Bench::secretKeys + Bench::publicOnlyKeys)
+                        fail("velmora::importKeys did not import 1000 keys");
+                }},
+               {[&] { freshHome(theirs); },
+                [&] {
+                    if (Bench::gpg(layout.path(theirs), {QStringLiteral("--import"), keysFile}) != 0)
+                        fail("gpg --import failed");
+                }});
+        Bench::stopAgent(layout.path(ours));
+        Bench::stopAgent(layout.path(theirs));
+    }
+
+    // keygen-ed25519: an Ed25519 key with its Curve25519 subkey, without a password.
+    if (wanted("keygen-ed25519")) {
+        const QString ours = QStringLiteral("gen-v");
+        const QString theirs = QStringLiteral("gen-g");
+        velmora::GenerateKeyParams params;
+        params.name = QStringLiteral("Bench Generated");
+        params.email = QStringLiteral("gen@example.org");
+        report("keygen-ed25519",
+               {[&] { freshHome(ours); },
+                [&] {
+                    if (!velmora::generateKey(optionsFor(ours), params).ok())
+                        fail("velmora::generateKey failed");
+                }},
+               {[&] { freshHome(theirs); },
+                [&] {
+                    // An empty passphrase from an empty file: no password on the command line.
+                    if (Bench::gpg(layout.path(theirs), {QStringLiteral("--pinentry-mode"), QStringLiteral("loopback"),
+                                                         QStringLiteral("--passphrase-file"),
+                                                         QStringLiteral("/dev/null"), QStringLiteral("--quick-gen-key"),
+                                                         QStringLiteral("Bench Generated <gen@example.org>"),
+                                                         QStringLiteral("future-default"), QStringLiteral("default"),
+                                                         QStringLiteral("never")}) != 0)
+                        fail("gpg --quick-gen-key failed");
+                }});
+        Bench::stopAgent(layout.path(ours));
+        Bench::stopAgent(layout.path(theirs));
     }
 
     // startup: construct and show the window, with its first paint.

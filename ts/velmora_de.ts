@@ -2,6 +2,303 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>GenerateKeyDialog</name>
+    <message>
+        <source>Generate Key Pair</source>
+        <translation>Schlüsselpaar erzeugen</translation>
+    </message>
+    <message>
+        <source>Never expires</source>
+        <translation>Läuft nie ab</translation>
+    </message>
+    <message>
+        <source>Ed25519 / Curve25519 (recommended)</source>
+        <translation>Ed25519 / Curve25519 (empfohlen)</translation>
+    </message>
+    <message>
+        <source>RSA 3072 (for older programs)</source>
+        <translation>RSA 3072 (für ältere Programme)</translation>
+    </message>
+    <message>
+        <source>&amp;Name:</source>
+        <translation>&amp;Name:</translation>
+    </message>
+    <message>
+        <source>&amp;E-mail:</source>
+        <translation>&amp;E-Mail:</translation>
+    </message>
+    <message>
+        <source>&amp;Password:</source>
+        <translation>&amp;Passwort:</translation>
+    </message>
+    <message>
+        <source>&amp;Repeat password:</source>
+        <translation>Passwort &amp;wiederholen:</translation>
+    </message>
+    <message>
+        <source>E&amp;xpires:</source>
+        <translation>&amp;Läuft ab am:</translation>
+    </message>
+    <message>
+        <source>&amp;Algorithm:</source>
+        <translation>&amp;Verfahren:</translation>
+    </message>
+    <message>
+        <source>&amp;Generate</source>
+        <translation>&amp;Erzeugen</translation>
+    </message>
+    <message>
+        <source>Enter a name or an e-mail address.</source>
+        <translation>Geben Sie einen Namen oder eine E-Mail-Adresse ein.</translation>
+    </message>
+    <message>
+        <source>The e-mail address must look like name@example.org.</source>
+        <translation>Die E-Mail-Adresse muss die Form name@example.org haben.</translation>
+    </message>
+    <message>
+        <source>The name must not contain &quot;&lt;&quot; or &quot;&gt;&quot;.</source>
+        <translation>Der Name darf weder „&lt;“ noch „&gt;“ enthalten.</translation>
+    </message>
+    <message>
+        <source>The two passwords differ.</source>
+        <translation>Die beiden Passwörter stimmen nicht überein.</translation>
+    </message>
+    <message>
+        <source>Without a password the secret key is not protected: anyone who can read your keyring can read your messages. Make the key without a password?</source>
+        <translation>Ohne Passwort ist der geheime Schlüssel ungeschützt: Wer Ihren Schlüsselbund lesen kann, kann Ihre Nachrichten lesen. Den Schlüssel ohne Passwort erzeugen?</translation>
+    </message>
+</context>
+<context>
+    <name>ImportResultDialog</name>
+    <message>
+        <source>not imported: %1</source>
+        <translation>nicht importiert: %1</translation>
+    </message>
+    <message>
+        <source>new</source>
+        <translation>neu</translation>
+    </message>
+    <message>
+        <source>new user ids</source>
+        <translation>neue Benutzerkennungen</translation>
+    </message>
+    <message>
+        <source>new subkeys</source>
+        <translation>neue Unterschlüssel</translation>
+    </message>
+    <message>
+        <source>new signatures</source>
+        <translation>neue Beglaubigungen</translation>
+    </message>
+    <message>
+        <source>secret key</source>
+        <translation>geheimer Schlüssel</translation>
+    </message>
+    <message>
+        <source>unchanged</source>
+        <translation>unverändert</translation>
+    </message>
+    <message>
+        <source>Import Result</source>
+        <translation>Ergebnis des Imports</translation>
+    </message>
+    <message>
+        <source>(unknown key)</source>
+        <translation>(unbekannter Schlüssel)</translation>
+    </message>
+    <message>
+        <source>No OpenPGP key found in the file.</source>
+        <translation>In der Datei wurde kein OpenPGP-Schlüssel gefunden.</translation>
+    </message>
+    <message>
+        <source>No OpenPGP key found in the text.</source>
+        <translation>Im Text wurde kein OpenPGP-Schlüssel gefunden.</translation>
+    </message>
+    <message>
+        <source>The import failed: %1</source>
+        <translation>Der Import ist fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Keys found: %1</source>
+        <translation>Gefundene Schlüssel: %1</translation>
+    </message>
+    <message>
+        <source>New keys: %1</source>
+        <translation>Neue Schlüssel: %1</translation>
+    </message>
+    <message>
+        <source>Unchanged: %1</source>
+        <translation>Unverändert: %1</translation>
+    </message>
+    <message>
+        <source>New user ids: %1</source>
+        <translation>Neue Benutzerkennungen: %1</translation>
+    </message>
+    <message>
+        <source>New subkeys: %1</source>
+        <translation>Neue Unterschlüssel: %1</translation>
+    </message>
+    <message>
+        <source>New signatures: %1</source>
+        <translation>Neue Beglaubigungen: %1</translation>
+    </message>
+    <message>
+        <source>New revocations: %1</source>
+        <translation>Neue Widerrufe: %1</translation>
+    </message>
+    <message>
+        <source>Secret keys read: %1</source>
+        <translation>Gelesene geheime Schlüssel: %1</translation>
+    </message>
+    <message>
+        <source>Secret keys imported: %1</source>
+        <translation>Importierte geheime Schlüssel: %1</translation>
+    </message>
+    <message>
+        <source>Secret keys unchanged: %1</source>
+        <translation>Unveränderte geheime Schlüssel: %1</translation>
+    </message>
+    <message>
+        <source>Not imported: %1</source>
+        <translation>Nicht importiert: %1</translation>
+    </message>
+    <message>
+        <source>Keys without user id: %1</source>
+        <translation>Schlüssel ohne Benutzerkennung: %1</translation>
+    </message>
+    <message>
+        <source>Old version 3 keys skipped: %1</source>
+        <translation>Übersprungene alte Schlüssel der Version 3: %1</translation>
+    </message>
+</context>
+<context>
+    <name>KeyDetailsDialog</name>
+    <message>
+        <source>certify</source>
+        <translation>beglaubigen</translation>
+    </message>
+    <message>
+        <source>sign</source>
+        <translation>signieren</translation>
+    </message>
+    <message>
+        <source>encrypt</source>
+        <translation>verschlüsseln</translation>
+    </message>
+    <message>
+        <source>authenticate</source>
+        <translation>authentisieren</translation>
+    </message>
+    <message>
+        <source>revoked</source>
+        <translation>widerrufen</translation>
+    </message>
+    <message>
+        <source>expired</source>
+        <translation>abgelaufen</translation>
+    </message>
+    <message>
+        <source>disabled</source>
+        <translation>deaktiviert</translation>
+    </message>
+    <message>
+        <source>invalid</source>
+        <translation>ungültig</translation>
+    </message>
+    <message>
+        <source>Key Details</source>
+        <translation>Schlüsseldetails</translation>
+    </message>
+    <message>
+        <source>validity: %1</source>
+        <translation>Gültigkeit: %1</translation>
+    </message>
+    <message>
+        <source>User ids:</source>
+        <translation>Benutzerkennungen:</translation>
+    </message>
+    <message>
+        <source>Fingerprint:</source>
+        <translation>Fingerabdruck:</translation>
+    </message>
+    <message>
+        <source>Key id:</source>
+        <translation>Schlüsselkennung:</translation>
+    </message>
+    <message>
+        <source>Created:</source>
+        <translation>Erzeugt:</translation>
+    </message>
+    <message>
+        <source>Expires:</source>
+        <translation>Läuft ab:</translation>
+    </message>
+    <message>
+        <source>Validity:</source>
+        <translation>Gültigkeit:</translation>
+    </message>
+    <message>
+        <source>State:</source>
+        <translation>Zustand:</translation>
+    </message>
+    <message>
+        <source>usable</source>
+        <translation>verwendbar</translation>
+    </message>
+    <message>
+        <source>Secret key:</source>
+        <translation>Geheimer Schlüssel:</translation>
+    </message>
+    <message>
+        <source>present</source>
+        <translation>vorhanden</translation>
+    </message>
+    <message>
+        <source>not in the keyring</source>
+        <translation>nicht im Schlüsselbund</translation>
+    </message>
+    <message>
+        <source>Key id</source>
+        <translation>Schlüsselkennung</translation>
+    </message>
+    <message>
+        <source>Algorithm</source>
+        <translation>Verfahren</translation>
+    </message>
+    <message>
+        <source>Usage</source>
+        <translation>Verwendung</translation>
+    </message>
+    <message>
+        <source>Created</source>
+        <translation>Erzeugt</translation>
+    </message>
+    <message>
+        <source>Expires</source>
+        <translation>Läuft ab</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Zustand</translation>
+    </message>
+    <message>
+        <source>Secret</source>
+        <translation>Geheim</translation>
+    </message>
+    <message>
+        <source>%1 (%2 bits)</source>
+        <translation>%1 (%2 Bit)</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>ja</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>nein</translation>
+    </message>
+</context>
+<context>
     <name>KeyList</name>
     <message>
         <source>Delete Selected Keys</source>
@@ -26,6 +323,74 @@
     <message>
         <source>Delete Keys</source>
         <translation>Schlüssel löschen</translation>
+    </message>
+    <message>
+        <source>No keys yet. Import a key, or generate your own key pair.</source>
+        <translation>Noch keine Schlüssel. Importieren Sie einen Schlüssel oder erzeugen Sie Ihr eigenes Schlüsselpaar.</translation>
+    </message>
+    <message>
+        <source>never</source>
+        <translation>nie</translation>
+    </message>
+    <message>
+        <source>ultimate</source>
+        <translation>uneingeschränkt</translation>
+    </message>
+    <message>
+        <source>full</source>
+        <translation>voll</translation>
+    </message>
+    <message>
+        <source>marginal</source>
+        <translation>teilweise</translation>
+    </message>
+    <message>
+        <source>never valid</source>
+        <translation>niemals gültig</translation>
+    </message>
+    <message>
+        <source>undefined</source>
+        <translation>nicht festgelegt</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>unbekannt</translation>
+    </message>
+    <message>
+        <source>the key has been revoked.</source>
+        <translation>der Schlüssel wurde widerrufen.</translation>
+    </message>
+    <message>
+        <source>the key expired on %1.</source>
+        <translation>der Schlüssel ist am %1 abgelaufen.</translation>
+    </message>
+    <message>
+        <source>the key has been disabled.</source>
+        <translation>der Schlüssel wurde deaktiviert.</translation>
+    </message>
+    <message>
+        <source>the key is invalid.</source>
+        <translation>der Schlüssel ist ungültig.</translation>
+    </message>
+    <message>
+        <source>the key has no subkey that can encrypt.</source>
+        <translation>der Schlüssel hat keinen Unterschlüssel zum Verschlüsseln.</translation>
+    </message>
+    <message>
+        <source>Fingerprint: %1</source>
+        <translation>Fingerabdruck: %1</translation>
+    </message>
+    <message>
+        <source>Expires: %1</source>
+        <translation>Läuft ab: %1</translation>
+    </message>
+    <message>
+        <source>Validity: %1</source>
+        <translation>Gültigkeit: %1</translation>
+    </message>
+    <message>
+        <source>Cannot encrypt: %1</source>
+        <translation>Verschlüsseln nicht möglich: %1</translation>
     </message>
 </context>
 <context>
@@ -312,6 +677,142 @@ Trotzdem öffnen?</translation>
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Encrypt</source>
+        <translation>Verschlüsseln</translation>
+    </message>
+    <message>
+        <source>&amp;Generate Key Pair...</source>
+        <translation>Schlüsselpaar &amp;erzeugen...</translation>
+    </message>
+    <message>
+        <source>Make a new key pair of your own</source>
+        <translation>Ein neues eigenes Schlüsselpaar erzeugen</translation>
+    </message>
+    <message>
+        <source>E&amp;xport Public Key...</source>
+        <translation>Öffentlichen Schlüssel e&amp;xportieren...</translation>
+    </message>
+    <message>
+        <source>Save the highlighted key&apos;s public part to a file or the editor</source>
+        <translation>Den öffentlichen Teil des markierten Schlüssels in eine Datei oder den Editor schreiben</translation>
+    </message>
+    <message>
+        <source>Copy &amp;Fingerprint</source>
+        <translation>&amp;Fingerabdruck kopieren</translation>
+    </message>
+    <message>
+        <source>Copy the highlighted key&apos;s fingerprint to the clipboard</source>
+        <translation>Den Fingerabdruck des markierten Schlüssels in die Zwischenablage kopieren</translation>
+    </message>
+    <message>
+        <source>Back Up Secret Key...</source>
+        <translation>Geheimen Schlüssel sichern...</translation>
+    </message>
+    <message>
+        <source>Save the highlighted key&apos;s secret part to a file</source>
+        <translation>Den geheimen Teil des markierten Schlüssels in eine Datei schreiben</translation>
+    </message>
+    <message>
+        <source>Key &amp;Details...</source>
+        <translation>Schlüssel&amp;details...</translation>
+    </message>
+    <message>
+        <source>Show everything about the highlighted key</source>
+        <translation>Alles über den markierten Schlüssel anzeigen</translation>
+    </message>
+    <message>
+        <source>Generating key pair...</source>
+        <translation>Schlüsselpaar wird erzeugt...</translation>
+    </message>
+    <message>
+        <source>The key pair could not be made: %1</source>
+        <translation>Das Schlüsselpaar konnte nicht erzeugt werden: %1</translation>
+    </message>
+    <message>
+        <source>Generate Key Pair</source>
+        <translation>Schlüsselpaar erzeugen</translation>
+    </message>
+    <message>
+        <source>New key pair for %1: %2</source>
+        <translation>Neues Schlüsselpaar für %1: %2</translation>
+    </message>
+    <message>
+        <source>Export Public Key</source>
+        <translation>Öffentlichen Schlüssel exportieren</translation>
+    </message>
+    <message>
+        <source>Select a key first: highlight it in the list, or tick just one.</source>
+        <translation>Wählen Sie zuerst einen Schlüssel: Markieren Sie ihn in der Liste oder haken Sie genau einen an.</translation>
+    </message>
+    <message>
+        <source>Where should the public key of %1 go?</source>
+        <translation>Wohin soll der öffentliche Schlüssel von %1?</translation>
+    </message>
+    <message>
+        <source>Save to File</source>
+        <translation>In Datei speichern</translation>
+    </message>
+    <message>
+        <source>Into Editor</source>
+        <translation>In den Editor</translation>
+    </message>
+    <message>
+        <source>Exporting public key...</source>
+        <translation>Öffentlicher Schlüssel wird exportiert...</translation>
+    </message>
+    <message>
+        <source>The key could not be exported: %1</source>
+        <translation>Der Schlüssel konnte nicht exportiert werden: %1</translation>
+    </message>
+    <message>
+        <source>Public key saved to %1</source>
+        <translation>Öffentlicher Schlüssel gespeichert in %1</translation>
+    </message>
+    <message>
+        <source>Copy Fingerprint</source>
+        <translation>Fingerabdruck kopieren</translation>
+    </message>
+    <message>
+        <source>Fingerprint copied: %1</source>
+        <translation>Fingerabdruck kopiert: %1</translation>
+    </message>
+    <message>
+        <source>Back Up Secret Key</source>
+        <translation>Geheimen Schlüssel sichern</translation>
+    </message>
+    <message>
+        <source>%1 has no secret key in this keyring, so there is nothing to back up.</source>
+        <translation>Zu %1 gibt es in diesem Schlüsselbund keinen geheimen Schlüssel, es gibt also nichts zu sichern.</translation>
+    </message>
+    <message>
+        <source>The backup holds the secret key of %1. Anyone who has the file and guesses its password can read your messages. Keep the file somewhere safe and never send it to anyone.</source>
+        <translation>Die Sicherung enthält den geheimen Schlüssel von %1. Wer die Datei hat und ihr Passwort errät, kann Ihre Nachrichten lesen. Bewahren Sie die Datei sicher auf und geben Sie sie niemandem.</translation>
+    </message>
+    <message>
+        <source>Backing up secret key...</source>
+        <translation>Geheimer Schlüssel wird gesichert...</translation>
+    </message>
+    <message>
+        <source>The secret key could not be exported: %1</source>
+        <translation>Der geheime Schlüssel konnte nicht exportiert werden: %1</translation>
+    </message>
+    <message>
+        <source>Secret key saved to %1</source>
+        <translation>Geheimer Schlüssel gespeichert in %1</translation>
+    </message>
+    <message>
+        <source>Key Details</source>
+        <translation>Schlüsseldetails</translation>
+    </message>
+    <message>
+        <source>Reading key details...</source>
+        <translation>Schlüsseldetails werden gelesen...</translation>
+    </message>
+    <message>
+        <source>The key could not be read: %1</source>
+        <translation>Der Schlüssel konnte nicht gelesen werden: %1</translation>
     </message>
 </context>
 </TS>

@@ -3,6 +3,7 @@
 #include "cryptcore.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,14 @@ struct KeyInfo
     QString name;
     QString email;
     qint32 hasSecretKey = 0;
+    QString fingerprint;
+    bool canEncrypt = false; // an encryption subkey that can be used now
+    bool revoked = false;
+    bool expired = false;
+    bool disabled = false;
+    bool invalid = false;
+    QDateTime expires; // of the primary key; invalid: never
+    gpgme_validity_t validity = GPGME_VALIDITY_UNKNOWN; // of the first user id
 };
 
 // The program's one gateway to the OpenPGP engine: its configuration, the kept passphrase and
@@ -54,7 +63,7 @@ public:
 
     // Keyring operations
     QList<KeyInfo> listKeys();
-    void importKey(const QByteArray &keyData);
+    velmora::ImportResult importKey(const QByteArray &keyData);
     void deleteKeys(const QStringList &keyIds);
 
     QString enginePath() const { return m_engine.enginePath; }

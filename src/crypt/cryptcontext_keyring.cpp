@@ -10,13 +10,17 @@ QList<KeyInfo> CryptContext::listKeys()
     return result.keys;
 }
 
-void CryptContext::importKey(const QByteArray &keyData)
+velmora::ImportResult CryptContext::importKey(const QByteArray &keyData)
 {
-    if (!engineReady())
-        return;
+    if (!engineReady()) {
+        velmora::ImportResult failed;
+        failed.error = lastError;
+        return failed;
+    }
     const velmora::ImportResult result = velmora::importKeys(runOptions(), keyData);
     lastError = result.error;
     reportError(result.error);
+    return result;
 }
 
 void CryptContext::deleteKeys(const QStringList &keyIds)

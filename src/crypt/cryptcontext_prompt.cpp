@@ -117,7 +117,8 @@ bool CryptContext::answerOnGuiThread(const QString &uidHint, bool previousWasBad
         if (space > 0)
             hint.remove(0, space);
         // The user id comes from a key, which anyone can make: it must not add markup.
-        label += QLatin1String("<b>Enter Password for</b><br>\n") + hint.toHtmlEscaped() + QLatin1Char('\n');
+        label += QLatin1String("<b>Enter Password for</b><br>\n") + velmora::displaySafe(hint).toHtmlEscaped() +
+                 QLatin1Char('\n');
     } else if (symmetric) {
         label += QLatin1String("This message is protected by a password.\n");
     }

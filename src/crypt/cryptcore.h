@@ -163,6 +163,77 @@ struct DecryptResult : OperationResult
     QList<SignatureInfo> signatures;
 };
 
+// A new key pair: at least a name or an e-mail. An empty passphrase leaves the secret key
+// unprotected; an invalid expiry date means it never expires.
+struct GenerateKeyParams
+{
+    QString name;
+    QString email;
+    QByteArray passphrase;
+    QDateTime expires;
+    // "future-default" (Ed25519 with a Curve25519 encryption subkey) or "rsa3072".
+    QString algorithm = QStringLiteral("future-default");
+};
+
+struct GenerateKeyResult : OperationResult
+{
+    QString fingerprint;
+};
+
+struct ExportResult : OperationResult
+{
+    QByteArray data; // armored
+};
+
+struct SubkeyDetails
+{
+    QString keyId;
+    QString fingerprint;
+    QString algorithm; // "ed25519", "rsa3072" ...
+    int algorithmId = 0;
+    unsigned length = 0;
+    QDateTime created;
+    QDateTime expires; // invalid: never
+    bool canCertify = false;
+    bool canSign = false;
+    bool canEncrypt = false;
+    bool canAuthenticate = false;
+    bool revoked = false;
+    bool expired = false;
+    bool disabled = false;
+    bool invalid = false;
+    bool secret = false;
+};
+
+struct UserIdDetails
+{
+    QString userId;
+    QString name;
+    QString email;
+    gpgme_validity_t validity = GPGME_VALIDITY_UNKNOWN;
+    bool revoked = false;
+    bool invalid = false;
+};
+
+struct KeyDetails
+{
+    QString fingerprint;
+    QString keyId;
+    bool revoked = false;
+    bool expired = false;
+    bool disabled = false;
+    bool invalid = false;
+    bool canEncrypt = false;
+    bool hasSecretKey = false;
+    QList<UserIdDetails> userIds;
+    QList<SubkeyDetails> subkeys; // the primary key first
+};
+
+struct KeyDetailsResult : OperationResult
+{
+    KeyDetails details;
+};
+
 KeyListResult listKeys(const RunOptions &options);
 ImportResult importKeys(const RunOptions &options, const QByteArray &keyData);
 // The keys for ids or fingerprints (a subkey's id finds its key), in the order given; ids the
@@ -172,6 +243,17 @@ OperationResult deleteKeys(const RunOptions &options, const QStringList &keyIds)
 EncryptResult encrypt(const RunOptions &options, const QStringList &keyIds, const QByteArray &input);
 // Decrypts and verifies; a rejected passphrase is asked again up to three times.
 DecryptResult decrypt(const RunOptions &options, const QByteArray &input);
+
+GenerateKeyResult generateKey(const RunOptions &options, const GenerateKeyParams &params);
+// Only public material, whatever the keyring holds.
+ExportResult exportPublicKey(const RunOptions &options, const QString &fingerprint);
+// The secret key, armored; the engine asks for its passphrase through options.passphrase.
+ExportResult exportSecretKey(const RunOptions &options, const QString &fingerprint);
+KeyDetailsResult keyDetails(const RunOptions &options, const QString &fingerprintOrId);
+
+// A user id as it may be shown: bidirectional overrides, zero-width and other format or control
+// characters and line breaks become a visible mark, so a key cannot pose as another one.
+QString displaySafe(const QString &text);
 
 // GPGME's text for an error, decoded from the locale's encoding.
 QString errorString(gpgme_error_t err);

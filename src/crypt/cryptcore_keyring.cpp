@@ -30,7 +30,17 @@ KeyListResult listKeys(const RunOptions &options)
         if (key->uids) {
             info.name = fromEngine(key->uids->name);
             info.email = fromEngine(key->uids->email);
+            info.validity = key->uids->validity;
         }
+        info.fingerprint = fromEngine(key->fpr ? key->fpr : key->subkeys->fpr);
+        // The engine sets the key's capability only for a subkey usable now.
+        info.canEncrypt = key->can_encrypt;
+        info.revoked = key->revoked;
+        info.expired = key->expired;
+        info.disabled = key->disabled;
+        info.invalid = key->invalid;
+        if (key->subkeys->expires > 0)
+            info.expires = QDateTime::fromSecsSinceEpoch(key->subkeys->expires, Qt::UTC);
         result.keys.append(info);
     }
     gpgme_op_keylist_end(ctx.get());

@@ -1,10 +1,12 @@
 #include "keylist.h"
 
 #include "cryptcontext.h"
+#include "keytexts.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QIcon>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
@@ -78,6 +80,19 @@ KeyList::KeyList(QWidget *parent) : QWidget(parent)
     deleteButton->setObjectName(QStringLiteral("deleteButton"));
     connect(deleteButton, &QPushButton::clicked, this, &KeyList::deleteKeys);
 
+    // Over the empty list rather than a row of it, so the row count stays that of the keyring.
+    emptyLabel = new QLabel(tr("No keys yet. Import a key, or generate your own key pair."));
+    emptyLabel->setObjectName(QStringLiteral("emptyLabel"));
+    emptyLabel->setWordWrap(true);
+    emptyLabel->setAlignment(Qt::AlignCenter);
+    auto *emptyLayout = new QVBoxLayout(listWidget->viewport());
+    emptyLayout->addWidget(emptyLabel);
+    connect(listWidget, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
+        const int row = listWidget->row(item);
+        if (row >= 0 && row < keyInfos.size())
+            emit keyActivated(keyInfos.at(row).fingerprint);
+    });
+
     auto *layout = new QVBoxLayout;
     layout->addWidget(listWidget);
     layout->addWidget(deleteButton);
@@ -111,17 +126,20 @@ void KeyList::refresh()
 {
     listWidget->clear();
     keyIds.clear();
+    keyInfos.clear();
+    emptyLabel->setVisible(true);
     if (!cryptContext)
         return;
 
     const QList<KeyInfo> keys = cryptContext->listKeys();
+    const QBrush greyed = palette().brush(QPalette::Disabled, QPalette::Text);
     // One icon shared by every row, and no repaint per inserted row: a keyring
     // of a thousand keys must still fill at once.
     QIcon keyIcon;
     bool keyIconLoaded = false;
     listWidget->setUpdatesEnabled(false);
     for (const KeyInfo &info : keys) {
-        auto *item = new QListWidgetItem(info.name + QLatin1String(" <") + info.email + QLatin1Char('>'));
+        auto *item = new QListWidgetItem(keyRowText(info));
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         item->setCheckState(Qt::Unchecked);
         item->setData(secretKeyRole, info.hasSecretKey == 1);
@@ -132,9 +150,14 @@ void KeyList::refresh()
             }
             item->setIcon(keyIcon);
         }
+        item->setToolTip(keyToolTip(info));
+        if (!unusableKeyReason(info).isEmpty())
+            item->setForeground(greyed);
         listWidget->insertItem(listWidget->count(), item);
         keyIds.append(info.keyId);
     }
+    keyInfos = keys;
+    emptyLabel->setVisible(keys.isEmpty());
     listWidget->setUpdatesEnabled(true);
 }
 
@@ -152,6 +175,27 @@ QStringList KeyList::selectedKeyIds() const
     for (int row : selectedRows(listWidget))
         ids.append(keyIds.at(row));
     return ids;
+}
+
+bool KeyList::currentKey(KeyInfo &key) const
+{
+    QList<int> rows = selectedRows(listWidget);
+    if (rows.isEmpty())
+        rows = checkedRows(listWidget);
+    if (rows.size() != 1)
+        return false;
+    key = keyInfos.at(rows.first());
+    return true;
+}
+
+QString KeyList::unusableCheckedKey() const
+{
+    for (int row : checkedRows(listWidget)) {
+        const QString reason = unusableKeyReason(keyInfos.at(row));
+        if (!reason.isEmpty())
+            return keyRowText(keyInfos.at(row)) + QLatin1String(": ") + reason;
+    }
+    return QString();
 }
 
 void KeyList::deleteKeys()

@@ -5,7 +5,10 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "cryptcontext.h"
+
 class QAction;
+class QLabel;
 class QContextMenuEvent;
 class QListWidget;
 class QPushButton;
@@ -25,6 +28,15 @@ public:
     void refresh();
     QStringList checkedKeyIds() const;
     QStringList selectedKeyIds() const;
+    QList<KeyInfo> keys() const { return keyInfos; }
+    // The highlighted key, else the one ticked key; false when there is neither.
+    [[nodiscard]] bool currentKey(KeyInfo &key) const;
+    // "Name <mail>: reason" for the first ticked key that cannot encrypt; empty when all can.
+    QString unusableCheckedKey() const;
+
+signals:
+    // A row was double-clicked.
+    void keyActivated(const QString &fingerprint);
 
 public slots:
     void deleteKeys();
@@ -41,6 +53,8 @@ private:
     CryptContext *cryptContext = nullptr;
     QListWidget *listWidget = nullptr;
     QStringList keyIds;
+    QList<KeyInfo> keyInfos;
+    QLabel *emptyLabel = nullptr;
     QPushButton *deleteButton = nullptr;
     QAction *deleteKeyAct = nullptr;
     QString iconPath;

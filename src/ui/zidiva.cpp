@@ -131,6 +131,8 @@ void ZidIva::createActions()
     aboutAct =
         makeAction(this, "aboutAct", tr("&About"), icon("help.png"), QString(), tr("Show the application's About box"));
     connect(aboutAct, &QAction::triggered, this, &ZidIva::about);
+
+    createKeyActions();
 }
 
 void ZidIva::createMenus()
@@ -155,6 +157,7 @@ void ZidIva::createMenus()
     menu->addSeparator();
     menu->addAction(importFromFileAct);
     menu->addAction(importFromEditAct);
+    addKeyActions(menu);
 
     menu = menuBar()->addMenu(tr("&Help"));
     menu->addAction(aboutAct);

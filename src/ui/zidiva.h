@@ -1,6 +1,7 @@
 #pragma once
 
 #include "textfile.h"
+#include "importresultdialog.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -40,6 +41,13 @@ public slots:
     bool save();
     bool saveAs();
     void open();
+    // Own keys: generate, export, back up, details.
+    void generateKey();
+    void exportPublicKey();
+    void copyFingerprint();
+    void backUpSecretKey();
+    void showKeyDetails();
+    void showKeyDetailsFor(const QString &fingerprint);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -65,6 +73,11 @@ private:
     void showOperationStatus(bool visible);
     void setCommandsLocked(bool locked);
     QList<QAction *> lockedActions() const;
+
+    void createKeyActions();
+    void addKeyActions(QMenu *cryptMenu);
+    // What the last import did, in a dialog that stays beside the window.
+    void showImportResult(const velmora::ImportResult &result, ImportResultDialog::Source source);
 
     QByteArray editorBytes() const;
     void showBytes(const QByteArray &bytes);
@@ -97,6 +110,11 @@ private:
     QLabel *operationLabel = nullptr;
     QProgressBar *operationProgress = nullptr;
     QPushButton *cancelButton = nullptr;
+    QAction *generateKeyAct = nullptr;
+    QAction *exportKeyAct = nullptr;
+    QAction *copyFingerprintAct = nullptr;
+    QAction *backUpKeyAct = nullptr;
+    QAction *keyDetailsAct = nullptr;
     // Commands of later features that must wait while an operation runs.
     QList<QAction *> extraLockedActions;
 };

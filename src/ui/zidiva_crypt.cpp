@@ -14,6 +14,13 @@
 
 void ZidIva::encrypt()
 {
+    // The engine would only say "Unusable public key", without naming which or why.
+    if (const QString unusable = keyList->unusableCheckedKey(); !unusable.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, tr("Encrypt"), unusable, QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        return;
+    }
     const QStringList ids = keyList->checkedKeyIds();
     QByteArray out;
     const QByteArray in = editorBytes();
@@ -45,14 +52,16 @@ void ZidIva::importKeyFromFile()
         qDebug() << tr("couldn't open file: ") + fileName;
         return;
     }
-    cryptContext->importKey(file.readAll());
+    const velmora::ImportResult imported = cryptContext->importKey(file.readAll());
     keyList->refresh();
+    showImportResult(imported, ImportResultDialog::Source::File);
 }
 
 void ZidIva::importKeyFromEdit()
 {
-    cryptContext->importKey(editorBytes());
+    const velmora::ImportResult imported = cryptContext->importKey(editorBytes());
     keyList->refresh();
+    showImportResult(imported, ImportResultDialog::Source::Text);
 }
 
 void ZidIva::about()

@@ -128,7 +128,8 @@ void TestZidIva::actions()
     QFETCH(QString, shortcut);
     QFETCH(QString, statusTip);
 
-    QCOMPARE(window->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly).size(), 14);
+    // The original fourteen and the five key commands after them.
+    QCOMPARE(window->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly).size(), 19);
     QAction *act = action(name);
     QVERIFY(act);
     QCOMPARE(act->text(), text);
@@ -190,7 +191,10 @@ void TestZidIva::menus_data()
                                                           QStringLiteral("pasteAct"), QStringLiteral("selectAllAct")};
     QTest::newRow("Crypt") << 2 << QStringLiteral("&Crypt")
                            << QStringList{QStringLiteral("encryptAct"), QStringLiteral("decryptAct"), sep,
-                                          QStringLiteral("importFromFileAct"), QStringLiteral("importFromEditAct")};
+                                          QStringLiteral("importFromFileAct"), QStringLiteral("importFromEditAct"),
+                                          sep, QStringLiteral("generateKeyAct"), QStringLiteral("exportKeyAct"),
+                                          QStringLiteral("copyFingerprintAct"), QStringLiteral("backUpKeyAct"),
+                                          QStringLiteral("keyDetailsAct")};
     QTest::newRow("Help") << 3 << QStringLiteral("&Help") << QStringList{QStringLiteral("aboutAct")};
 }
 
@@ -302,7 +306,7 @@ void TestZidIva::missingIconsDirectory()
     QVERIFY(bare.isValid());
     ZidIva plain(bare.appDir());
     const QList<QAction *> acts = plain.findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly);
-    QCOMPARE(acts.size(), 14);
+    QCOMPARE(acts.size(), 19); // with the five key commands
     for (QAction *act : acts)
         QVERIFY2(act->icon().isNull(), qPrintable(act->objectName()));
     plain.show();

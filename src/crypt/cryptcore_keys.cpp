@@ -1,0 +1,218 @@
+#include "cryptcore_p.h"
+
+namespace velmora {
+
+namespace {
+
+// Answers the engine's requests for the new key's passphrase, and for the primary key's
+// passphrase when a subkey is added, with the one given.
+class FixedPassphrase : public PassphraseProvider
+{
+public:
+    explicit FixedPassphrase(const QByteArray &passphrase) : m_passphrase(passphrase) {}
+
+    bool providePassphrase(const Request &, QByteArray &passphrase) override
+    {
+        passphrase = m_passphrase;
+        return true;
+    }
+
+private:
+    const QByteArray &m_passphrase;
+};
+
+QString userIdFor(const GenerateKeyParams &params)
+{
+    const QString name = params.name.trimmed();
+    const QString email = params.email.trimmed();
+    if (email.isEmpty())
+        return name;
+    if (name.isEmpty())
+        return QLatin1Char('<') + email + QLatin1Char('>');
+    return name + QLatin1String(" <") + email + QLatin1Char('>');
+}
+
+QDateTime fromEngineTime(long seconds)
+{
+    return seconds > 0 ? QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC) : QDateTime();
+}
+
+ExportResult exportKey(const RunOptions &options, const QString &fingerprint, gpgme_export_mode_t mode)
+{
+    ExportResult result;
+    OperationContext ctx(options);
+    if ((result.error = ctx.error()))
+        return result;
+    // A pattern that is not a whole fingerprint could match other keys as well.
+    const GpgmeKey key = findKey(ctx.get(), fingerprint, (mode & GPGME_EXPORT_MODE_SECRET) != 0);
+    if (!key || !key->fpr) {
+        result.error = gpgme_error(GPG_ERR_NO_PUBKEY);
+        if (mode & GPGME_EXPORT_MODE_SECRET)
+            result.error = gpgme_error(GPG_ERR_NO_SECKEY);
+        return result;
+    }
+    LimitedSink sink;
+    sink.limit = options.outputLimit;
+    GpgmeData data;
+    if ((result.error = newOutputData(data, sink)))
+        return result;
+    result.error = ctx.finish(gpgme_op_export(ctx.get(), key->fpr, mode, data.get()));
+    result.outputTooLarge = sink.exceeded;
+    if (!result.error && sink.bytes.isEmpty())
+        result.error = gpgme_error(GPG_ERR_NO_DATA);
+    if (!result.error)
+        result.data = sink.bytes;
+    sink.bytes.fill('\0');
+    return result;
+}
+
+} // namespace
+
+GenerateKeyResult generateKey(const RunOptions &options, const GenerateKeyParams &params)
+{
+    GenerateKeyResult result;
+    FixedPassphrase answer(params.passphrase);
+    RunOptions own = options;
+    own.passphrase = &answer;
+    OperationContext ctx(own);
+    if ((result.error = ctx.error()))
+        return result;
+
+    const QString userId = userIdFor(params);
+    if (userId.isEmpty()) {
+        result.error = gpgme_error(GPG_ERR_INV_USER_ID);
+        return result;
+    }
+    // Another key with the same user id is the user's choice, not a fault.
+    unsigned flags = GPGME_CREATE_FORCE;
+    if (params.passphrase.isEmpty())
+        flags |= GPGME_CREATE_NOPASSWD;
+    unsigned long expires = 0;
+    if (params.expires.isValid()) {
+        const qint64 seconds = QDateTime::currentDateTimeUtc().secsTo(params.expires);
+        if (seconds <= 0) {
+            result.error = gpgme_error(GPG_ERR_INV_TIME);
+            return result;
+        }
+        expires = static_cast<unsigned long>(seconds);
+    } else {
+        flags |= GPGME_CREATE_NOEXPIRE;
+    }
+    // The engine's default algorithms come with an encryption subkey; any other is made as a
+    // primary key for signing and certifying, and gets its encryption subkey below.
+    const QByteArray algo =
+        params.algorithm.isEmpty() ? QByteArrayLiteral("future-default") : params.algorithm.toUtf8();
+    const bool withSubkey = algo == "default" || algo == "future-default";
+    const unsigned primaryFlags = withSubkey ? flags : flags | GPGME_CREATE_SIGN | GPGME_CREATE_CERT;
+    const QByteArray uid = userId.toUtf8();
+    result.error =
+        ctx.finish(gpgme_op_createkey(ctx.get(), uid.constData(), algo.constData(), 0, expires, nullptr, primaryFlags));
+    if (result.error)
+        return result;
+    const gpgme_genkey_result_t created = gpgme_op_genkey_result(ctx.get());
+    if (!created || !created->fpr) {
+        result.error = gpgme_error(GPG_ERR_GENERAL);
+        return result;
+    }
+    result.fingerprint = fromEngine(created->fpr);
+    if (withSubkey)
+        return result;
+
+    const GpgmeKey key = findKey(ctx.get(), result.fingerprint, true);
+    if (!key) {
+        result.error = gpgme_error(GPG_ERR_NO_SECKEY);
+        return result;
+    }
+    const unsigned subkeyFlags = (flags & ~GPGME_CREATE_FORCE) | GPGME_CREATE_ENCR;
+    result.error = ctx.finish(gpgme_op_createsubkey(ctx.get(), key.get(), algo.constData(), 0, expires, subkeyFlags));
+    if (result.error)
+        result.detail = QStringLiteral("the key %1 was made, but its encryption subkey failed").arg(result.fingerprint);
+    return result;
+}
+
+ExportResult exportPublicKey(const RunOptions &options, const QString &fingerprint)
+{
+    return exportKey(options, fingerprint, 0);
+}
+
+ExportResult exportSecretKey(const RunOptions &options, const QString &fingerprint)
+{
+    return exportKey(options, fingerprint, GPGME_EXPORT_MODE_SECRET);
+}
+
+KeyDetailsResult keyDetails(const RunOptions &options, const QString &fingerprintOrId)
+{
+    KeyDetailsResult result;
+    OperationContext ctx(options);
+    if ((result.error = ctx.error()))
+        return result;
+    const GpgmeKey key = findKey(ctx.get(), fingerprintOrId);
+    if (!key || !key->subkeys) {
+        result.error = ctx.finish(gpgme_error(GPG_ERR_NO_PUBKEY));
+        return result;
+    }
+    KeyDetails &d = result.details;
+    d.fingerprint = fromEngine(key->fpr ? key->fpr : key->subkeys->fpr);
+    d.keyId = fromEngine(key->subkeys->keyid);
+    d.revoked = key->revoked;
+    d.expired = key->expired;
+    d.disabled = key->disabled;
+    d.invalid = key->invalid;
+    d.canEncrypt = key->can_encrypt;
+    for (gpgme_user_id_t u = key->uids; u; u = u->next)
+        d.userIds.append({fromEngine(u->uid), fromEngine(u->name), fromEngine(u->email), u->validity, u->revoked != 0,
+                          u->invalid != 0});
+
+    const GpgmeKey secret = findKey(ctx.get(), d.fingerprint, true);
+    d.hasSecretKey = bool(secret);
+    for (gpgme_subkey_t s = key->subkeys; s; s = s->next) {
+        SubkeyDetails sub;
+        sub.keyId = fromEngine(s->keyid);
+        sub.fingerprint = fromEngine(s->fpr);
+        char *algo = gpgme_pubkey_algo_string(s);
+        sub.algorithm = fromEngine(algo);
+        gpgme_free(algo);
+        sub.algorithmId = int(s->pubkey_algo);
+        sub.length = s->length;
+        sub.created = fromEngineTime(s->timestamp);
+        sub.expires = fromEngineTime(s->expires);
+        sub.canCertify = s->can_certify;
+        sub.canSign = s->can_sign;
+        sub.canEncrypt = s->can_encrypt;
+        sub.canAuthenticate = s->can_authenticate;
+        sub.revoked = s->revoked;
+        sub.expired = s->expired;
+        sub.disabled = s->disabled;
+        sub.invalid = s->invalid;
+        if (secret) {
+            for (gpgme_subkey_t ss = secret->subkeys; ss; ss = ss->next) {
+                if (ss->fpr && s->fpr && qstrcmp(ss->fpr, s->fpr) == 0)
+                    sub.secret = ss->secret;
+            }
+        }
+        d.subkeys.append(sub);
+    }
+    return result;
+}
+
+QString displaySafe(const QString &text)
+{
+    QString safe;
+    safe.reserve(text.size());
+    // By code point, so that format characters outside the basic plane (tags) are caught too.
+    for (const char32_t u : text.toUcs4()) {
+        const bool lineBreak = u == '\n' || u == '\r' || u == 0x2028 || u == 0x2029 || u == 0x85;
+        const bool bidi =
+            (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || (u >= 0x200B && u <= 0x200F) || u == 0x061C;
+        const QChar::Category cat = QChar::category(u);
+        if (lineBreak)
+            safe += QLatin1Char(' ');
+        else if (bidi || cat == QChar::Other_Format || cat == QChar::Other_Control)
+            safe += QChar(0xFFFD);
+        else
+            safe += QString::fromUcs4(&u, 1);
+    }
+    return safe;
+}
+
+} // namespace velmora

@@ -1,0 +1,102 @@
+#include "importresultdialog.h"
+
+#include "keytexts.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString statusText(const velmora::ImportedKey &key)
+{
+    if (key.result)
+        return ImportResultDialog::tr("not imported: %1").arg(velmora::errorString(key.result));
+    QStringList parts;
+    if (key.status & GPGME_IMPORT_NEW)
+        parts << ImportResultDialog::tr("new");
+    if (key.status & GPGME_IMPORT_UID)
+        parts << ImportResultDialog::tr("new user ids");
+    if (key.status & GPGME_IMPORT_SUBKEY)
+        parts << ImportResultDialog::tr("new subkeys");
+    if (key.status & GPGME_IMPORT_SIG)
+        parts << ImportResultDialog::tr("new signatures");
+    if (key.status & GPGME_IMPORT_SECRET)
+        parts << ImportResultDialog::tr("secret key");
+    if (parts.isEmpty())
+        parts << ImportResultDialog::tr("unchanged");
+    return parts.join(QLatin1String(", "));
+}
+
+} // namespace
+
+ImportResultDialog::ImportResultDialog(const velmora::ImportResult &result, Source source, const QList<KeyInfo> &known,
+                                       QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("importResult"));
+    setWindowTitle(tr("Import Result"));
+
+    auto *summaryLabel = new QLabel(summary(result, source), this);
+    summaryLabel->setObjectName(QStringLiteral("summary"));
+    summaryLabel->setTextFormat(Qt::PlainText);
+    summaryLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto *keys = new QListWidget(this);
+    keys->setObjectName(QStringLiteral("keys"));
+    for (const velmora::ImportedKey &key : result.keys) {
+        QString name;
+        for (const KeyInfo &info : known) {
+            if (!key.fingerprint.isEmpty() && info.fingerprint.compare(key.fingerprint, Qt::CaseInsensitive) == 0)
+                name = keyRowText(info);
+        }
+        if (name.isEmpty())
+            name = key.fingerprint.isEmpty() ? tr("(unknown key)") : groupedFingerprint(key.fingerprint);
+        else
+            name += QLatin1String(" (") + groupedFingerprint(key.fingerprint) + QLatin1Char(')');
+        keys->addItem(name + QLatin1String(": ") + statusText(key));
+    }
+    keys->setVisible(!result.keys.isEmpty());
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(summaryLabel);
+    layout->addWidget(keys);
+    layout->addWidget(buttons);
+}
+
+ImportResultDialog::~ImportResultDialog() = default;
+
+QString ImportResultDialog::summary(const velmora::ImportResult &result, Source source)
+{
+    // The engine finds nothing to read in text without a key block, and says so only by an error.
+    const bool nothingFound = result.considered == 0 && result.secretRead == 0 &&
+                              (result.ok() || gpgme_err_code(result.error) == GPG_ERR_NO_DATA);
+    if (nothingFound)
+        return source == Source::File ? tr("No OpenPGP key found in the file.")
+                                      : tr("No OpenPGP key found in the text.");
+    QStringList lines;
+    if (!result.ok())
+        lines << tr("The import failed: %1").arg(velmora::errorString(result.error));
+    const auto add = [&lines](const QString &label, int count, bool always = false) {
+        if (count || always)
+            lines << label.arg(count);
+    };
+    add(tr("Keys found: %1"), result.considered, true);
+    add(tr("New keys: %1"), result.imported, true);
+    add(tr("Unchanged: %1"), result.unchanged, true);
+    add(tr("New user ids: %1"), result.newUserIds);
+    add(tr("New subkeys: %1"), result.newSubkeys);
+    add(tr("New signatures: %1"), result.newSignatures);
+    add(tr("New revocations: %1"), result.newRevocations);
+    add(tr("Secret keys read: %1"), result.secretRead);
+    add(tr("Secret keys imported: %1"), result.secretImported);
+    add(tr("Secret keys unchanged: %1"), result.secretUnchanged);
+    add(tr("Not imported: %1"), result.notImported);
+    add(tr("Keys without user id: %1"), result.noUserId);
+    add(tr("Old version 3 keys skipped: %1"), result.skippedV3Keys);
+    return lines.join(QLatin1Char('\n'));
+}

@@ -1,0 +1,111 @@
+#include "keydetailsdialog.h"
+
+#include "keytexts.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString usageText(const velmora::SubkeyDetails &sub)
+{
+    QStringList usage;
+    if (sub.canCertify)
+        usage << KeyDetailsDialog::tr("certify");
+    if (sub.canSign)
+        usage << KeyDetailsDialog::tr("sign");
+    if (sub.canEncrypt)
+        usage << KeyDetailsDialog::tr("encrypt");
+    if (sub.canAuthenticate)
+        usage << KeyDetailsDialog::tr("authenticate");
+    return usage.join(QLatin1String(", "));
+}
+
+QStringList marks(bool revoked, bool expired, bool disabled, bool invalid)
+{
+    QStringList list;
+    if (revoked)
+        list << KeyDetailsDialog::tr("revoked");
+    if (expired)
+        list << KeyDetailsDialog::tr("expired");
+    if (disabled)
+        list << KeyDetailsDialog::tr("disabled");
+    if (invalid)
+        list << KeyDetailsDialog::tr("invalid");
+    return list;
+}
+
+QLabel *plainLabel(const QString &text, const char *name, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    // Key data comes from anyone: shown as text, never as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    return label;
+}
+
+} // namespace
+
+KeyDetailsDialog::KeyDetailsDialog(const velmora::KeyDetails &details, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("keyDetailsDialog"));
+    setWindowTitle(tr("Key Details"));
+
+    QStringList userIds;
+    for (const velmora::UserIdDetails &uid : details.userIds) {
+        QString line = velmora::displaySafe(uid.userId);
+        const QStringList uidMarks = marks(uid.revoked, false, false, uid.invalid);
+        if (!uidMarks.isEmpty())
+            line += QLatin1String(" (") + uidMarks.join(QLatin1String(", ")) + QLatin1Char(')');
+        line += QLatin1String(" - ") + tr("validity: %1").arg(validityText(uid.validity));
+        userIds << line;
+    }
+    const QStringList keyMarks = marks(details.revoked, details.expired, details.disabled, details.invalid);
+
+    auto *form = new QFormLayout;
+    form->addRow(tr("User ids:"), plainLabel(userIds.join(QLatin1Char('\n')), "userIds", this));
+    form->addRow(tr("Fingerprint:"), plainLabel(groupedFingerprint(details.fingerprint), "fingerprint", this));
+    form->addRow(tr("Key id:"), plainLabel(details.keyId, "keyId", this));
+    if (!details.subkeys.isEmpty()) {
+        const velmora::SubkeyDetails &primary = details.subkeys.first();
+        form->addRow(tr("Created:"), plainLabel(primary.created.toUTC().date().toString(Qt::ISODate), "created", this));
+        form->addRow(tr("Expires:"), plainLabel(expiryText(primary.expires), "expiresOn", this));
+    }
+    form->addRow(tr("Validity:"), plainLabel(validityText(details.userIds.isEmpty() ? GPGME_VALIDITY_UNKNOWN
+                                                                                    : details.userIds.first().validity),
+                                             "validity", this));
+    form->addRow(tr("State:"),
+                 plainLabel(keyMarks.isEmpty() ? tr("usable") : keyMarks.join(QLatin1String(", ")), "state", this));
+    form->addRow(tr("Secret key:"),
+                 plainLabel(details.hasSecretKey ? tr("present") : tr("not in the keyring"), "secret", this));
+
+    auto *subkeys = new QTreeWidget(this);
+    subkeys->setObjectName(QStringLiteral("subkeys"));
+    subkeys->setRootIsDecorated(false);
+    subkeys->setHeaderLabels(
+        {tr("Key id"), tr("Algorithm"), tr("Usage"), tr("Created"), tr("Expires"), tr("State"), tr("Secret")});
+    for (const velmora::SubkeyDetails &sub : details.subkeys) {
+        const QStringList subMarks = marks(sub.revoked, sub.expired, sub.disabled, sub.invalid);
+        subkeys->addTopLevelItem(new QTreeWidgetItem(
+            {sub.keyId, tr("%1 (%2 bits)").arg(sub.algorithm, QString::number(sub.length)), usageText(sub),
+             sub.created.toUTC().date().toString(Qt::ISODate), expiryText(sub.expires),
+             subMarks.isEmpty() ? tr("usable") : subMarks.join(QLatin1String(", ")),
+             sub.secret ? tr("yes") : tr("no")}));
+    }
+    subkeys->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(subkeys);
+    layout->addWidget(buttons);
+}
+
+KeyDetailsDialog::~KeyDetailsDialog() = default;

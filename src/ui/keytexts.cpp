@@ -1,0 +1,73 @@
+#include "keytexts.h"
+
+#include "cryptcontext.h"
+
+#include <QCoreApplication>
+
+QString keyRowText(const KeyInfo &info)
+{
+    return velmora::displaySafe(info.name) + QLatin1String(" <") + velmora::displaySafe(info.email) + QLatin1Char('>');
+}
+
+QString expiryText(const QDateTime &expires)
+{
+    return expires.isValid() ? expires.toUTC().date().toString(Qt::ISODate)
+                             : QCoreApplication::translate("KeyList", "never");
+}
+
+QString validityText(int validity)
+{
+    switch (validity) {
+    case GPGME_VALIDITY_ULTIMATE:
+        return QCoreApplication::translate("KeyList", "ultimate");
+    case GPGME_VALIDITY_FULL:
+        return QCoreApplication::translate("KeyList", "full");
+    case GPGME_VALIDITY_MARGINAL:
+        return QCoreApplication::translate("KeyList", "marginal");
+    case GPGME_VALIDITY_NEVER:
+        return QCoreApplication::translate("KeyList", "never valid");
+    case GPGME_VALIDITY_UNDEFINED:
+        return QCoreApplication::translate("KeyList", "undefined");
+    default:
+        return QCoreApplication::translate("KeyList", "unknown");
+    }
+}
+
+QString groupedFingerprint(const QString &fingerprint)
+{
+    QString grouped;
+    for (qsizetype i = 0; i < fingerprint.size(); i += 4) {
+        if (i > 0)
+            grouped += QLatin1Char(' ');
+        grouped += fingerprint.mid(i, 4);
+    }
+    return grouped;
+}
+
+QString unusableKeyReason(const KeyInfo &info)
+{
+    QString reason;
+    if (info.revoked)
+        reason = QCoreApplication::translate("KeyList", "the key has been revoked.");
+    else if (info.expired)
+        reason = QCoreApplication::translate("KeyList", "the key expired on %1.").arg(expiryText(info.expires));
+    else if (info.disabled)
+        reason = QCoreApplication::translate("KeyList", "the key has been disabled.");
+    else if (info.invalid)
+        reason = QCoreApplication::translate("KeyList", "the key is invalid.");
+    else if (!info.canEncrypt)
+        reason = QCoreApplication::translate("KeyList", "the key has no subkey that can encrypt.");
+    return reason;
+}
+
+QString keyToolTip(const KeyInfo &info)
+{
+    QString tip =
+        QCoreApplication::translate("KeyList", "Fingerprint: %1").arg(groupedFingerprint(info.fingerprint)) +
+        QLatin1Char('\n') + QCoreApplication::translate("KeyList", "Expires: %1").arg(expiryText(info.expires)) +
+        QLatin1Char('\n') + QCoreApplication::translate("KeyList", "Validity: %1").arg(validityText(info.validity));
+    const QString reason = unusableKeyReason(info);
+    if (!reason.isEmpty())
+        tip += QLatin1Char('\n') + QCoreApplication::translate("KeyList", "Cannot encrypt: %1").arg(reason);
+    return tip;
+}
