@@ -163,12 +163,51 @@ struct DecryptResult : OperationResult
     QList<SignatureInfo> signatures;
 };
 
+struct VerifyResult : OperationResult
+{
+    QList<SignatureInfo> signatures;
+    // The signed text without its signature: for a clear-signed text what stood between the
+    // armor lines, for an inline-signed message what it carried.
+    QByteArray content;
+};
+
+struct SignResult : OperationResult
+{
+    QByteArray output;
+};
+
+// Answers every request with one password: for messages protected by a password only.
+class FixedPassphrase : public PassphraseProvider
+{
+public:
+    explicit FixedPassphrase(const QByteArray &password) : m_password(password) {}
+    ~FixedPassphrase() override { m_password.fill('\0'); }
+    bool providePassphrase(const Request &, QByteArray &passphrase) override
+    {
+        passphrase = m_password;
+        return true;
+    }
+
+private:
+    QByteArray m_password;
+};
+
 KeyListResult listKeys(const RunOptions &options);
 ImportResult importKeys(const RunOptions &options, const QByteArray &keyData);
 OperationResult deleteKeys(const RunOptions &options, const QStringList &keyIds);
 EncryptResult encrypt(const RunOptions &options, const QStringList &keyIds, const QByteArray &input);
 // Decrypts and verifies; a rejected passphrase is asked again up to three times.
 DecryptResult decrypt(const RunOptions &options, const QByteArray &input);
+
+// Checks a clear-signed text or an inline-signed message.
+VerifyResult verify(const RunOptions &options, const QByteArray &input);
+// A clear-signed text, signed with the secret key of signerFingerprint.
+SignResult sign(const RunOptions &options, const QString &signerFingerprint, const QByteArray &input);
+// Encrypts for keyIds as encrypt() does and signs with the secret key of signerFingerprint.
+EncryptResult encryptAndSign(const RunOptions &options, const QStringList &keyIds, const QString &signerFingerprint,
+                             const QByteArray &input);
+// A message protected by a password only; the password is what options.passphrase answers.
+EncryptResult encryptSymmetric(const RunOptions &options, const QByteArray &input);
 
 // GPGME's text for an error, decoded from the locale's encoding.
 QString errorString(gpgme_error_t err);

@@ -71,5 +71,7 @@ gpgme_error_t newOutputData(GpgmeData &data, LimitedSink &sink);
 QString fromEngine(const char *text);
 // Looks a key up by id or fingerprint; null when the keyring does not have it.
 GpgmeKey findKey(gpgme_ctx_t ctx, const QString &id, bool secret = false);
+// The signatures of the last verification on ctx, with the signers' names from the keyring.
+void collectSignatures(gpgme_ctx_t ctx, QList<SignatureInfo> &signatures);
 
 } // namespace velmora

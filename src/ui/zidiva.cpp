@@ -128,6 +128,8 @@ void ZidIva::createActions()
     aboutAct = makeAction(this, "aboutAct", tr("&About"), icon("help.png"), QString(),
                           tr("Show the application's About box"));
     connect(aboutAct, &QAction::triggered, this, &ZidIva::about);
+
+    createSignActions();
 }
 
 void ZidIva::createMenus()
@@ -152,6 +154,7 @@ void ZidIva::createMenus()
     menu->addSeparator();
     menu->addAction(importFromFileAct);
     menu->addAction(importFromEditAct);
+    addSignActions(menu);
 
     menu = menuBar()->addMenu(tr("&Help"));
     menu->addAction(aboutAct);

@@ -24,6 +24,8 @@ void ZidIva::encrypt()
 
 void ZidIva::decrypt()
 {
+    if (decryptBlocks())
+        return;
     QByteArray out;
     const QByteArray in = editorBytes();
     (void)cryptContext->decrypt(in, out);
@@ -45,13 +47,13 @@ void ZidIva::importKeyFromFile()
         qDebug() << tr("couldn't open file: ") + fileName;
         return;
     }
-    cryptContext->importKey(file.readAll());
+    cryptContext->importKey(keyData(file.readAll()));
     keyList->refresh();
 }
 
 void ZidIva::importKeyFromEdit()
 {
-    cryptContext->importKey(editorBytes());
+    cryptContext->importKey(keyData(editorBytes()));
     keyList->refresh();
 }
 

@@ -121,7 +121,8 @@ void TestZidIva::actions()
     QFETCH(QString, shortcut);
     QFETCH(QString, statusTip);
 
-    QCOMPARE(window->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly).size(), 14);
+    // The original fourteen and Verify, Sign, Encrypt and Sign, Encrypt with Password.
+    QCOMPARE(window->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly).size(), 18);
     QAction *act = action(name);
     QVERIFY(act);
     QCOMPARE(act->text(), text);
@@ -183,7 +184,9 @@ void TestZidIva::menus_data()
                                                           QStringLiteral("pasteAct"), QStringLiteral("selectAllAct")};
     QTest::newRow("Crypt") << 2 << QStringLiteral("&Crypt")
                            << QStringList{QStringLiteral("encryptAct"), QStringLiteral("decryptAct"), sep,
-                                          QStringLiteral("importFromFileAct"), QStringLiteral("importFromEditAct")};
+                                          QStringLiteral("importFromFileAct"), QStringLiteral("importFromEditAct"),
+                                          sep, QStringLiteral("verifyAct"), QStringLiteral("signAct"),
+                                          QStringLiteral("encryptSignAct"), QStringLiteral("encryptPasswordAct")};
     QTest::newRow("Help") << 3 << QStringLiteral("&Help") << QStringList{QStringLiteral("aboutAct")};
 }
 
@@ -295,7 +298,7 @@ void TestZidIva::missingIconsDirectory()
     QVERIFY(bare.isValid());
     ZidIva plain(bare.appDir());
     const QList<QAction *> acts = plain.findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly);
-    QCOMPARE(acts.size(), 14);
+    QCOMPARE(acts.size(), 18);
     for (QAction *act : acts)
         QVERIFY2(act->icon().isNull(), qPrintable(act->objectName()));
     plain.show();
