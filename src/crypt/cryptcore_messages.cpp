@@ -76,6 +76,9 @@ void collectSignatures(gpgme_ctx_t ctx, QList<SignatureInfo> &signatures)
             info.name = fromEngine(key->uids->name);
             info.email = fromEngine(key->uids->email);
         }
+        // A bad signature names only its key id; the fingerprint is what a user can compare.
+        if (key && key->fpr)
+            info.fingerprint = fromEngine(key->fpr);
     }
 }
 
