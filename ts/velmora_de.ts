@@ -85,8 +85,8 @@
         <translation>Die Signatur von %1 wurde mit einem widerrufenen Schlüssel erstellt: Vertrauen Sie ihr nicht. Schlüssel %2.</translation>
     </message>
     <message>
-        <source>The signature by key %1 could not be checked: %2.</source>
-        <translation>Die Signatur von Schlüssel %1 konnte nicht geprüft werden: %2.</translation>
+        <source>The signature by %1, key %2, could not be checked: %3.</source>
+        <translation>Die Signatur von %1, Schlüssel %2, konnte nicht geprüft werden: %3.</translation>
     </message>
     <message>
         <source>BAD signature by %1, key %2: the text was changed after it was signed. Do not trust it.</source>

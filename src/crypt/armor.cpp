@@ -80,7 +80,8 @@ bool unquote(QStringView line, const Quoting &q, QStringView &rest)
     }
     if (q.depth > 0 && i < line.size() && line.at(i) == QLatin1Char(' '))
         ++i;
-    for (qsizetype n = 0; n < q.indent && i < line.size() && (line.at(i) == QLatin1Char(' ') || line.at(i) == QLatin1Char('\t')); ++n)
+    for (qsizetype n = 0;
+         n < q.indent && i < line.size() && (line.at(i) == QLatin1Char(' ') || line.at(i) == QLatin1Char('\t')); ++n)
         ++i;
     rest = line.mid(i);
     return true;
@@ -115,7 +116,8 @@ QList<ArmorBlock> findArmorBlocks(const QString &text)
         block.start = lines.at(first).start + begin.capturedLength(1);
         const Quoting quoting = quotingOf(block.prefix);
         // A clear-signed text ends with the armor of its signature.
-        const QString endKind = block.kind == QLatin1String("SIGNED MESSAGE") ? QStringLiteral("SIGNATURE") : block.kind;
+        const QString endKind =
+            block.kind == QLatin1String("SIGNED MESSAGE") ? QStringLiteral("SIGNATURE") : block.kind;
         const QString endLine = QStringLiteral("-----END PGP ") + endKind + QStringLiteral("-----");
 
         QString cleaned = QStringLiteral("-----BEGIN PGP ") + block.kind + QStringLiteral("-----\n");
@@ -134,7 +136,10 @@ QList<ArmorBlock> findArmorBlocks(const QString &text)
         }
         if (last < 0)
             continue;
-        block.length = lines.at(last).start + trimmedEnd(QStringView(text).mid(lines.at(last).start, lines.at(last).end - lines.at(last).start)).size() - block.start;
+        block.length =
+            lines.at(last).start +
+            trimmedEnd(QStringView(text).mid(lines.at(last).start, lines.at(last).end - lines.at(last).start)).size() -
+            block.start;
         block.cleaned = cleaned.toUtf8();
         blocks.append(block);
         first = last;

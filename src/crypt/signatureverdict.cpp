@@ -59,31 +59,44 @@ SignatureVerdict signatureVerdict(const SignatureInfo &signature)
     const QString fpr = spacedFingerprint(signature.fingerprint);
     switch (verdict.kind) {
     case SignatureKind::Good:
-        verdict.text = QCoreApplication::translate("SignatureVerdict", "Good signature by %1, key %2.").arg(signer(signature), fpr);
+        verdict.text = QCoreApplication::translate("SignatureVerdict", "Good signature by %1, key %2.")
+                           .arg(signer(signature), fpr);
         break;
     case SignatureKind::Unverified:
-        verdict.text = QCoreApplication::translate("SignatureVerdict", "The signature by %1 is correct, but nothing shows that the key belongs to that person: "
-                          "compare its fingerprint %2 with the one the signer gave you.")
+        verdict.text = QCoreApplication::translate(
+                           "SignatureVerdict",
+                           "The signature by %1 is correct, but nothing shows that the key belongs to that person: "
+                           "compare its fingerprint %2 with the one the signer gave you.")
                            .arg(signer(signature), fpr);
         break;
     case SignatureKind::MissingKey:
-        verdict.text = QCoreApplication::translate("SignatureVerdict", "The signer's key %1 is not in the keyring, so the signature cannot be checked. "
-                          "Import that key (Import Key From File or From Editor) and verify again.")
-                           .arg(fpr);
+        verdict.text =
+            QCoreApplication::translate(
+                "SignatureVerdict", "The signer's key %1 is not in the keyring, so the signature cannot be checked. "
+                                    "Import that key (Import Key From File or From Editor) and verify again.")
+                .arg(fpr);
         break;
     case SignatureKind::Expired:
-        verdict.text = QCoreApplication::translate("SignatureVerdict", "The signature by %1 was made with a key or signature that has expired, key %2.")
-                           .arg(signer(signature), fpr);
+        verdict.text =
+            QCoreApplication::translate(
+                "SignatureVerdict", "The signature by %1 was made with a key or signature that has expired, key %2.")
+                .arg(signer(signature), fpr);
         break;
     case SignatureKind::Revoked:
-        verdict.text = QCoreApplication::translate("SignatureVerdict", "The signature by %1 was made with a revoked key: do not trust it. Key %2.")
-                           .arg(signer(signature), fpr);
+        verdict.text =
+            QCoreApplication::translate("SignatureVerdict",
+                                        "The signature by %1 was made with a revoked key: do not trust it. Key %2.")
+                .arg(signer(signature), fpr);
         break;
     case SignatureKind::Error:
-        verdict.text = QCoreApplication::translate("SignatureVerdict", "The signature by key %1 could not be checked: %2.").arg(fpr, errorString(signature.status));
+        verdict.text =
+            QCoreApplication::translate("SignatureVerdict", "The signature by %1, key %2, could not be checked: %3.")
+                .arg(signer(signature), fpr, errorString(signature.status));
         break;
     case SignatureKind::Bad:
-        verdict.text = QCoreApplication::translate("SignatureVerdict", "BAD signature by %1, key %2: the text was changed after it was signed. Do not trust it.")
+        verdict.text = QCoreApplication::translate(
+                           "SignatureVerdict",
+                           "BAD signature by %1, key %2: the text was changed after it was signed. Do not trust it.")
                            .arg(signer(signature), fpr);
         break;
     }

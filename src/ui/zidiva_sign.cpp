@@ -40,7 +40,8 @@ QString bytesToText(const QByteArray &bytes)
 {
     const qsizetype zero = bytes.indexOf('\0');
     const QByteArray shown = zero < 0 ? bytes : bytes.left(zero);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(shown);
     return utf8.hasError() ? QString::fromLatin1(shown) : text;
 }
@@ -115,8 +116,8 @@ void ZidIva::clearSignatures()
 
 QByteArray ZidIva::keyData(const QByteArray &data)
 {
-    const QList<velmora::ArmorBlock> blocks = blocksOf(
-        QString::fromUtf8(data), {QStringLiteral("PUBLIC KEY BLOCK"), QStringLiteral("PRIVATE KEY BLOCK")});
+    const QList<velmora::ArmorBlock> blocks =
+        blocksOf(QString::fromUtf8(data), {QStringLiteral("PUBLIC KEY BLOCK"), QStringLiteral("PRIVATE KEY BLOCK")});
     // Binary keys and armor the finder does not take reach the engine as they are.
     if (blocks.isEmpty())
         return data;
@@ -170,9 +171,9 @@ bool ZidIva::decryptBlocks()
             const velmora::ArmorBlock &block = blocks.at(i);
             cursor.setPosition(int(block.start));
             cursor.setPosition(int(block.start + block.length), QTextCursor::KeepAnchor);
-            cursor.insertText(velmora::replaceArmorBlocks(text.mid(block.start, block.length),
-                                                          {velmora::ArmorBlock{0, block.length, {}, block.kind, block.prefix}},
-                                                          {plain.at(i)}));
+            cursor.insertText(velmora::replaceArmorBlocks(
+                text.mid(block.start, block.length),
+                {velmora::ArmorBlock{0, block.length, {}, block.kind, block.prefix}}, {plain.at(i)}));
         }
         cursor.endEditBlock();
     }
@@ -190,9 +191,8 @@ void ZidIva::verify()
         return;
     }
     // Broken armor goes to the engine whole, which says what is wrong with it.
-    const velmora::ArmorBlock block = blocks.isEmpty()
-                                          ? velmora::ArmorBlock{0, text.size(), text.toUtf8(), QString(), QString()}
-                                          : blocks.first();
+    const velmora::ArmorBlock block =
+        blocks.isEmpty() ? velmora::ArmorBlock{0, text.size(), text.toUtf8(), QString(), QString()} : blocks.first();
     const QByteArray input = block.cleaned;
     runner->start<velmora::VerifyResult>(
         tr("Verifying the signature"), cryptContext->runOptions(),
@@ -267,8 +267,8 @@ void ZidIva::sign()
                 return;
             if (result.error) {
                 cryptContext->reportError(result.error);
-                showFailure(tr("Error signing:"), result.detail.isEmpty() ? cryptContext->errorMessage(result.error)
-                                                                          : result.detail);
+                showFailure(tr("Error signing:"),
+                            result.detail.isEmpty() ? cryptContext->errorMessage(result.error) : result.detail);
                 return;
             }
             showBytes(result.output);

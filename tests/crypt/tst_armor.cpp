@@ -46,14 +46,15 @@ void TestArmor::findBlocks_data()
 
     const QString clean = message;
     QTest::newRow("alone") << message << QStringList{QStringLiteral("MESSAGE")} << clean;
-    QTest::newRow("text before and after") << QStringLiteral("Hello,\nhere it is:\n") + message + QStringLiteral("Bye\n")
-                                           << QStringList{QStringLiteral("MESSAGE")} << clean;
+    QTest::newRow("text before and after")
+        << QStringLiteral("Hello,\nhere it is:\n") + message + QStringLiteral("Bye\n")
+        << QStringList{QStringLiteral("MESSAGE")} << clean;
     QTest::newRow("quoted once") << QStringLiteral("You wrote:\n") + quoted(message, QStringLiteral("> "))
                                  << QStringList{QStringLiteral("MESSAGE")} << clean;
     QTest::newRow("quoted twice, spaced") << quoted(quoted(message, QStringLiteral("> ")), QStringLiteral("> "))
                                           << QStringList{QStringLiteral("MESSAGE")} << clean;
-    QTest::newRow("quoted three times, packed") << quoted(message, QStringLiteral(">>> "))
-                                                << QStringList{QStringLiteral("MESSAGE")} << clean;
+    QTest::newRow("quoted three times, packed")
+        << quoted(message, QStringLiteral(">>> ")) << QStringList{QStringLiteral("MESSAGE")} << clean;
     QTest::newRow("CRLF") << QString(message).replace(QLatin1Char('\n'), QStringLiteral("\r\n"))
                           << QStringList{QStringLiteral("MESSAGE")} << clean;
     QTest::newRow("trailing blanks") << QString(message).replace(QLatin1Char('\n'), QStringLiteral(" \t\n"))
@@ -76,7 +77,8 @@ void TestArmor::findBlocks_data()
                                               "-----END PGP SIGNATURE-----\n");
     QTest::newRow("signed text, quoted") << quoted(signedText, QStringLiteral("> "))
                                          << QStringList{QStringLiteral("SIGNED MESSAGE")} << signedText;
-    const QString key = QStringLiteral("-----BEGIN PGP PUBLIC KEY BLOCK-----\n\nmDMEZ\n-----END PGP PUBLIC KEY BLOCK-----\n");
+    const QString key =
+        QStringLiteral("-----BEGIN PGP PUBLIC KEY BLOCK-----\n\nmDMEZ\n-----END PGP PUBLIC KEY BLOCK-----\n");
     QTest::newRow("key and message") << key + message
                                      << QStringList{QStringLiteral("PUBLIC KEY BLOCK"), QStringLiteral("MESSAGE")}
                                      << key;

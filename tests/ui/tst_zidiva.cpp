@@ -182,11 +182,16 @@ void TestZidIva::menus_data()
     QTest::newRow("Edit, Copy before Cut") << 1 << QStringLiteral("&Edit")
                                            << QStringList{QStringLiteral("copyAct"), QStringLiteral("cutAct"),
                                                           QStringLiteral("pasteAct"), QStringLiteral("selectAllAct")};
-    QTest::newRow("Crypt") << 2 << QStringLiteral("&Crypt")
-                           << QStringList{QStringLiteral("encryptAct"), QStringLiteral("decryptAct"), sep,
-                                          QStringLiteral("importFromFileAct"), QStringLiteral("importFromEditAct"),
-                                          sep, QStringLiteral("verifyAct"), QStringLiteral("signAct"),
-                                          QStringLiteral("encryptSignAct"), QStringLiteral("encryptPasswordAct")};
+    QTest::newRow("Crypt") << 2 << QStringLiteral("&Crypt") << QStringList{QStringLiteral("encryptAct"),
+                                                                           QStringLiteral("decryptAct"),
+                                                                           sep,
+                                                                           QStringLiteral("importFromFileAct"),
+                                                                           QStringLiteral("importFromEditAct"),
+                                                                           sep,
+                                                                           QStringLiteral("verifyAct"),
+                                                                           QStringLiteral("signAct"),
+                                                                           QStringLiteral("encryptSignAct"),
+                                                                           QStringLiteral("encryptPasswordAct")};
     QTest::newRow("Help") << 3 << QStringLiteral("&Help") << QStringList{QStringLiteral("aboutAct")};
 }
 

@@ -113,9 +113,9 @@ QByteArray TestZidIvaSign::clearSigned(const QString &signer, const QByteArray &
 QByteArray TestZidIvaSign::encryptSigned(const QString &signer, const TestHome *where, const QStringList &extra) const
 {
     return run(extra + QStringList{QStringLiteral("--passphrase"), QString(), QStringLiteral("--armor"),
-                                   QStringLiteral("--trust-model"), QStringLiteral("always"), QStringLiteral("--recipient"),
-                                   rita, QStringLiteral("--local-user"), signer, QStringLiteral("--sign"),
-                                   QStringLiteral("--encrypt")},
+                                   QStringLiteral("--trust-model"), QStringLiteral("always"),
+                                   QStringLiteral("--recipient"), rita, QStringLiteral("--local-user"), signer,
+                                   QStringLiteral("--sign"), QStringLiteral("--encrypt")},
                text.toUtf8(), where);
 }
 
@@ -126,7 +126,9 @@ void TestZidIvaSign::initTestCase()
     outside = std::make_unique<TestHome>();
     QVERIFY(home->isValid() && outside->isValid());
     // The keyring's agent configuration (no passphrase cache) before any gpg command starts the agent.
-    { CryptContext configure(home->appDir()); }
+    {
+        CryptContext configure(home->appDir());
+    }
     QVERIFY(home->importKeys({TestKeys::aliceFile, TestKeys::bobFile, TestKeys::carolFile}));
     const QString past = QStringLiteral("--faked-system-time");
     const auto generate = [&](const TestHome &where, const QString &uid, const QStringList &extra, const QString &algo,
@@ -140,8 +142,9 @@ void TestZidIvaSign::initTestCase()
         return fingerprintOf(where, uid);
     };
     // Made in 2020 so that the expired key's messages can be encrypted for it.
-    rita = generate(*home, QStringLiteral("Rita Recipient <rita@example.org>"), {past, QStringLiteral("20200101T000000")},
-                    QStringLiteral("default"), QStringLiteral("default"), QStringLiteral("0"));
+    rita =
+        generate(*home, QStringLiteral("Rita Recipient <rita@example.org>"), {past, QStringLiteral("20200101T000000")},
+                 QStringLiteral("default"), QStringLiteral("default"), QStringLiteral("0"));
     gina = generate(*home, QStringLiteral("Gina Good <gina@example.org>"), {}, QStringLiteral("ed25519"),
                     QStringLiteral("sign"), QStringLiteral("0"));
     eve = generate(*home, QStringLiteral("Eve Expired <eve@example.org>"), {past, QStringLiteral("20200101T000000")},
@@ -199,19 +202,21 @@ void TestZidIvaSign::verdicts_data()
     QTest::newRow("good, encrypted") << encryptSigned(gina) << decrypt << QStringLiteral("good") << ginaShown;
     QTest::newRow("not certified") << clearSigned(bob, text.toUtf8()) << verify << QStringLiteral("unverified")
                                    << bobShown;
-    QTest::newRow("not certified, encrypted") << encryptSigned(bob) << decrypt << QStringLiteral("unverified")
-                                              << bobShown;
+    QTest::newRow("not certified, encrypted")
+        << encryptSigned(bob) << decrypt << QStringLiteral("unverified") << bobShown;
     QTest::newRow("bad") << bad << verify << QStringLiteral("bad") << ginaShown;
     QTest::newRow("unknown signer") << clearSigned(oscar, text.toUtf8(), outside.get()) << verify
                                     << QStringLiteral("missing-key") << QStringList{spaced(oscar)};
     QTest::newRow("unknown signer, encrypted") << encryptSigned(oscar, outside.get()) << decrypt
                                                << QStringLiteral("missing-key") << QStringList{spaced(oscar)};
     const QStringList eveShown{QStringLiteral("Eve Expired"), spaced(eve)};
-    QTest::newRow("expired") << made.value(QStringLiteral("expired")) << verify << QStringLiteral("expired") << eveShown;
+    QTest::newRow("expired") << made.value(QStringLiteral("expired")) << verify << QStringLiteral("expired")
+                             << eveShown;
     QTest::newRow("expired, encrypted") << made.value(QStringLiteral("expired, encrypted")) << decrypt
                                         << QStringLiteral("expired") << eveShown;
     const QStringList rexShown{QStringLiteral("Rex Revoked"), spaced(rex)};
-    QTest::newRow("revoked") << made.value(QStringLiteral("revoked")) << verify << QStringLiteral("revoked") << rexShown;
+    QTest::newRow("revoked") << made.value(QStringLiteral("revoked")) << verify << QStringLiteral("revoked")
+                             << rexShown;
     QTest::newRow("revoked, encrypted") << made.value(QStringLiteral("revoked, encrypted")) << decrypt
                                         << QStringLiteral("revoked") << rexShown;
 
@@ -225,9 +230,9 @@ void TestZidIvaSign::verdicts_data()
     const QByteArray both = good.left(good.indexOf("-----BEGIN PGP SIGNATURE-----")) +
                             "-----BEGIN PGP SIGNATURE-----\n\n" + packets.toBase64() +
                             "\n-----END PGP SIGNATURE-----\n";
-    QTest::newRow("two signatures, one bad") << both << verify << QStringLiteral("bad")
-                                             << QStringList{QStringLiteral("Gina Good"), QStringLiteral("BAD"),
-                                                            spaced(bob)};
+    QTest::newRow("two signatures, one bad")
+        << both << verify << QStringLiteral("bad")
+        << QStringList{QStringLiteral("Gina Good"), QStringLiteral("BAD"), spaced(bob)};
 }
 
 void TestZidIvaSign::verdicts()
@@ -276,8 +281,8 @@ void TestZidIvaSign::signOutputs_data()
     QTest::newRow("sign, no password") << QStringLiteral("signAct") << TestKeys::bob << QString();
     QTest::newRow("sign, password") << QStringLiteral("signAct") << TestKeys::alice << TestKeys::alicePass;
     QTest::newRow("encrypt and sign") << QStringLiteral("encryptSignAct") << TestKeys::bob << QString();
-    QTest::newRow("encrypt and sign, password") << QStringLiteral("encryptSignAct") << TestKeys::alice
-                                                << TestKeys::alicePass;
+    QTest::newRow("encrypt and sign, password")
+        << QStringLiteral("encryptSignAct") << TestKeys::alice << TestKeys::alicePass;
 }
 
 void TestZidIvaSign::signOutputs()
@@ -366,8 +371,9 @@ void TestZidIvaSign::passwordOnly()
         w.trigger("encryptPasswordAct");
         QTRY_VERIFY(w.idle() && w.edit->toPlainText().startsWith(QLatin1String("-----BEGIN PGP MESSAGE-----")));
         QByteArray out;
-        QCOMPARE(home->gpg(withPassword + QStringList{QStringLiteral("--decrypt")}, w.edit->toPlainText().toUtf8(), &out),
-                 0);
+        QCOMPARE(
+            home->gpg(withPassword + QStringList{QStringLiteral("--decrypt")}, w.edit->toPlainText().toUtf8(), &out),
+            0);
         QCOMPARE(QString::fromUtf8(out), text);
         return;
     }
@@ -409,10 +415,10 @@ void TestZidIvaSign::mangledMessages_data()
     QTest::addColumn<QString>("expected");
 
     const QString plain = QStringLiteral("secret line\n");
-    const QString message = QString::fromUtf8(
-        run({QStringLiteral("--armor"), QStringLiteral("--trust-model"), QStringLiteral("always"),
-             QStringLiteral("--recipient"), TestKeys::bob, QStringLiteral("--encrypt")},
-            plain.toUtf8()));
+    const QString message =
+        QString::fromUtf8(run({QStringLiteral("--armor"), QStringLiteral("--trust-model"), QStringLiteral("always"),
+                               QStringLiteral("--recipient"), TestKeys::bob, QStringLiteral("--encrypt")},
+                              plain.toUtf8()));
     const auto quote = [](const QString &block, const QString &prefix) {
         QStringList lines = block.split(QLatin1Char('\n'));
         lines.removeLast();
@@ -425,10 +431,12 @@ void TestZidIvaSign::mangledMessages_data()
                                  << QStringLiteral("Tom wrote:\n> secret line\nThanks!\n");
     QTest::newRow("quoted twice") << quote(quote(message, QStringLiteral("> ")), QStringLiteral("> "))
                                   << QStringLiteral("> > secret line\n");
-    QTest::newRow("quoted three times") << quote(message, QStringLiteral(">>> ")) << QStringLiteral(">>> secret line\n");
+    QTest::newRow("quoted three times") << quote(message, QStringLiteral(">>> "))
+                                        << QStringLiteral(">>> secret line\n");
     QTest::newRow("CRLF") << QString(message).replace(QLatin1Char('\n'), QStringLiteral("\r\n")) << plain;
     QTest::newRow("indented, trailing blanks")
-        << QStringLiteral("Here:\n") + quote(message, QStringLiteral("    ")).replace(QLatin1Char('\n'), QStringLiteral("  \n"))
+        << QStringLiteral("Here:\n") +
+               quote(message, QStringLiteral("    ")).replace(QLatin1Char('\n'), QStringLiteral("  \n"))
         << QStringLiteral("Here:\n    secret line  \n");
     QTest::newRow("text before and after") << QStringLiteral("Before\n\n") + message + QStringLiteral("\nAfter\n")
                                            << QStringLiteral("Before\n\nsecret line\n\nAfter\n");
