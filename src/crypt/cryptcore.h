@@ -166,8 +166,7 @@ struct DecryptResult : OperationResult
 struct VerifyResult : OperationResult
 {
     QList<SignatureInfo> signatures;
-    // The signed text without its signature: for a clear-signed text what stood between the
-    // armor lines, for an inline-signed message what it carried.
+    // What an inline-signed message carried; empty for a clear-signed text, which is readable as it is.
     QByteArray content;
 };
 

@@ -1,5 +1,9 @@
 #include "cryptcore_p.h"
 
+#include <QByteArrayView>
+
+#include <cctype>
+
 namespace velmora {
 
 namespace {
@@ -30,7 +34,16 @@ VerifyResult verify(const RunOptions &options, const QByteArray &input)
     sink.limit = options.outputLimit;
     if ((result.error = newInputData(signature, input)) || (result.error = newOutputData(content, sink)))
         return result;
-    result.error = ctx.finish(gpgme_op_verify(ctx.get(), signature.get(), nullptr, content.get()));
+    useLargeBuffers(signature);
+    useLargeBuffers(content);
+    // A clear-signed text is its own content: the engine need not copy it back.
+    qsizetype first = 0;
+    while (first < input.size() && std::isspace(static_cast<unsigned char>(input.at(first))))
+        ++first;
+    const bool clearSigned = QByteArrayView(input).sliced(first).startsWith("-----BEGIN PGP SIGNED MESSAGE-----");
+    result.error = ctx.finish(runWithLargePipes(ctx, [&] {
+        return gpgme_op_verify_start(ctx.get(), signature.get(), nullptr, clearSigned ? nullptr : content.get());
+    }));
     if (sink.exceeded) {
         result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_TOO_LARGE);
         result.outputTooLarge = true;
@@ -67,7 +80,10 @@ SignResult sign(const RunOptions &options, const QString &signerFingerprint, con
     sink.limit = qMax(options.outputLimit, qint64(input.size()) * 2 + 65536);
     if ((result.error = newInputData(plain, input)) || (result.error = newOutputData(signedText, sink)))
         return result;
-    result.error = ctx.finish(gpgme_op_sign(ctx.get(), plain.get(), signedText.get(), GPGME_SIG_MODE_CLEAR));
+    useLargeBuffers(plain);
+    useLargeBuffers(signedText);
+    result.error = ctx.finish(runWithLargePipes(
+        ctx, [&] { return gpgme_op_sign_start(ctx.get(), plain.get(), signedText.get(), GPGME_SIG_MODE_CLEAR); }));
     if (gpgme_err_code(result.error) == GPG_ERR_BAD_PASSPHRASE && options.passphrase)
         options.passphrase->passphraseRejected();
     if (const gpgme_sign_result_t r = gpgme_op_sign_result(ctx.get())) {
@@ -93,10 +109,13 @@ EncryptResult encryptSymmetric(const RunOptions &options, const QByteArray &inpu
     sink.limit = qMax(options.outputLimit, qint64(input.size()) * 2 + 65536);
     if ((result.error = newInputData(plain, input)) || (result.error = newOutputData(cipher, sink)))
         return result;
+    useLargeBuffers(plain);
+    useLargeBuffers(cipher);
     // No recipients: the password alone protects the message, and gpg.conf adds no keys to it.
     const gpgme_encrypt_flags_t flags =
         gpgme_encrypt_flags_t(GPGME_ENCRYPT_SYMMETRIC | GPGME_ENCRYPT_ALWAYS_TRUST | GPGME_ENCRYPT_NO_ENCRYPT_TO);
-    result.error = ctx.finish(gpgme_op_encrypt(ctx.get(), nullptr, flags, plain.get(), cipher.get()));
+    result.error = ctx.finish(runWithLargePipes(
+        ctx, [&] { return gpgme_op_encrypt_start(ctx.get(), nullptr, flags, plain.get(), cipher.get()); }));
     checkOutput(result, sink, "The engine produced no encrypted message.");
     if (result.error)
         return result;
