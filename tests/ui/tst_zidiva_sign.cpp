@@ -230,6 +230,11 @@ void TestZidIvaSign::verdicts_data()
     const QByteArray both = good.left(good.indexOf("-----BEGIN PGP SIGNATURE-----")) +
                             "-----BEGIN PGP SIGNATURE-----\n\n" + packets.toBase64() +
                             "\n-----END PGP SIGNATURE-----\n";
+    // An inline-signed message is opened as a decryption would.
+    QTest::newRow("inline-signed") << run({QStringLiteral("--passphrase"), QString(), QStringLiteral("--local-user"),
+                                           gina, QStringLiteral("--armor"), QStringLiteral("--sign")},
+                                          text.toUtf8())
+                                   << verify << QStringLiteral("good") << ginaShown;
     QTest::newRow("two signatures, one bad")
         << both << verify << QStringLiteral("bad")
         << QStringList{QStringLiteral("Gina Good"), QStringLiteral("BAD"), spaced(bob)};
@@ -255,7 +260,7 @@ void TestZidIvaSign::verdicts()
     QVERIFY(answerer.unexpected().isEmpty());
     QCOMPARE(w.window.centralWidget(), static_cast<QWidget *>(w.edit));
     // A clear-signed text stays; a message shows what it carried. The verdict is never part of it.
-    if (command == QLatin1String("decryptAct"))
+    if (command == QLatin1String("decryptAct") || input.startsWith("-----BEGIN PGP MESSAGE-----"))
         QCOMPARE(w.edit->toPlainText(), text);
     else
         QCOMPARE(w.edit->toPlainText(), QString::fromUtf8(input));
@@ -455,6 +460,12 @@ void TestZidIvaSign::mangledMessages()
     QTRY_VERIFY(w.idle());
     QVERIFY(answerer.unexpected().isEmpty());
     QCOMPARE(w.edit->toPlainText(), expected);
+    // Messages inside other text are replaced in one step that one undo takes back.
+    if (expected != QLatin1String("secret line\n")) {
+        QVERIFY(w.edit->document()->isUndoAvailable());
+        w.edit->undo();
+        QCOMPARE(w.edit->toPlainText(), input);
+    }
 }
 
 void TestZidIvaSign::noMessage()
