@@ -34,7 +34,6 @@ VerifyResult verify(const RunOptions &options, const QByteArray &input)
     sink.limit = options.outputLimit;
     if ((result.error = newInputData(signature, input)) || (result.error = newOutputData(content, sink)))
         return result;
-    useLargeBuffers(signature);
     useLargeBuffers(content);
     // A clear-signed text is its own content: the engine need not copy it back.
     qsizetype first = 0;
@@ -80,7 +79,6 @@ SignResult sign(const RunOptions &options, const QString &signerFingerprint, con
     sink.limit = qMax(options.outputLimit, qint64(input.size()) * 2 + 65536);
     if ((result.error = newInputData(plain, input)) || (result.error = newOutputData(signedText, sink)))
         return result;
-    useLargeBuffers(plain);
     useLargeBuffers(signedText);
     result.error = ctx.finish(runWithLargePipes(
         ctx, [&] { return gpgme_op_sign_start(ctx.get(), plain.get(), signedText.get(), GPGME_SIG_MODE_CLEAR); }));
@@ -109,7 +107,6 @@ EncryptResult encryptSymmetric(const RunOptions &options, const QByteArray &inpu
     sink.limit = qMax(options.outputLimit, qint64(input.size()) * 2 + 65536);
     if ((result.error = newInputData(plain, input)) || (result.error = newOutputData(cipher, sink)))
         return result;
-    useLargeBuffers(plain);
     useLargeBuffers(cipher);
     // No recipients: the password alone protects the message, and gpg.conf adds no keys to it.
     const gpgme_encrypt_flags_t flags =
