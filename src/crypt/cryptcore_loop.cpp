@@ -99,7 +99,8 @@ gpgme_error_t runWithLargePipes(OperationContext &ctx, const std::function<gpgme
             gpgme_cancel(ctx.get());
             break;
         }
-        // The cancellation's own call only reaches GPGME's loop, not this one.
+        // The cancellation reaches GPGME when it next serves the engine; an engine busy without
+        // a word is ended from here.
         if (!cancelled && ctx.options().cancel && ctx.options().cancel->isCancelled()) {
             cancelled = true;
             gpgme_cancel(ctx.get());
