@@ -295,6 +295,66 @@ int main(int argc, char **argv)
         Bench::stopAgent(layout.path(theirs));
     }
 
+    // sign-10mb: a clear-signed text with the key that needs no password.
+    QByteArray clearSigned;
+    report("sign-10mb",
+           {nullptr,
+            [&] {
+                velmora::SignResult result = velmora::sign(ctx.runOptions(), keyId, text);
+                if (!result.ok())
+                    fail("velmora::sign failed");
+                clearSigned = std::move(result.output);
+            }},
+           {nullptr, [&] {
+                if (Bench::gpg(home, {QStringLiteral("--local-user"), keyId, QStringLiteral("--clearsign"),
+                                      QStringLiteral("-o"), outFile, plainFile}) != 0)
+                    fail("gpg --clearsign failed");
+            }});
+
+    // verify-10mb: the same clear-signed text on both sides.
+    if (wanted("verify-10mb")) {
+        if (clearSigned.isEmpty())
+            clearSigned = velmora::sign(ctx.runOptions(), keyId, text).output;
+        const QString signedFile = layout.path(QStringLiteral("signed.asc"));
+        QFile file(signedFile);
+        if (clearSigned.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(clearSigned) != clearSigned.size())
+            fail("cannot write the signed text");
+        file.close();
+        report("verify-10mb",
+               {nullptr,
+                [&] {
+                    const velmora::VerifyResult result = velmora::verify(ctx.runOptions(), clearSigned);
+                    if (!result.ok() || result.signatures.size() != 1 || result.signatures.first().status != 0)
+                        fail("velmora::verify did not find the good signature");
+                }},
+               {nullptr, [&] {
+                    if (Bench::gpg(home, {QStringLiteral("--verify"), signedFile}) != 0)
+                        fail("gpg --verify failed");
+                }});
+    }
+    clearSigned.clear();
+
+    // symmetric-10mb: a password-only message; the password is the bench's own, not anyone's secret.
+    if (wanted("symmetric-10mb")) {
+        const QByteArray password = QByteArrayLiteral("bench-password");
+        velmora::FixedPassphrase provider(password);
+        velmora::RunOptions options = ctx.runOptions();
+        options.passphrase = &provider;
+        report("symmetric-10mb",
+               {nullptr,
+                [&] {
+                    if (!velmora::encryptSymmetric(options, text).ok())
+                        fail("velmora::encryptSymmetric failed");
+                }},
+               {nullptr, [&] {
+                    if (Bench::gpg(home, {QStringLiteral("--pinentry-mode"), QStringLiteral("loopback"),
+                                          QStringLiteral("--passphrase"), QString::fromLatin1(password),
+                                          QStringLiteral("--armor"), QStringLiteral("--symmetric"),
+                                          QStringLiteral("-o"), cipherFile, plainFile}) != 0)
+                        fail("gpg --symmetric failed");
+                }});
+    }
+
     // startup: construct and show the window, with its first paint.
     // The window is torn down before the next run, outside the timing.
     std::unique_ptr<ZidIva> started;

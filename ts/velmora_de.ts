@@ -394,6 +394,71 @@
     </message>
 </context>
 <context>
+    <name>PasswordDialog</name>
+    <message>
+        <source>Encrypt with Password</source>
+        <translation>Mit Passwort verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Anyone who knows this password can read the message.</source>
+        <translation>Wer dieses Passwort kennt, kann die Nachricht lesen.</translation>
+    </message>
+    <message>
+        <source>The passwords do not match.</source>
+        <translation>Die Passwörter stimmen nicht überein.</translation>
+    </message>
+    <message>
+        <source>&amp;Password:</source>
+        <translation>&amp;Passwort:</translation>
+    </message>
+    <message>
+        <source>&amp;Repeat:</source>
+        <translation>&amp;Wiederholen:</translation>
+    </message>
+</context>
+<context>
+    <name>SignatureStatus</name>
+    <message>
+        <source>Hide the signature check</source>
+        <translation>Signaturprüfung ausblenden</translation>
+    </message>
+</context>
+<context>
+    <name>SignatureVerdict</name>
+    <message>
+        <source>an unknown signer</source>
+        <translation>einem unbekannten Unterzeichner</translation>
+    </message>
+    <message>
+        <source>Good signature by %1, key %2.</source>
+        <translation>Gültige Signatur von %1, Schlüssel %2.</translation>
+    </message>
+    <message>
+        <source>The signature by %1 is correct, but nothing shows that the key belongs to that person: compare its fingerprint %2 with the one the signer gave you.</source>
+        <translation>Die Signatur von %1 ist korrekt, aber nichts belegt, dass der Schlüssel dieser Person gehört: Vergleichen Sie seinen Fingerabdruck %2 mit dem, den der Unterzeichner Ihnen gegeben hat.</translation>
+    </message>
+    <message>
+        <source>The signer&apos;s key %1 is not in the keyring, so the signature cannot be checked. Import that key (Import Key From File or From Editor) and verify again.</source>
+        <translation>Der Schlüssel %1 des Unterzeichners ist nicht im Schlüsselbund, daher kann die Signatur nicht geprüft werden. Importieren Sie diesen Schlüssel (Schlüssel aus Datei oder aus Editor importieren) und prüfen Sie erneut.</translation>
+    </message>
+    <message>
+        <source>The signature by %1 was made with a key or signature that has expired, key %2.</source>
+        <translation>Die Signatur von %1 wurde mit einem abgelaufenen Schlüssel erstellt oder ist selbst abgelaufen, Schlüssel %2.</translation>
+    </message>
+    <message>
+        <source>The signature by %1 was made with a revoked key: do not trust it. Key %2.</source>
+        <translation>Die Signatur von %1 wurde mit einem widerrufenen Schlüssel erstellt: Vertrauen Sie ihr nicht. Schlüssel %2.</translation>
+    </message>
+    <message>
+        <source>The signature by %1, key %2, could not be checked: %3.</source>
+        <translation>Die Signatur von %1, Schlüssel %2, konnte nicht geprüft werden: %3.</translation>
+    </message>
+    <message>
+        <source>BAD signature by %1, key %2: the text was changed after it was signed. Do not trust it.</source>
+        <translation>UNGÜLTIGE Signatur von %1, Schlüssel %2: Der Text wurde nach dem Signieren verändert. Vertrauen Sie ihm nicht.</translation>
+    </message>
+</context>
+<context>
     <name>Startup</name>
     <message>
         <source>Encrypts and decrypts text with OpenPGP keys, through GnuPG.</source>
@@ -813,6 +878,98 @@ Trotzdem öffnen?</translation>
     <message>
         <source>The key could not be read: %1</source>
         <translation>Der Schlüssel konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>No OpenPGP message found in the text.</source>
+        <translation>Im Text wurde keine OpenPGP-Nachricht gefunden.</translation>
+    </message>
+    <message>
+        <source>&amp;Verify</source>
+        <translation>&amp;Prüfen</translation>
+    </message>
+    <message>
+        <source>Ctrl+Shift+V</source>
+        <translation>Ctrl+Shift+V</translation>
+    </message>
+    <message>
+        <source>Check the signature of the text</source>
+        <translation>Die Signatur des Textes prüfen</translation>
+    </message>
+    <message>
+        <source>&amp;Sign</source>
+        <translation>&amp;Signieren</translation>
+    </message>
+    <message>
+        <source>Ctrl+Shift+S</source>
+        <translation>Ctrl+Shift+S</translation>
+    </message>
+    <message>
+        <source>Sign the text with your key</source>
+        <translation>Den Text mit Ihrem Schlüssel signieren</translation>
+    </message>
+    <message>
+        <source>Encrypt and Si&amp;gn</source>
+        <translation>Verschlüsseln und si&amp;gnieren</translation>
+    </message>
+    <message>
+        <source>Ctrl+Shift+E</source>
+        <translation>Ctrl+Shift+E</translation>
+    </message>
+    <message>
+        <source>Encrypt the text for the ticked keys and sign it</source>
+        <translation>Den Text für die angehakten Schlüssel verschlüsseln und signieren</translation>
+    </message>
+    <message>
+        <source>Encrypt with &amp;Password...</source>
+        <translation>Mit &amp;Passwort verschlüsseln...</translation>
+    </message>
+    <message>
+        <source>Ctrl+Shift+P</source>
+        <translation>Ctrl+Shift+P</translation>
+    </message>
+    <message>
+        <source>Encrypt the text with a password instead of keys</source>
+        <translation>Den Text mit einem Passwort statt mit Schlüsseln verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Error verifying:</source>
+        <translation>Fehler beim Prüfen:</translation>
+    </message>
+    <message>
+        <source>Verifying the signature</source>
+        <translation>Signatur wird geprüft</translation>
+    </message>
+    <message>
+        <source>The text holds no signature to check.</source>
+        <translation>Der Text enthält keine Signatur, die sich prüfen ließe.</translation>
+    </message>
+    <message>
+        <source>Error signing:</source>
+        <translation>Fehler beim Signieren:</translation>
+    </message>
+    <message>
+        <source>There is no secret key in the keyring to sign with.</source>
+        <translation>Im Schlüsselbund gibt es keinen geheimen Schlüssel zum Signieren.</translation>
+    </message>
+    <message>
+        <source>Sign</source>
+        <translation>Signieren</translation>
+    </message>
+    <message>
+        <source>Sign with the key of:</source>
+        <translation>Signieren mit dem Schlüssel von:</translation>
+    </message>
+    <message>
+        <source>Signing</source>
+        <translation>Wird signiert</translation>
+    </message>
+    <message>
+        <source>Encrypting and signing</source>
+        <translation>Wird verschlüsselt und signiert</translation>
+    </message>
+    <message>
+        <source>Encrypting with a password</source>
+        <translation>Wird mit Passwort verschlüsselt</translation>
     </message>
 </context>
 </TS>

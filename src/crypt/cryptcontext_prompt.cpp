@@ -123,15 +123,22 @@ bool CryptContext::answerOnGuiThread(const QString &uidHint, bool previousWasBad
         label += QLatin1String("This message is protected by a password.\n");
     }
 
-    if (cachedPassphrase.isEmpty()) {
+    // Every password-only message may have a password of its own, and a key's kept passphrase
+    // is no answer for one: such a password is asked each time and never kept.
+    const bool keep = !symmetric || !uidHint.isEmpty();
+    if (!keep || cachedPassphrase.isEmpty()) {
         bool ok = false;
         QString typed = QInputDialog::getText(nullptr, QStringLiteral("Enter Password"), label, QLineEdit::Password,
                                               QString(), &ok);
-        if (ok)
+        if (ok && keep)
             cachedPassphrase = typed.toUtf8();
+        else if (ok)
+            passphrase = typed.toUtf8();
         wipe(typed);
         if (!ok)
             return false;
+        if (!keep)
+            return true;
     }
     passphrase = cachedPassphrase;
     return true;

@@ -234,6 +234,34 @@ struct KeyDetailsResult : OperationResult
     KeyDetails details;
 };
 
+struct VerifyResult : OperationResult
+{
+    QList<SignatureInfo> signatures;
+    // What an inline-signed message carried; empty for a clear-signed text, which is readable as it is.
+    QByteArray content;
+};
+
+struct SignResult : OperationResult
+{
+    QByteArray output;
+};
+
+// Answers every request with one password: for messages protected by a password only.
+class FixedPassphrase : public PassphraseProvider
+{
+public:
+    explicit FixedPassphrase(const QByteArray &password) : m_password(password) {}
+    ~FixedPassphrase() override { m_password.fill('\0'); }
+    bool providePassphrase(const Request &, QByteArray &passphrase) override
+    {
+        passphrase = m_password;
+        return true;
+    }
+
+private:
+    QByteArray m_password;
+};
+
 KeyListResult listKeys(const RunOptions &options);
 ImportResult importKeys(const RunOptions &options, const QByteArray &keyData);
 // The keys for ids or fingerprints (a subkey's id finds its key), in the order given; ids the
@@ -254,6 +282,16 @@ KeyDetailsResult keyDetails(const RunOptions &options, const QString &fingerprin
 // A user id as it may be shown: bidirectional overrides, zero-width and other format or control
 // characters and line breaks become a visible mark, so a key cannot pose as another one.
 QString displaySafe(const QString &text);
+
+// Checks a clear-signed text or an inline-signed message.
+VerifyResult verify(const RunOptions &options, const QByteArray &input);
+// A clear-signed text, signed with the secret key of signerFingerprint.
+SignResult sign(const RunOptions &options, const QString &signerFingerprint, const QByteArray &input);
+// Encrypts for keyIds as encrypt() does and signs with the secret key of signerFingerprint.
+EncryptResult encryptAndSign(const RunOptions &options, const QStringList &keyIds, const QString &signerFingerprint,
+                             const QByteArray &input);
+// A message protected by a password only; the password is what options.passphrase answers.
+EncryptResult encryptSymmetric(const RunOptions &options, const QByteArray &input);
 
 // GPGME's text for an error, decoded from the locale's encoding.
 QString errorString(gpgme_error_t err);

@@ -4,23 +4,6 @@ namespace velmora {
 
 namespace {
 
-// Answers the engine's requests for the new key's passphrase, and for the primary key's
-// passphrase when a subkey is added, with the one given.
-class FixedPassphrase : public PassphraseProvider
-{
-public:
-    explicit FixedPassphrase(const QByteArray &passphrase) : m_passphrase(passphrase) {}
-
-    bool providePassphrase(const Request &, QByteArray &passphrase) override
-    {
-        passphrase = m_passphrase;
-        return true;
-    }
-
-private:
-    const QByteArray &m_passphrase;
-};
-
 QString userIdFor(const GenerateKeyParams &params)
 {
     const QString name = params.name.trimmed();
@@ -71,6 +54,7 @@ ExportResult exportKey(const RunOptions &options, const QString &fingerprint, gp
 GenerateKeyResult generateKey(const RunOptions &options, const GenerateKeyParams &params)
 {
     GenerateKeyResult result;
+    // The engine asks for the new key's passphrase, and for the primary key's when a subkey is added.
     FixedPassphrase answer(params.passphrase);
     RunOptions own = options;
     own.passphrase = &answer;

@@ -50,6 +50,8 @@ struct IntegrityWatch
     }
 };
 
+} // namespace
+
 void collectSignatures(gpgme_ctx_t ctx, QList<SignatureInfo> &signatures)
 {
     const gpgme_verify_result_t verified = gpgme_op_verify_result(ctx);
@@ -74,12 +76,17 @@ void collectSignatures(gpgme_ctx_t ctx, QList<SignatureInfo> &signatures)
             info.name = fromEngine(key->uids->name);
             info.email = fromEngine(key->uids->email);
         }
+        // A bad signature names only its key id; the fingerprint is what a user can compare.
+        if (key && key->fpr)
+            info.fingerprint = fromEngine(key->fpr);
     }
 }
 
-} // namespace
+namespace {
 
-EncryptResult encrypt(const RunOptions &options, const QStringList &keyIds, const QByteArray &input)
+// Encrypts for keyIds; signs as well when signer names a secret key.
+EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, const QString &signer,
+                         const QByteArray &input)
 {
     EncryptResult result;
     // No recipients would make the engine encrypt with a password instead.
@@ -111,6 +118,17 @@ EncryptResult encrypt(const RunOptions &options, const QStringList &keyIds, cons
         recipients.push_back(key.get());
     recipients.push_back(nullptr);
 
+    if (!signer.isEmpty()) {
+        const GpgmeKey signingKey = findKey(ctx.get(), signer, true);
+        if (!signingKey) {
+            result.error = ctx.finish(gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_SECKEY));
+            result.detail = QStringLiteral("no secret key for ") + signer;
+            return result;
+        }
+        if ((result.error = gpgme_signers_add(ctx.get(), signingKey.get())))
+            return result;
+    }
+
     GpgmeData plain;
     GpgmeData cipher;
     LimitedSink sink;
@@ -121,7 +139,11 @@ EncryptResult encrypt(const RunOptions &options, const QStringList &keyIds, cons
     // The keyring's gpg.conf must not add recipients the user did not tick.
     const gpgme_encrypt_flags_t flags =
         gpgme_encrypt_flags_t(GPGME_ENCRYPT_ALWAYS_TRUST | GPGME_ENCRYPT_NO_ENCRYPT_TO);
-    result.error = ctx.finish(gpgme_op_encrypt(ctx.get(), recipients.data(), flags, plain.get(), cipher.get()));
+    result.error = ctx.finish(
+        signer.isEmpty() ? gpgme_op_encrypt(ctx.get(), recipients.data(), flags, plain.get(), cipher.get())
+                         : gpgme_op_encrypt_sign(ctx.get(), recipients.data(), flags, plain.get(), cipher.get()));
+    if (gpgme_err_code(result.error) == GPG_ERR_BAD_PASSPHRASE && options.passphrase)
+        options.passphrase->passphraseRejected();
     if (const gpgme_encrypt_result_t r = gpgme_op_encrypt_result(ctx.get())) {
         for (gpgme_invalid_key_t bad = r->invalid_recipients; bad; bad = bad->next)
             result.invalidRecipients.append(fromEngine(bad->fpr));
@@ -137,6 +159,24 @@ EncryptResult encrypt(const RunOptions &options, const QStringList &keyIds, cons
         return result;
     result.output = std::move(sink.bytes);
     return result;
+}
+
+} // namespace
+
+EncryptResult encrypt(const RunOptions &options, const QStringList &keyIds, const QByteArray &input)
+{
+    return encryptFor(options, keyIds, QString(), input);
+}
+
+EncryptResult encryptAndSign(const RunOptions &options, const QStringList &keyIds, const QString &signerFingerprint,
+                             const QByteArray &input)
+{
+    if (signerFingerprint.isEmpty()) {
+        EncryptResult result;
+        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_SECKEY);
+        return result;
+    }
+    return encryptFor(options, keyIds, signerFingerprint, input);
 }
 
 DecryptResult decrypt(const RunOptions &options, const QByteArray &input)

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <memory>
 
 namespace velmora {
@@ -71,5 +72,14 @@ gpgme_error_t newOutputData(GpgmeData &data, LimitedSink &sink);
 QString fromEngine(const char *text);
 // Looks a key up by id or fingerprint; null when the keyring does not have it.
 GpgmeKey findKey(gpgme_ctx_t ctx, const QString &id, bool secret = false);
+// Runs the operation that start() begins (a gpgme_op_*_start call) on an event loop of our own,
+// which gives the pipes to the engine a large buffer: large texts pass several times faster.
+gpgme_error_t runWithLargePipes(OperationContext &ctx, const std::function<gpgme_error_t()> &start);
+// Output data objects for large texts: GPGME reads them from the engine in larger pieces. Not for
+// input: a write larger than what poll() promises would block the loop while the engine waits for
+// its output to be read.
+void useLargeBuffers(const GpgmeData &data);
+// The signatures of the last verification on ctx, with the signers' names from the keyring.
+void collectSignatures(gpgme_ctx_t ctx, QList<SignatureInfo> &signatures);
 
 } // namespace velmora

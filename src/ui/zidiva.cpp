@@ -132,6 +132,7 @@ void ZidIva::createActions()
         makeAction(this, "aboutAct", tr("&About"), icon("help.png"), QString(), tr("Show the application's About box"));
     connect(aboutAct, &QAction::triggered, this, &ZidIva::about);
 
+    createSignActions();
     createKeyActions();
 }
 
@@ -157,6 +158,7 @@ void ZidIva::createMenus()
     menu->addSeparator();
     menu->addAction(importFromFileAct);
     menu->addAction(importFromEditAct);
+    addSignActions(menu);
     addKeyActions(menu);
 
     menu = menuBar()->addMenu(tr("&Help"));

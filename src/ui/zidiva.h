@@ -18,6 +18,10 @@ class QToolBar;
 class CryptContext;
 class KeyList;
 class OperationRunner;
+class SignatureStatus;
+namespace velmora {
+struct SignatureInfo;
+}
 
 // The editor window: text, key list dock and the crypt and file commands.
 class ZidIva : public QMainWindow
@@ -30,6 +34,10 @@ public:
     // Engine, keyring and icons beside appDir.
     explicit ZidIva(const QString &appDir);
     ~ZidIva() override;
+
+    // The verdict on a decryption's or verification's signatures, shown until the text changes.
+    void showSignatures(const QList<velmora::SignatureInfo> &signatures);
+    void clearSignatures();
 
 public slots:
     void encrypt();
@@ -48,6 +56,10 @@ public slots:
     void backUpSecretKey();
     void showKeyDetails();
     void showKeyDetailsFor(const QString &fingerprint);
+    void verify();
+    void sign();
+    void encryptAndSign();
+    void encryptWithPassword();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -78,6 +90,16 @@ private:
     void addKeyActions(QMenu *cryptMenu);
     // What the last import did, in a dialog that stays beside the window.
     void showImportResult(const velmora::ImportResult &result, ImportResultDialog::Source source);
+    // Signatures, password-only messages and messages inside other text (zidiva_sign.cpp).
+    void createSignActions();
+    void addSignActions(QMenu *cryptMenu);
+    // Decrypts each armored message of the text where it stands; false when the text holds only
+    // broken armor, which the engine is left to judge.
+    bool decryptBlocks();
+    // The armored key blocks of data, or data itself when it holds none.
+    static QByteArray keyData(const QByteArray &data);
+    // The secret key to sign with: the highlighted one, the only one or the user's choice; empty when none.
+    QString chooseSigner();
 
     QByteArray editorBytes() const;
     void showBytes(const QByteArray &bytes);
@@ -117,4 +139,9 @@ private:
     QAction *keyDetailsAct = nullptr;
     // Commands of later features that must wait while an operation runs.
     QList<QAction *> extraLockedActions;
+    QAction *verifyAct = nullptr;
+    QAction *signAct = nullptr;
+    QAction *encryptSignAct = nullptr;
+    QAction *encryptPasswordAct = nullptr;
+    SignatureStatus *signatureStatus = nullptr;
 };

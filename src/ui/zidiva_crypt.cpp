@@ -31,6 +31,8 @@ void ZidIva::encrypt()
 
 void ZidIva::decrypt()
 {
+    if (decryptBlocks())
+        return;
     QByteArray out;
     const QByteArray in = editorBytes();
     (void)cryptContext->decrypt(in, out);
@@ -52,14 +54,14 @@ void ZidIva::importKeyFromFile()
         qDebug() << tr("couldn't open file: ") + fileName;
         return;
     }
-    const velmora::ImportResult imported = cryptContext->importKey(file.readAll());
+    const velmora::ImportResult imported = cryptContext->importKey(keyData(file.readAll()));
     keyList->refresh();
     showImportResult(imported, ImportResultDialog::Source::File);
 }
 
 void ZidIva::importKeyFromEdit()
 {
-    const velmora::ImportResult imported = cryptContext->importKey(editorBytes());
+    const velmora::ImportResult imported = cryptContext->importKey(keyData(editorBytes()));
     keyList->refresh();
     showImportResult(imported, ImportResultDialog::Source::Text);
 }

@@ -128,8 +128,8 @@ void TestZidIva::actions()
     QFETCH(QString, shortcut);
     QFETCH(QString, statusTip);
 
-    // The original fourteen and the five key commands after them.
-    QCOMPARE(window->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly).size(), 19);
+    // The original fourteen, then Verify, Sign, Encrypt and Sign, Encrypt with Password and the five key commands.
+    QCOMPARE(window->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly).size(), 23);
     QAction *act = action(name);
     QVERIFY(act);
     QCOMPARE(act->text(), text);
@@ -192,6 +192,8 @@ void TestZidIva::menus_data()
     QTest::newRow("Crypt") << 2 << QStringLiteral("&Crypt")
                            << QStringList{QStringLiteral("encryptAct"), QStringLiteral("decryptAct"), sep,
                                           QStringLiteral("importFromFileAct"), QStringLiteral("importFromEditAct"),
+                                          sep, QStringLiteral("verifyAct"), QStringLiteral("signAct"),
+                                          QStringLiteral("encryptSignAct"), QStringLiteral("encryptPasswordAct"),
                                           sep, QStringLiteral("generateKeyAct"), QStringLiteral("exportKeyAct"),
                                           QStringLiteral("copyFingerprintAct"), QStringLiteral("backUpKeyAct"),
                                           QStringLiteral("keyDetailsAct")};
@@ -306,7 +308,7 @@ void TestZidIva::missingIconsDirectory()
     QVERIFY(bare.isValid());
     ZidIva plain(bare.appDir());
     const QList<QAction *> acts = plain.findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly);
-    QCOMPARE(acts.size(), 19); // with the five key commands
+    QCOMPARE(acts.size(), 23); // with the signature and key commands
     for (QAction *act : acts)
         QVERIFY2(act->icon().isNull(), qPrintable(act->objectName()));
     plain.show();

@@ -1,0 +1,123 @@
+#include "cryptcore_p.h"
+
+#include <QByteArrayView>
+
+#include <cctype>
+
+namespace velmora {
+
+namespace {
+
+// The engine said nothing wrong but wrote nothing either (a dry-run in gpg.conf, for one).
+void checkOutput(OperationResult &result, const LimitedSink &sink, const char *what)
+{
+    if (sink.exceeded) {
+        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_TOO_LARGE);
+        result.outputTooLarge = true;
+    } else if (!result.error && sink.bytes.isEmpty()) {
+        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_DATA);
+        result.detail = QLatin1String(what);
+    }
+}
+
+} // namespace
+
+VerifyResult verify(const RunOptions &options, const QByteArray &input)
+{
+    VerifyResult result;
+    OperationContext ctx(options);
+    if ((result.error = ctx.error()))
+        return result;
+    GpgmeData signature;
+    GpgmeData content;
+    LimitedSink sink;
+    sink.limit = options.outputLimit;
+    if ((result.error = newInputData(signature, input)) || (result.error = newOutputData(content, sink)))
+        return result;
+    useLargeBuffers(content);
+    // A clear-signed text is its own content: the engine need not copy it back.
+    qsizetype first = 0;
+    while (first < input.size() && std::isspace(static_cast<unsigned char>(input.at(first))))
+        ++first;
+    const bool clearSigned = QByteArrayView(input).sliced(first).startsWith("-----BEGIN PGP SIGNED MESSAGE-----");
+    result.error = ctx.finish(runWithLargePipes(ctx, [&] {
+        return gpgme_op_verify_start(ctx.get(), signature.get(), nullptr, clearSigned ? nullptr : content.get());
+    }));
+    if (sink.exceeded) {
+        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_TOO_LARGE);
+        result.outputTooLarge = true;
+    }
+    if (result.error)
+        return result;
+    collectSignatures(ctx.get(), result.signatures);
+    // An encrypted message is no signed one: the engine finds nothing to check in it.
+    if (result.signatures.isEmpty()) {
+        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_DATA);
+        return result;
+    }
+    result.content = std::move(sink.bytes);
+    return result;
+}
+
+SignResult sign(const RunOptions &options, const QString &signerFingerprint, const QByteArray &input)
+{
+    SignResult result;
+    OperationContext ctx(options);
+    if ((result.error = ctx.error()))
+        return result;
+    const GpgmeKey key = findKey(ctx.get(), signerFingerprint, true);
+    if (!key) {
+        result.error = ctx.finish(gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_SECKEY));
+        result.detail = QStringLiteral("no secret key for ") + signerFingerprint;
+        return result;
+    }
+    if ((result.error = gpgme_signers_add(ctx.get(), key.get())))
+        return result;
+    GpgmeData plain;
+    GpgmeData signedText;
+    LimitedSink sink;
+    sink.limit = qMax(options.outputLimit, qint64(input.size()) * 2 + 65536);
+    if ((result.error = newInputData(plain, input)) || (result.error = newOutputData(signedText, sink)))
+        return result;
+    useLargeBuffers(signedText);
+    result.error = ctx.finish(runWithLargePipes(
+        ctx, [&] { return gpgme_op_sign_start(ctx.get(), plain.get(), signedText.get(), GPGME_SIG_MODE_CLEAR); }));
+    if (gpgme_err_code(result.error) == GPG_ERR_BAD_PASSPHRASE && options.passphrase)
+        options.passphrase->passphraseRejected();
+    if (const gpgme_sign_result_t r = gpgme_op_sign_result(ctx.get())) {
+        if (!result.error && (r->invalid_signers || !r->signatures))
+            result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_UNUSABLE_SECKEY);
+    }
+    checkOutput(result, sink, "The engine produced no signed text.");
+    if (result.error)
+        return result;
+    result.output = std::move(sink.bytes);
+    return result;
+}
+
+EncryptResult encryptSymmetric(const RunOptions &options, const QByteArray &input)
+{
+    EncryptResult result;
+    OperationContext ctx(options);
+    if ((result.error = ctx.error()))
+        return result;
+    GpgmeData plain;
+    GpgmeData cipher;
+    LimitedSink sink;
+    sink.limit = qMax(options.outputLimit, qint64(input.size()) * 2 + 65536);
+    if ((result.error = newInputData(plain, input)) || (result.error = newOutputData(cipher, sink)))
+        return result;
+    useLargeBuffers(cipher);
+    // No recipients: the password alone protects the message, and gpg.conf adds no keys to it.
+    const gpgme_encrypt_flags_t flags =
+        gpgme_encrypt_flags_t(GPGME_ENCRYPT_SYMMETRIC | GPGME_ENCRYPT_ALWAYS_TRUST | GPGME_ENCRYPT_NO_ENCRYPT_TO);
+    result.error = ctx.finish(runWithLargePipes(
+        ctx, [&] { return gpgme_op_encrypt_start(ctx.get(), nullptr, flags, plain.get(), cipher.get()); }));
+    checkOutput(result, sink, "The engine produced no encrypted message.");
+    if (result.error)
+        return result;
+    result.output = std::move(sink.bytes);
+    return result;
+}
+
+} // namespace velmora

@@ -1,0 +1,141 @@
+#include "signatureverdict.h"
+
+#include <QCoreApplication>
+
+namespace velmora {
+
+namespace {
+
+// "Name <mail>" where the keyring knows the signer.
+QString signer(const SignatureInfo &signature)
+{
+    if (signature.name.isEmpty() && signature.email.isEmpty())
+        return QCoreApplication::translate("SignatureVerdict", "an unknown signer");
+    if (signature.email.isEmpty())
+        return signature.name;
+    if (signature.name.isEmpty())
+        return QLatin1Char('<') + signature.email + QLatin1Char('>');
+    return signature.name + QStringLiteral(" <") + signature.email + QLatin1Char('>');
+}
+
+// Groups of four, as key managers print fingerprints for comparing them by eye.
+QString spacedFingerprint(const QString &fingerprint)
+{
+    QString spaced;
+    for (qsizetype i = 0; i < fingerprint.size(); i += 4) {
+        if (i > 0)
+            spaced += QLatin1Char(' ');
+        spaced += fingerprint.mid(i, 4);
+    }
+    return spaced;
+}
+
+} // namespace
+
+SignatureKind signatureKind(const SignatureInfo &signature)
+{
+    const gpgme_err_code_t code = gpgme_err_code(signature.status);
+    if (code == GPG_ERR_BAD_SIGNATURE || (signature.summary & GPGME_SIGSUM_RED && code != GPG_ERR_CERT_REVOKED &&
+                                          !(signature.summary & GPGME_SIGSUM_KEY_REVOKED)))
+        return SignatureKind::Bad;
+    if (code == GPG_ERR_NO_PUBKEY || signature.summary & GPGME_SIGSUM_KEY_MISSING)
+        return SignatureKind::MissingKey;
+    if (code == GPG_ERR_CERT_REVOKED || signature.summary & GPGME_SIGSUM_KEY_REVOKED)
+        return SignatureKind::Revoked;
+    if (code == GPG_ERR_KEY_EXPIRED || code == GPG_ERR_SIG_EXPIRED ||
+        signature.summary & (GPGME_SIGSUM_KEY_EXPIRED | GPGME_SIGSUM_SIG_EXPIRED))
+        return SignatureKind::Expired;
+    if (code != GPG_ERR_NO_ERROR)
+        return SignatureKind::Error;
+    if (signature.validity == GPGME_VALIDITY_FULL || signature.validity == GPGME_VALIDITY_ULTIMATE)
+        return SignatureKind::Good;
+    return SignatureKind::Unverified;
+}
+
+SignatureVerdict signatureVerdict(const SignatureInfo &signature)
+{
+    SignatureVerdict verdict;
+    verdict.kind = signatureKind(signature);
+    const QString fpr = spacedFingerprint(signature.fingerprint);
+    switch (verdict.kind) {
+    case SignatureKind::Good:
+        verdict.text = QCoreApplication::translate("SignatureVerdict", "Good signature by %1, key %2.")
+                           .arg(signer(signature), fpr);
+        break;
+    case SignatureKind::Unverified:
+        verdict.text = QCoreApplication::translate(
+                           "SignatureVerdict",
+                           "The signature by %1 is correct, but nothing shows that the key belongs to that person: "
+                           "compare its fingerprint %2 with the one the signer gave you.")
+                           .arg(signer(signature), fpr);
+        break;
+    case SignatureKind::MissingKey:
+        verdict.text =
+            QCoreApplication::translate(
+                "SignatureVerdict", "The signer's key %1 is not in the keyring, so the signature cannot be checked. "
+                                    "Import that key (Import Key From File or From Editor) and verify again.")
+                .arg(fpr);
+        break;
+    case SignatureKind::Expired:
+        verdict.text =
+            QCoreApplication::translate(
+                "SignatureVerdict", "The signature by %1 was made with a key or signature that has expired, key %2.")
+                .arg(signer(signature), fpr);
+        break;
+    case SignatureKind::Revoked:
+        verdict.text =
+            QCoreApplication::translate("SignatureVerdict",
+                                        "The signature by %1 was made with a revoked key: do not trust it. Key %2.")
+                .arg(signer(signature), fpr);
+        break;
+    case SignatureKind::Error:
+        verdict.text =
+            QCoreApplication::translate("SignatureVerdict", "The signature by %1, key %2, could not be checked: %3.")
+                .arg(signer(signature), fpr, errorString(signature.status));
+        break;
+    case SignatureKind::Bad:
+        verdict.text = QCoreApplication::translate(
+                           "SignatureVerdict",
+                           "BAD signature by %1, key %2: the text was changed after it was signed. Do not trust it.")
+                           .arg(signer(signature), fpr);
+        break;
+    }
+    return verdict;
+}
+
+SignatureVerdict signatureVerdict(const QList<SignatureInfo> &signatures)
+{
+    SignatureVerdict all;
+    QStringList lines;
+    for (const SignatureInfo &signature : signatures) {
+        const SignatureVerdict one = signatureVerdict(signature);
+        if (int(one.kind) > int(all.kind))
+            all.kind = one.kind;
+        lines.append(one.text);
+    }
+    all.text = lines.join(QLatin1Char('\n'));
+    return all;
+}
+
+QString kindName(SignatureKind kind)
+{
+    switch (kind) {
+    case SignatureKind::Good:
+        return QStringLiteral("good");
+    case SignatureKind::Unverified:
+        return QStringLiteral("unverified");
+    case SignatureKind::MissingKey:
+        return QStringLiteral("missing-key");
+    case SignatureKind::Expired:
+        return QStringLiteral("expired");
+    case SignatureKind::Revoked:
+        return QStringLiteral("revoked");
+    case SignatureKind::Error:
+        return QStringLiteral("error");
+    case SignatureKind::Bad:
+        return QStringLiteral("bad");
+    }
+    return QString();
+}
+
+} // namespace velmora

@@ -1,0 +1,136 @@
+#include "armor.h"
+
+#include <QtTest>
+
+using velmora::ArmorBlock;
+
+namespace {
+
+const QString message = QStringLiteral("-----BEGIN PGP MESSAGE-----\n"
+                                       "\n"
+                                       "hF4DAAAAAAAAAAASAQdAbase64+line/one\n"
+                                       "=abcd\n"
+                                       "-----END PGP MESSAGE-----\n");
+
+// Every line of text with prefix before it (blank lines get the prefix without its trailing blank, as mail
+// programs write them).
+QString quoted(const QString &text, const QString &prefix)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    const bool finalEnd = text.endsWith(QLatin1Char('\n'));
+    if (finalEnd)
+        lines.removeLast();
+    for (QString &line : lines)
+        line = line.isEmpty() ? prefix.trimmed() : prefix + line;
+    return lines.join(QLatin1Char('\n')) + (finalEnd ? QStringLiteral("\n") : QString());
+}
+
+} // namespace
+
+class TestArmor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void findBlocks_data();
+    void findBlocks();
+    void replaceKeepsSurroundings_data();
+    void replaceKeepsSurroundings();
+};
+
+void TestArmor::findBlocks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("kinds");
+    QTest::addColumn<QString>("cleaned"); // of the first block
+
+    const QString clean = message;
+    QTest::newRow("alone") << message << QStringList{QStringLiteral("MESSAGE")} << clean;
+    QTest::newRow("text before and after")
+        << QStringLiteral("Hello,\nhere it is:\n") + message + QStringLiteral("Bye\n")
+        << QStringList{QStringLiteral("MESSAGE")} << clean;
+    QTest::newRow("quoted once") << QStringLiteral("You wrote:\n") + quoted(message, QStringLiteral("> "))
+                                 << QStringList{QStringLiteral("MESSAGE")} << clean;
+    QTest::newRow("quoted twice, spaced") << quoted(quoted(message, QStringLiteral("> ")), QStringLiteral("> "))
+                                          << QStringList{QStringLiteral("MESSAGE")} << clean;
+    QTest::newRow("quoted three times, packed")
+        << quoted(message, QStringLiteral(">>> ")) << QStringList{QStringLiteral("MESSAGE")} << clean;
+    QTest::newRow("CRLF") << QString(message).replace(QLatin1Char('\n'), QStringLiteral("\r\n"))
+                          << QStringList{QStringLiteral("MESSAGE")} << clean;
+    QTest::newRow("trailing blanks") << QString(message).replace(QLatin1Char('\n'), QStringLiteral(" \t\n"))
+                                     << QStringList{QStringLiteral("MESSAGE")} << clean;
+    QTest::newRow("indented") << quoted(message, QStringLiteral("    ")) << QStringList{QStringLiteral("MESSAGE")}
+                              << clean;
+    QTest::newRow("two blocks") << message + QStringLiteral("and\n") + quoted(message, QStringLiteral("> "))
+                                << QStringList{QStringLiteral("MESSAGE"), QStringLiteral("MESSAGE")} << clean;
+    QTest::newRow("no end line") << QStringLiteral("-----BEGIN PGP MESSAGE-----\n\nabc\n") << QStringList()
+                                 << QString();
+    QTest::newRow("quoting stops inside") << QStringLiteral("> -----BEGIN PGP MESSAGE-----\n> \n> abc\nmy reply\n"
+                                                            "> -----END PGP MESSAGE-----\n")
+                                          << QStringList() << QString();
+    QTest::newRow("no armor") << QStringLiteral("just text\n") << QStringList() << QString();
+
+    // Lines of a signed text keep what they begin with; only the block's own quoting goes.
+    const QString signedText = QStringLiteral("-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n"
+                                              "> a quote in the signed text\n  indented line\n"
+                                              "-----BEGIN PGP SIGNATURE-----\n\niHUEARYIAB0=\n=x1y2\n"
+                                              "-----END PGP SIGNATURE-----\n");
+    QTest::newRow("signed text, quoted") << quoted(signedText, QStringLiteral("> "))
+                                         << QStringList{QStringLiteral("SIGNED MESSAGE")} << signedText;
+    const QString key =
+        QStringLiteral("-----BEGIN PGP PUBLIC KEY BLOCK-----\n\nmDMEZ\n-----END PGP PUBLIC KEY BLOCK-----\n");
+    QTest::newRow("key and message") << key + message
+                                     << QStringList{QStringLiteral("PUBLIC KEY BLOCK"), QStringLiteral("MESSAGE")}
+                                     << key;
+}
+
+void TestArmor::findBlocks()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, kinds);
+    QFETCH(QString, cleaned);
+
+    const QList<ArmorBlock> blocks = velmora::findArmorBlocks(text);
+    QStringList found;
+    for (const ArmorBlock &block : blocks)
+        found << block.kind;
+    QCOMPARE(found, kinds);
+    if (blocks.isEmpty())
+        return;
+    QCOMPARE(QString::fromUtf8(blocks.first().cleaned), cleaned);
+    // Each span runs from "-----BEGIN" to the end of the last armor line, without its line end or blanks.
+    for (const ArmorBlock &block : blocks) {
+        const QString stands = text.mid(block.start, block.length);
+        QVERIFY(stands.startsWith(QLatin1String("-----BEGIN PGP ") + block.kind));
+        QVERIFY(stands.endsWith(QLatin1String("-----")));
+        const QString after = text.mid(block.start + block.length);
+        QVERIFY(after.isEmpty() || after.at(0).isSpace());
+    }
+}
+
+void TestArmor::replaceKeepsSurroundings_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("surrounded") << QStringLiteral("Hi\n") + message + QStringLiteral("Bye\n")
+                                << QStringLiteral("Hi\nline 1\nline 2\nBye\n");
+    QTest::newRow("quoted, reply after") << quoted(message, QStringLiteral("> ")) + QStringLiteral("my reply\n")
+                                         << QStringLiteral("> line 1\n> line 2\nmy reply\n");
+    QTest::newRow("two blocks") << message + QStringLiteral("--\n") + message
+                                << QStringLiteral("line 1\nline 2\n--\nline 1\nline 2\n");
+}
+
+void TestArmor::replaceKeepsSurroundings()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    const QList<ArmorBlock> blocks = velmora::findArmorBlocks(text);
+    QStringList plain;
+    for (qsizetype i = 0; i < blocks.size(); ++i)
+        plain << QStringLiteral("line 1\nline 2\n");
+    QCOMPARE(velmora::replaceArmorBlocks(text, blocks, plain), expected);
+}
+
+QTEST_GUILESS_MAIN(TestArmor)
+#include "tst_armor.moc"
