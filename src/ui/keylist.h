@@ -10,6 +10,8 @@ class QContextMenuEvent;
 class QListWidget;
 class QPushButton;
 class CryptContext;
+class OperationRunner;
+struct KeyInfo;
 
 // The keyring's keys with tick boxes: the recipients of the next encryption.
 class KeyList : public QWidget
@@ -22,6 +24,9 @@ public:
 
     void setIconPath(const QString &path);
     void setCryptContext(CryptContext *context);
+    // Later refreshes and deletions run through runner, in the background; without one they
+    // run at once.
+    void setOperationRunner(OperationRunner *runner);
     void refresh();
     QStringList checkedKeyIds() const;
     QStringList selectedKeyIds() const;
@@ -37,8 +42,12 @@ private:
     void createActions();
     void deleteRows(const QList<int> &rows);
     [[nodiscard]] bool confirmDeletion(const QList<int> &rows);
+    void fill(const QList<KeyInfo> &keys);
+    void setLocked(bool locked);
 
     CryptContext *cryptContext = nullptr;
+    OperationRunner *runner = nullptr;
+    bool locked = false;
     QListWidget *listWidget = nullptr;
     QStringList keyIds;
     QPushButton *deleteButton = nullptr;

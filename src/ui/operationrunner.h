@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 // Runs one engine operation at a time on a worker thread, so the window keeps painting, and
 // hands its result back on the GUI thread. The operation gets a RunOptions with the runner's
@@ -33,7 +34,13 @@ public:
         auto result = std::make_shared<Result>();
         return startWork(
             name, options, [work, result](const velmora::RunOptions &opts) { *result = work(opts); },
-            [done, result] { done(*result); });
+            [this, done, result] {
+                if constexpr (std::is_base_of_v<velmora::OperationResult, Result>) {
+                    if (result->cancelled())
+                        emit cancelled();
+                }
+                done(*result);
+            });
     }
 
     // Ends the running operation as soon as the engine lets go; its result then says cancelled.
@@ -46,6 +53,8 @@ signals:
     // percent of the work done, or -1 while the engine gives no total.
     void progressChanged(int percent);
     void finished();
+    // The operation that just finished ended because it was cancelled (emitted before its done()).
+    void cancelled();
 
 private:
     bool startWork(const QString &name, const velmora::RunOptions &options,

@@ -1,8 +1,11 @@
 #include "startup.h"
 
+#include "cryptcontext.h"
 #include "zidiva.h"
 
 #include <QCoreApplication>
+#include <QDebug>
+#include <QStringList>
 #include <QSize>
 #include <QString>
 #include <QTranslator>
@@ -21,6 +24,22 @@ bool installTranslation(QTranslator &translator, const QString &localeName)
     const bool loaded = translator.load(QStringLiteral("ts/velmora_") + localeName);
     QCoreApplication::installTranslator(&translator);
     return loaded;
+}
+
+bool applyArguments(const QStringList &arguments)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--max-output-mib"));
+    if (at < 0)
+        return true;
+    bool ok = false;
+    const qint64 mib = at + 1 < arguments.size() ? arguments.at(at + 1).toLongLong(&ok) : 0;
+    // Past 8 TiB the byte count would no longer fit the sizes the engine's data objects use.
+    if (!ok || mib <= 0 || mib > (qint64(1) << 23)) {
+        qDebug().noquote().nospace() << "--max-output-mib needs a number of MiB from 1 to " << (qint64(1) << 23);
+        return false;
+    }
+    CryptContext::setOutputLimit(mib << 20);
+    return true;
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 class QString;
 class QTranslator;
 class ZidIva;
@@ -15,8 +17,13 @@ void setApplicationIdentity();
 // translator even when nothing was found. Returns whether a file was loaded.
 bool installTranslation(QTranslator &translator, const QString &localeName);
 
+// Applies the command line's settings ("--max-output-mib N"); returns false, with a line on the
+// debug output, for a value it cannot use.
+bool applyArguments(const QStringList &arguments);
+
 // The main window for the layout beside the running executable (or beside appDir), at its
-// initial size and not yet shown. The caller owns it.
+// initial size and not yet shown. The caller owns it and must delete it before the application
+// object goes: its crypt context wipes the kept passphrase on destruction.
 ZidIva *createMainWindow();
 ZidIva *createMainWindow(const QString &appDir);
 

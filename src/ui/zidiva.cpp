@@ -2,6 +2,7 @@
 
 #include "cryptcontext.h"
 #include "keylist.h"
+#include "operationrunner.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -9,11 +10,13 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
+#include <QLabel>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QToolBar>
 
 ZidIva::ZidIva() : ZidIva(QCoreApplication::applicationDirPath())
@@ -32,6 +35,7 @@ ZidIva::ZidIva(const QString &appDir)
     keyList = new KeyList;
     keyList->setObjectName(QStringLiteral("keyList"));
     keyList->setIconPath(iconPath);
+    // Filled at once, so the list is complete when the window appears.
     keyList->setCryptContext(cryptContext);
 
     createActions();
@@ -39,7 +43,10 @@ ZidIva::ZidIva(const QString &appDir)
     createToolBars();
     createStatusBar();
     createOperationStatus();
+    keyList->setOperationRunner(runner);
     createDockWindows();
+    // The title's mark follows the document, whatever changed it.
+    connect(edit->document(), &QTextDocument::modificationChanged, this, &QWidget::setWindowModified);
 
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     setIconSize(QSize(32, 32));
@@ -49,6 +56,9 @@ ZidIva::ZidIva(const QString &appDir)
 
 ZidIva::~ZidIva()
 {
+    // A running operation may still ask the context for a passphrase.
+    runner->cancel();
+    runner->waitUntilIdle();
     // The panel only borrows the context and does not use it while it is destroyed.
     delete cryptContext;
 }
@@ -61,7 +71,7 @@ QAction *makeAction(QObject *parent, const char *objectName, const QString &text
     auto *action = new QAction(text, parent);
     action->setObjectName(QLatin1String(objectName));
     // QIcon takes a missing file as a blank picture; no icon at all lets the buttons show the text alone.
-    if (QImageReader(iconFile).canRead())
+    if (!iconFile.isEmpty() && QImageReader(iconFile).canRead())
         action->setIcon(QIcon(iconFile));
     if (!shortcut.isEmpty())
         action->setShortcut(QKeySequence(shortcut));
@@ -128,6 +138,15 @@ void ZidIva::createActions()
     aboutAct = makeAction(this, "aboutAct", tr("&About"), icon("help.png"), QString(),
                           tr("Show the application's About box"));
     connect(aboutAct, &QAction::triggered, this, &ZidIva::about);
+
+    undoAct = makeAction(this, "undoAct", tr("&Undo"), QString(), QString(), tr("Undo the last change"));
+    undoAct->setShortcut(QKeySequence::Undo);
+    connect(undoAct, &QAction::triggered, edit, &QPlainTextEdit::undo);
+
+    redoAct = makeAction(this, "redoAct", tr("&Redo"), QString(), QString(), tr("Redo the last undone change"));
+    redoAct->setShortcut(QKeySequence::Redo);
+    connect(redoAct, &QAction::triggered, edit, &QPlainTextEdit::redo);
+    extraLockedActions << undoAct << redoAct;
 }
 
 void ZidIva::createMenus()
@@ -145,6 +164,9 @@ void ZidIva::createMenus()
     menu->addAction(cutAct);
     menu->addAction(pasteAct);
     menu->addAction(selectAllAct);
+    menu->addSeparator();
+    menu->addAction(undoAct);
+    menu->addAction(redoAct);
 
     menu = menuBar()->addMenu(tr("&Crypt"));
     menu->addAction(encryptAct);
@@ -174,6 +196,16 @@ void ZidIva::createToolBars()
 void ZidIva::createStatusBar()
 {
     statusBar()->showMessage(tr("Ready"));
+    // "Ready" goes with the first message; why the engine cannot work has to stay in sight.
+    const QString problem = cryptContext->problem();
+    problemLabel = new QLabel(this);
+    problemLabel->setObjectName(QStringLiteral("problemLabel"));
+    problemLabel->setTextFormat(Qt::PlainText);
+    problemLabel->setText(problem);
+    problemLabel->setToolTip(problem);
+    problemLabel->setStyleSheet(QStringLiteral("color: #a40000"));
+    problemLabel->setVisible(!problem.isEmpty());
+    statusBar()->addPermanentWidget(problemLabel);
 }
 
 void ZidIva::createDockWindows()

@@ -63,6 +63,11 @@ private:
 
     QByteArray editorBytes() const;
     void showBytes(const QByteArray &bytes);
+    // Replaces the editor's text as one undo step, leaving the document modified.
+    void replaceText(const QString &text);
+    void importKeyData(const QByteArray &keyData);
+    // Offers to save decrypted bytes the editor cannot show as they are.
+    void offerBinarySave(const QByteArray &bytes);
 
     QPlainTextEdit *edit = nullptr;
     QMenu *menu = nullptr;
@@ -81,6 +86,8 @@ private:
     QAction *cutAct = nullptr;
     QAction *pasteAct = nullptr;
     QAction *selectAllAct = nullptr;
+    QAction *undoAct = nullptr;
+    QAction *redoAct = nullptr;
     QAction *aboutAct = nullptr;
     QString curFile;
     KeyList *keyList = nullptr;
@@ -90,6 +97,10 @@ private:
     QLabel *operationLabel = nullptr;
     QProgressBar *operationProgress = nullptr;
     QPushButton *cancelButton = nullptr;
+    // Why the engine cannot be used, shown for as long as the window is open.
+    QLabel *problemLabel = nullptr;
+    // A close was asked for while an operation ran: it follows once the operation has ended.
+    bool closePending = false;
     // Commands of later features that must wait while an operation runs.
     QList<QAction *> extraLockedActions;
 };

@@ -2,6 +2,7 @@
 
 #include "cryptcontext.h"
 #include "keylist.h"
+#include "operationrunner.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -10,26 +11,120 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QStatusBar>
 #include <QStringDecoder>
+#include <QTextCursor>
+
+namespace {
+
+// Control bytes that no text file holds (tab, line ends, form feed and escape do occur).
+bool holdsBinary(const QByteArray &bytes)
+{
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 && b != '\t' && b != '\n' && b != '\v' && b != '\f' && b != '\r' && b != 0x1b)
+            return true;
+        if (b == 0x7f)
+            return true;
+    }
+    return false;
+}
+
+// Counts well-formed and broken UTF-8 sequences among the non-ASCII bytes.
+void countUtf8(const QByteArray &bytes, qsizetype &valid, qsizetype &invalid)
+{
+    valid = invalid = 0;
+    const auto at = [&bytes](qsizetype i) { return static_cast<unsigned char>(bytes.at(i)); };
+    for (qsizetype i = 0; i < bytes.size();) {
+        const unsigned char lead = at(i);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        int tail = 0;
+        unsigned char low = 0x80, high = 0xbf;
+        if (lead >= 0xc2 && lead <= 0xdf) {
+            tail = 1;
+        } else if (lead >= 0xe0 && lead <= 0xef) {
+            tail = 2;
+            low = lead == 0xe0 ? 0xa0 : 0x80;
+            high = lead == 0xed ? 0x9f : 0xbf;
+        } else if (lead >= 0xf0 && lead <= 0xf4) {
+            tail = 3;
+            low = lead == 0xf0 ? 0x90 : 0x80;
+            high = lead == 0xf4 ? 0x8f : 0xbf;
+        }
+        bool ok = tail > 0 && i + tail < bytes.size();
+        for (int k = 1; ok && k <= tail; ++k) {
+            const unsigned char b = at(i + k);
+            ok = k == 1 ? (b >= low && b <= high) : (b >= 0x80 && b <= 0xbf);
+        }
+        if (ok) {
+            ++valid;
+            i += tail + 1;
+        } else {
+            ++invalid;
+            ++i;
+        }
+    }
+}
+
+// UTF-8, with broken bytes marked, unless the bytes do not look like UTF-8 at all: Latin-1 text
+// from older programs hardly ever holds a well-formed multi-byte sequence.
+QString decodeText(const QByteArray &bytes, bool *marked)
+{
+    qsizetype valid = 0, invalid = 0;
+    countUtf8(bytes, valid, invalid);
+    *marked = false;
+    if (invalid > 0 && valid < invalid)
+        return QString::fromLatin1(bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8.decode(bytes);
+    *marked = invalid > 0;
+    return text;
+}
+
+} // namespace
 
 void ZidIva::encrypt()
 {
     const QStringList ids = keyList->checkedKeyIds();
-    QByteArray out;
-    const QByteArray in = editorBytes();
-    if (!cryptContext->encrypt(ids, in, out))
+    if (ids.isEmpty()) {
+        // The context shows its box without running the engine.
+        QByteArray none;
+        (void)cryptContext->encrypt(ids, QByteArray(), none);
         return;
-    showBytes(out);
+    }
+    const QByteArray in = editorBytes();
+    runner->start<velmora::EncryptResult>(
+        tr("Encrypting"), cryptContext->runOptions(),
+        [ids, in](const velmora::RunOptions &options) { return velmora::encrypt(options, ids, in); },
+        [this](velmora::EncryptResult &result) {
+            QByteArray out;
+            if (cryptContext->finishEncrypt(result, out))
+                showBytes(out);
+        });
 }
 
 void ZidIva::decrypt()
 {
-    QByteArray out;
     const QByteArray in = editorBytes();
-    (void)cryptContext->decrypt(in, out);
-    if (out.isEmpty())
-        return;
-    showBytes(out);
+    runner->start<velmora::DecryptResult>(
+        tr("Decrypting"), cryptContext->runOptions(),
+        [in](const velmora::RunOptions &options) { return velmora::decrypt(options, in); },
+        [this](velmora::DecryptResult &result) {
+            QByteArray out;
+            (void)cryptContext->finishDecrypt(result, out);
+            if (out.isEmpty())
+                return;
+            // Save would otherwise write the plaintext over the encrypted file it came from.
+            if (!curFile.isEmpty())
+                setCurrentFile(QString());
+            showBytes(out);
+            if (holdsBinary(out))
+                offerBinarySave(out);
+        });
 }
 
 void ZidIva::importKeyFromFile()
@@ -45,14 +140,45 @@ void ZidIva::importKeyFromFile()
         qDebug() << tr("couldn't open file: ") + fileName;
         return;
     }
-    cryptContext->importKey(file.readAll());
-    keyList->refresh();
+    importKeyData(file.readAll());
 }
 
 void ZidIva::importKeyFromEdit()
 {
-    cryptContext->importKey(editorBytes());
-    keyList->refresh();
+    importKeyData(editorBytes());
+}
+
+void ZidIva::importKeyData(const QByteArray &keyData)
+{
+    runner->start<velmora::ImportResult>(
+        tr("Importing keys"), cryptContext->runOptions(),
+        [keyData](const velmora::RunOptions &options) { return velmora::importKeys(options, keyData); },
+        [this](velmora::ImportResult &result) {
+            cryptContext->reportError(result.error);
+            // Even a cancelled import may have taken some of the keys.
+            keyList->refresh();
+        });
+}
+
+void ZidIva::offerBinarySave(const QByteArray &bytes)
+{
+    QMessageBox box(QMessageBox::Information, tr("Binary Data"),
+                    tr("The decrypted message holds binary data (%1 bytes); only text can be shown.")
+                        .arg(QString::number(bytes.size())),
+                    QMessageBox::Save | QMessageBox::Close, this);
+    box.setDefaultButton(QMessageBox::Save);
+    if (box.exec() != QMessageBox::Save)
+        return;
+    const QString fileName = QFileDialog::getSaveFileName(this, tr("Save Decrypted Data"));
+    if (fileName.isEmpty())
+        return;
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        QMessageBox::warning(this, tr("File"), tr("Cannot write file %1:\n%2.").arg(fileName, file.errorString()),
+                             QMessageBox::Ok);
+        return;
+    }
+    statusBar()->showMessage(tr("Saved '%1'").arg(fileName), 2000);
 }
 
 void ZidIva::about()
@@ -89,11 +215,19 @@ void ZidIva::showBytes(const QByteArray &bytes)
     const qsizetype zero = bytes.indexOf('\0');
     const QByteArray shown = zero < 0 ? bytes : bytes.left(zero);
 
-    // Latin-1 text from older programs hardly ever passes as UTF-8; where the check fails, it is Latin-1.
-    QStringDecoder utf8(QStringDecoder::Utf8,
-                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = utf8.decode(shown);
-    if (utf8.hasError())
-        text = QString::fromLatin1(shown);
-    edit->setPlainText(text);
+    bool marked = false;
+    replaceText(decodeText(shown, &marked));
+    if (marked)
+        statusBar()->showMessage(
+            tr("Some bytes of the text are not UTF-8; they are shown as %1.").arg(QChar(QChar::ReplacementCharacter)));
+}
+
+void ZidIva::replaceText(const QString &text)
+{
+    // One edit block, not setPlainText: the replaced text stays one undo step away.
+    QTextCursor cursor(edit->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text);
+    cursor.endEditBlock();
 }

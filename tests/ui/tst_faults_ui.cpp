@@ -2,6 +2,7 @@
 // keeps the user's text.
 #include "dialoganswerer.h"
 #include "testhome.h"
+#include "waitidle.h"
 #include "zidiva.h"
 
 #include <QAction>
@@ -80,10 +81,13 @@ void TestFaultsUi::brokenSetting()
     answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
     answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
     action(window, "encryptAct")->trigger();
+    QVERIFY(waitForIdle(&window));
     QCOMPARE(edit->toPlainText(), text);
     action(window, "decryptAct")->trigger();
+    QVERIFY(waitForIdle(&window));
     QCOMPARE(edit->toPlainText(), text);
     action(window, "importFromEditAct")->trigger();
+    QVERIFY(waitForIdle(&window));
     QCOMPARE(edit->toPlainText(), text);
     QCOMPARE(list->count(), 0);
 

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDockWidget>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -121,7 +122,8 @@ void TestZidIva::actions()
     QFETCH(QString, shortcut);
     QFETCH(QString, statusTip);
 
-    QCOMPARE(window->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly).size(), 14);
+    // The fourteen above, Undo and Redo.
+    QCOMPARE(window->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly).size(), 16);
     QAction *act = action(name);
     QVERIFY(act);
     QCOMPARE(act->text(), text);
@@ -179,8 +181,10 @@ void TestZidIva::menus_data()
                                                                          sep,
                                                                          QStringLiteral("quitAct")};
     QTest::newRow("Edit, Copy before Cut") << 1 << QStringLiteral("&Edit")
-                                           << QStringList{QStringLiteral("copyAct"), QStringLiteral("cutAct"),
-                                                          QStringLiteral("pasteAct"), QStringLiteral("selectAllAct")};
+                                           << QStringList{QStringLiteral("copyAct"),      QStringLiteral("cutAct"),
+                                                          QStringLiteral("pasteAct"),     QStringLiteral("selectAllAct"),
+                                                          sep,                            QStringLiteral("undoAct"),
+                                                          QStringLiteral("redoAct")};
     QTest::newRow("Crypt") << 2 << QStringLiteral("&Crypt")
                            << QStringList{QStringLiteral("encryptAct"), QStringLiteral("decryptAct"), sep,
                                           QStringLiteral("importFromFileAct"), QStringLiteral("importFromEditAct")};
@@ -295,7 +299,7 @@ void TestZidIva::missingIconsDirectory()
     QVERIFY(bare.isValid());
     ZidIva plain(bare.appDir());
     const QList<QAction *> acts = plain.findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly);
-    QCOMPARE(acts.size(), 14);
+    QCOMPARE(acts.size(), 16);
     for (QAction *act : acts)
         QVERIFY2(act->icon().isNull(), qPrintable(act->objectName()));
     plain.show();
@@ -315,6 +319,11 @@ void TestZidIva::missingEngine()
     plain.show();
     QVERIFY(QTest::qWaitForWindowExposed(&plain));
     QCOMPARE(plain.windowTitle(), QStringLiteral("untitled.txt[*] - velmora"));
+    // The cause stays in sight beside "Ready".
+    QCOMPARE(plain.statusBar()->currentMessage(), QStringLiteral("Ready"));
+    auto *problem = plain.findChild<QLabel *>(QStringLiteral("problemLabel"));
+    QVERIFY(problem && problem->isVisible());
+    QVERIFY2(problem->text().startsWith(QStringLiteral("engine not found or not executable")), qPrintable(problem->text()));
 }
 
 QTEST_MAIN(TestZidIva)
