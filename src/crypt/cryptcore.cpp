@@ -9,6 +9,7 @@
 #include <cstring>
 
 #ifdef Q_OS_UNIX
+#include <csignal>
 #include <sys/un.h>
 #include <unistd.h>
 #endif
@@ -36,12 +37,20 @@ void EngineConfig::checkEngine(int timeoutMs)
     // limit; a stalled engine would keep the window from ever appearing.
     QProcess probe;
     probe.setProcessChannelMode(QProcess::MergedChannels);
+#ifdef Q_OS_UNIX
+    // A group of its own, so that a wrapper script's children go with it when it is killed.
+    probe.setChildProcessModifier([] { ::setpgid(0, 0); });
+#endif
     probe.start(enginePath, {QStringLiteral("--version")}, QIODevice::ReadOnly);
     if (!probe.waitForStarted(timeoutMs)) {
         engineProblem = QStringLiteral("engine could not be started: %1").arg(enginePath);
         return;
     }
     if (!probe.waitForFinished(timeoutMs)) {
+#ifdef Q_OS_UNIX
+        if (probe.processId() > 0)
+            ::kill(-pid_t(probe.processId()), SIGKILL);
+#endif
         probe.kill();
         probe.waitForFinished(1000);
         engineProblem =

@@ -35,15 +35,15 @@ ZidIva::ZidIva(const QString &appDir)
     keyList = new KeyList;
     keyList->setObjectName(QStringLiteral("keyList"));
     keyList->setIconPath(iconPath);
-    // Filled at once, so the list is complete when the window appears.
-    keyList->setCryptContext(cryptContext);
 
     createActions();
     createMenus();
     createToolBars();
     createStatusBar();
     createOperationStatus();
+    // Filled in the background from the start: an engine that hangs must not keep the window away.
     keyList->setOperationRunner(runner);
+    keyList->setCryptContext(cryptContext);
     createDockWindows();
     // The title's mark follows the document, whatever changed it.
     connect(edit->document(), &QTextDocument::modificationChanged, this, &QWidget::setWindowModified);

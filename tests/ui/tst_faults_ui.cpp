@@ -68,6 +68,7 @@ void TestFaultsUi::brokenSetting()
     ZidIva window(home.appDir());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(waitForIdle(&window));
     auto *edit = window.findChild<QPlainTextEdit *>(QStringLiteral("edit"));
     auto *list = window.findChild<QListWidget *>(QStringLiteral("listWidget"));
     QVERIFY(edit && list);
@@ -116,6 +117,7 @@ void TestFaultsUi::openUnreadable()
     ZidIva window(home.appDir());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(waitForIdle(&window));
     auto *edit = window.findChild<QPlainTextEdit *>(QStringLiteral("edit"));
     QVERIFY(edit);
     const QString title = window.windowTitle();

@@ -2,6 +2,7 @@
 #include "dialoganswerer.h"
 #include "keylist.h"
 #include "testhome.h"
+#include "waitidle.h"
 #include "zidiva.h"
 
 #include <QAction>
@@ -291,6 +292,7 @@ void TestKeyList::filledDockInMainWindow()
     QVERIFY(home.isValid());
     QVERIFY(home.importKeys({TestKeys::aliceFile, TestKeys::carolFile}));
     ZidIva window(home.appDir());
+    QVERIFY(waitForIdle(&window));
 
     auto *dock = window.findChild<QDockWidget *>(QStringLiteral("keyDock"));
     QVERIFY(dock);

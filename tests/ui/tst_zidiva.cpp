@@ -1,6 +1,7 @@
 #include "keylist.h"
 #include "messagecapture.h"
 #include "testhome.h"
+#include "waitidle.h"
 #include "zidiva.h"
 
 #include <QAction>
@@ -58,6 +59,8 @@ void TestZidIva::initTestCase()
 void TestZidIva::init()
 {
     window = std::make_unique<ZidIva>(home->appDir());
+    // The key list fills in the background; commands wait for it.
+    QVERIFY(waitForIdle(window.get()));
 }
 
 void TestZidIva::cleanup()
@@ -298,6 +301,7 @@ void TestZidIva::missingIconsDirectory()
     TestHome bare(options);
     QVERIFY(bare.isValid());
     ZidIva plain(bare.appDir());
+    QVERIFY(waitForIdle(&plain));
     const QList<QAction *> acts = plain.findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly);
     QCOMPARE(acts.size(), 16);
     for (QAction *act : acts)

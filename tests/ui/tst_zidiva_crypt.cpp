@@ -36,6 +36,7 @@ struct Window
         window.show();
         edit = window.findChild<QPlainTextEdit *>(QStringLiteral("edit"));
         list = window.findChild<QListWidget *>(QStringLiteral("listWidget"));
+        QVERIFY(waitForIdle(&window));
     }
 
     // Returns once the command's background operation, if any, has finished.
