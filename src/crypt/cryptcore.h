@@ -170,6 +170,13 @@ EncryptResult encrypt(const RunOptions &options, const QStringList &keyIds, cons
 // Decrypts and verifies; a rejected passphrase is asked again up to three times.
 DecryptResult decrypt(const RunOptions &options, const QByteArray &input);
 
+// The engine processes now running for this process (they hold the other ends of its pipes);
+// empty where that cannot be told (not Linux). GPGME notices a cancellation only when the
+// engine speaks, and one that is gone only when it is told, so a watchdog looks for them.
+QList<qint64> runningEngines();
+// Asks those processes to end.
+void stopRunningEngines();
+
 // GPGME's text for an error, decoded from the locale's encoding.
 QString errorString(gpgme_error_t err);
 QString errorSource(gpgme_error_t err);

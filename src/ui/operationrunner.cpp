@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 
 OperationRunner::OperationRunner(QObject *parent) : QObject(parent)
 {
@@ -37,6 +38,8 @@ bool OperationRunner::startWork(const QString &name, const velmora::RunOptions &
         m_thread->deleteLater();
         m_thread = nullptr;
         m_cancel.reset();
+        if (m_cancelRepeat)
+            m_cancelRepeat->stop();
         m_name.clear();
         emit finished();
         done();
@@ -48,8 +51,25 @@ bool OperationRunner::startWork(const QString &name, const velmora::RunOptions &
 
 void OperationRunner::cancel()
 {
-    if (m_cancel)
-        m_cancel->cancel();
+    if (!m_cancel)
+        return;
+    m_cancel->cancel();
+    // GPGME sees a cancellation only when the engine speaks; one that stays silent (stalled,
+    // or waiting for something) is asked to end. One operation can run several engine calls,
+    // so this goes on until the worker has ended.
+    if (!m_cancelRepeat) {
+        m_cancelRepeat = new QTimer(this);
+        m_cancelRepeat->setInterval(200);
+        connect(m_cancelRepeat, &QTimer::timeout, this, [this] {
+            if (!m_cancel) {
+                m_cancelRepeat->stop();
+                return;
+            }
+            m_cancel->cancel();
+            velmora::stopRunningEngines();
+        });
+    }
+    m_cancelRepeat->start();
 }
 
 void OperationRunner::waitUntilIdle()

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QThread>
 
+class QTimer;
+
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -61,6 +63,7 @@ private:
                    std::function<void(const velmora::RunOptions &)> work, std::function<void()> done);
 
     QThread *m_thread = nullptr;
+    QTimer *m_cancelRepeat = nullptr;
     std::shared_ptr<velmora::Cancellation> m_cancel;
     QString m_name;
 };

@@ -93,6 +93,8 @@ private slots:
     void importFileDialogCancelled();
     void importUnreadableFile();
     void aboutBox();
+    void documentStates_data();
+    void documentStates();
 
 private:
     QByteArray encryptForBob(const QByteArray &plain) const;
@@ -458,6 +460,73 @@ void TestZidIvaCrypt::aboutBox()
     QVERIFY(text.contains(QStringLiteral("the velmora developers")));
     QVERIFY(text.contains(QStringLiteral("README")));
     QVERIFY(!text.contains(QLatin1Char('@'))); // no invented address
+}
+
+void TestZidIvaCrypt::documentStates_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<bool>("untitled");
+    QTest::addColumn<bool>("undoBringsBackFile"); // else: nothing to undo
+
+    QTest::newRow("encrypt") << QStringLiteral("encryptAct") << true << false << true;
+    // Save must not write the plaintext over the encrypted file.
+    QTest::newRow("decrypt") << QStringLiteral("decryptAct") << true << true << true;
+    QTest::newRow("import from editor") << QStringLiteral("importFromEditAct") << false << false << false;
+    QTest::newRow("load") << QString() << false << false << false;
+    QTest::newRow("save after typing") << QStringLiteral("saveAct") << false << false << true;
+}
+
+void TestZidIvaCrypt::documentStates()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, modified);
+    QFETCH(bool, untitled);
+    QFETCH(bool, undoBringsBackFile);
+    TestHome own;
+    QVERIFY(own.isValid());
+    QVERIFY(own.importKeys({TestKeys::bobFile}));
+    QTemporaryDir dir(QStringLiteral("/tmp/vmk-XXXXXX"));
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("doc.txt"));
+    QByteArray content = "plain words\n";
+    if (command == QLatin1String("decryptAct"))
+        content = encryptForBob(content);
+    else if (command == QLatin1String("importFromEditAct"))
+        content = TestHome::readData(TestKeys::carolFile);
+    QVERIFY(writeFile(path, content));
+
+    Window w(own.appDir());
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::chooseFile(path));
+    w.trigger("openAct");
+    QVERIFY(!w.edit->document()->isModified());
+    QVERIFY(!w.edit->document()->isUndoAvailable());
+    const QString loaded = w.edit->toPlainText();
+    QCOMPARE(loaded, QString::fromLatin1(content));
+
+    if (command == QLatin1String("saveAct")) {
+        w.edit->moveCursor(QTextCursor::End);
+        QTest::keyClicks(w.edit, QStringLiteral("more"));
+    }
+    if (command == QLatin1String("encryptAct"))
+        w.tick(own, {TestKeys::bob});
+    if (!command.isEmpty())
+        w.trigger(command.toLatin1().constData());
+    QVERIFY(answerer.unexpected().isEmpty());
+
+    QCOMPARE(w.edit->document()->isModified(), modified);
+    QCOMPARE(w.window.isWindowModified(), modified);
+    QCOMPARE(w.window.windowTitle().startsWith(QStringLiteral("untitled.txt[*]")), untitled);
+    QCOMPARE(w.edit->document()->isUndoAvailable(), undoBringsBackFile);
+    if (undoBringsBackFile) {
+        // One step, however much the command changed.
+        w.trigger("undoAct");
+        QCOMPARE(w.edit->toPlainText(), loaded);
+        w.trigger("redoAct");
+        QVERIFY(w.edit->toPlainText() != loaded);
+    }
+    w.edit->document()->setModified(false);
 }
 
 QTEST_MAIN(TestZidIvaCrypt)
