@@ -37,6 +37,13 @@
     </message>
 </context>
 <context>
+    <name>OperationRunner</name>
+    <message>
+        <source>The engine ended before the operation was done.</source>
+        <translation>Die Krypto-Engine hat sich beendet, bevor der Vorgang abgeschlossen war.</translation>
+    </message>
+</context>
+<context>
     <name>ZidIva</name>
     <message>
         <source>&amp;Open...</source>

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QSet>
 
@@ -11,6 +12,7 @@
 
 #ifdef Q_OS_UNIX
 #include <csignal>
+#include <fcntl.h>
 #include <sys/un.h>
 #include <unistd.h>
 #endif
@@ -184,6 +186,56 @@ QList<qint64> runningEngines()
     }
 #endif
     return pids;
+}
+
+bool breakDeadPipes()
+{
+    bool broke = false;
+#ifdef Q_OS_LINUX
+    // A write end whose read end nobody holds can only fail; but while the pipe is full,
+    // poll reports it as neither writable nor closed, and GPGME polls it for ever. A pipe
+    // with room (and no reader) lets the next write fail at once.
+    const QByteArray self = QByteArray::number(qint64(::getpid()));
+    QHash<QByteArray, QList<int>> writeEnds;
+    QHash<QByteArray, int> ends;
+    for (const QString &entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        const int fd = entry.toInt();
+        char target[64];
+        const QByteArray path = "/proc/self/fd/" + entry.toLatin1();
+        const ssize_t n = ::readlink(path.constData(), target, sizeof(target) - 1);
+        if (n <= 5 || std::strncmp(target, "pipe:", 5) != 0)
+            continue;
+        const QByteArray pipe(target, qsizetype(n));
+        ++ends[pipe];
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0 && (flags & O_ACCMODE) == O_WRONLY)
+            writeEnds[pipe].append(fd);
+    }
+    if (writeEnds.isEmpty())
+        return false;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        entry.toLongLong(&isPid);
+        if (!isPid || entry.toLatin1() == self)
+            continue;
+        for (const QByteArray &pipe : pipesOf("/proc/" + entry.toLatin1() + "/fd"))
+            writeEnds.remove(pipe);
+    }
+    for (auto it = writeEnds.cbegin(); it != writeEnds.cend(); ++it) {
+        // Our own self-pipes have their read end here too.
+        if (ends.value(it.key()) != it.value().size())
+            continue;
+        for (int fd : it.value()) {
+            int broken[2];
+            if (::pipe(broken) != 0)
+                return broke;
+            ::close(broken[0]);
+            broke = ::dup2(broken[1], fd) >= 0 || broke;
+            ::close(broken[1]);
+        }
+    }
+#endif
+    return broke;
 }
 
 void stopRunningEngines()

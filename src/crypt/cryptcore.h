@@ -176,6 +176,9 @@ DecryptResult decrypt(const RunOptions &options, const QByteArray &input);
 QList<qint64> runningEngines();
 // Asks those processes to end.
 void stopRunningEngines();
+// Lets writes to pipes whose reader has died fail at once instead of waiting for room that
+// never comes (GPGME 1.18 spins on them for good). Returns whether there were any.
+bool breakDeadPipes();
 
 // GPGME's text for an error, decoded from the locale's encoding.
 QString errorString(gpgme_error_t err);

@@ -1,5 +1,6 @@
 #include "cryptcontext.h"
 #include "dialoganswerer.h"
+#include "messagecapture.h"
 #include "testhome.h"
 #include "waitidle.h"
 #include "zidiva.h"
@@ -107,6 +108,7 @@ private slots:
     void hangingEngineIsCancelled();
     void closeWhileRunning();
     void outputLimitStopsEarly();
+    void engineKilledDuringImport();
 
 private:
     // An engine that answers --version and hangs on everything else, recording its pids.
@@ -279,6 +281,35 @@ void TestZidIvaEngine::outputLimitStopsEarly()
     QCOMPARE(w.edit->toPlainText(), text);
     // The whole output would be 200 MB; a few buffers of the limit's size are all it may take.
     QVERIFY2(peak - before < 48 * 1024, qPrintable(QStringLiteral("%1 KiB more").arg(peak - before)));
+    w.edit->document()->setModified(false);
+}
+
+void TestZidIvaEngine::engineKilledDuringImport()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    // Dies after reading 16 KiB of the keys; GPGME is left with more than a pipe's worth to write.
+    QVERIFY(writeScript(home.appDir() + QStringLiteral("/bin/gpg"),
+                        "#!/bin/sh\n"
+                        "for a in \"$@\"; do [ \"$a\" = --version ] && exec " VELMORA_TEST_GPG " \"$@\"; done\n"
+                        "for a in \"$@\"; do [ \"$a\" = --import ] && { head -c 16384 >/dev/null; kill -9 $$; }; done\n"
+                        "exec " VELMORA_TEST_GPG " \"$@\"\n"));
+    Window w(home.appDir());
+    QVERIFY(waitForIdle(&w.window));
+    QString keys;
+    const QString one = QString::fromLatin1(TestHome::readData(TestKeys::carolFile));
+    while (keys.size() < 256 * 1024)
+        keys += one;
+    w.edit->setPlainText(keys);
+
+    MessageCapture messages;
+    QElapsedTimer clock;
+    clock.start();
+    w.action("importFromEditAct")->trigger();
+    QVERIFY(waitForIdle(&w.window, 15000));
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(messages.lines().join('\n').contains("[Error]"), messages.lines().join('\n').constData());
+    QCOMPARE(w.list->count(), 0);
     w.edit->document()->setModified(false);
 }
 
