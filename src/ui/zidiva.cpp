@@ -56,9 +56,12 @@ ZidIva::ZidIva(const QString &appDir)
 
 ZidIva::~ZidIva()
 {
-    // A running operation may still ask the context for a passphrase.
-    runner->cancel();
-    runner->waitUntilIdle();
+    // A running operation may still ask the context for a passphrase; and a cancelled one's
+    // handler may start the next (an import refreshes the list).
+    while (runner->isBusy()) {
+        runner->cancel();
+        runner->waitUntilIdle();
+    }
     // The panel only borrows the context and does not use it while it is destroyed.
     delete cryptContext;
 }

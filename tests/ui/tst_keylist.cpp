@@ -77,6 +77,7 @@ private slots:
     void nothingToDeleteAsksNothing();
     void contextMenu();
     void filledDockInMainWindow();
+    void deleteThroughWindow();
 };
 
 void TestKeyList::rows()
@@ -307,6 +308,33 @@ void TestKeyList::filledDockInMainWindow()
     QCOMPARE(list->item(0)->text(), aliceRow);
     QVERIFY(list->item(0)->data(Qt::DecorationRole).isValid());
     QVERIFY(!list->item(1)->data(Qt::DecorationRole).isValid());
+}
+
+void TestKeyList::deleteThroughWindow()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(home.importKeys({TestKeys::aliceFile, TestKeys::carolFile}));
+    ZidIva window(home.appDir());
+    QVERIFY(waitForIdle(&window));
+    auto *list = window.findChild<QListWidget *>(QStringLiteral("listWidget"));
+    auto *button = window.findChild<QPushButton *>(QStringLiteral("deleteButton"));
+    QVERIFY(list && button);
+    QCOMPARE(list->count(), 2);
+    list->item(1)->setCheckState(Qt::Checked);
+
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::Yes));
+    QTest::mouseClick(button, Qt::LeftButton);
+    // Deleted and listed again in the background, the button waiting meanwhile.
+    QVERIFY(waitForBusy(&window));
+    QVERIFY(!button->isEnabled());
+    QVERIFY(waitForIdle(&window));
+    QVERIFY(button->isEnabled());
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(home.keyIds(), QStringList{TestKeys::alice});
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->item(0)->text(), aliceRow);
 }
 
 QTEST_MAIN(TestKeyList)
