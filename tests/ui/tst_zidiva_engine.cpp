@@ -6,6 +6,7 @@
 #include "zidiva.h"
 
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -43,6 +44,23 @@ QList<qint64> pidsIn(const QString &path)
         }
     }
     return pids;
+}
+
+// The fake engines sleep for 60.PID seconds, PID this test's: their mark, should one escape the
+// pid files.
+QByteArray sleeperTime()
+{
+    return "60." + QByteArray::number(QCoreApplication::applicationPid());
+}
+
+void killSleepers()
+{
+    const QByteArray mark = QByteArray("sleep") + '\0' + sleeperTime() + '\0';
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile cmdline(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll() == mark)
+            ::kill(pid_t(entry.toLongLong()), SIGKILL);
+    }
 }
 
 // Gone, or a zombie waiting for its parent: either way no longer running.
@@ -132,6 +150,7 @@ void TestZidIvaEngine::cleanup()
             ::kill(pid_t(pid), SIGKILL);
     }
     pidFiles.clear();
+    killSleepers();
     CryptContext::setOutputLimit(velmora::defaultOutputLimit);
 }
 
@@ -143,7 +162,7 @@ bool TestZidIvaEngine::installHangingEngine(const TestHome &home)
                        "#!/bin/sh\n"
                        "for a in \"$@\"; do [ \"$a\" = --version ] && exec " VELMORA_TEST_GPG " \"$@\"; done\n"
                        "echo $$ >> " +
-                           QFile::encodeName(pids) + "\nexec sleep 60\n");
+                           QFile::encodeName(pids) + "\nexec sleep " + sleeperTime() + "\n");
 }
 
 void TestZidIvaEngine::stalledEngineAtStartup()
@@ -153,8 +172,9 @@ void TestZidIvaEngine::stalledEngineAtStartup()
     const QString pids = home.appDir() + QStringLiteral("/engine.pids");
     pidFiles.append(pids);
     // Not exec: the sleeper is a child that must go with the script.
-    QVERIFY(writeScript(home.appDir() + QStringLiteral("/bin/gpg"),
-                        "#!/bin/sh\nsleep 60 &\necho $! >> " + QFile::encodeName(pids) + "\nwait\n"));
+    QVERIFY(
+        writeScript(home.appDir() + QStringLiteral("/bin/gpg"),
+                    "#!/bin/sh\nsleep " + sleeperTime() + " &\necho $! >> " + QFile::encodeName(pids) + "\nwait\n"));
 
     QElapsedTimer clock;
     clock.start();
