@@ -298,3 +298,25 @@ QByteArray makeText(qint64 size)
 }
 
 } // namespace Bench
+
+namespace Bench {
+
+QByteArray makeRandomBase64(qint64 size)
+{
+    std::mt19937 random(20240602);
+    QByteArray raw(qsizetype(size * 3 / 4 + 3), Qt::Uninitialized);
+    for (char &c : raw)
+        c = char(random() & 0xff);
+    const QByteArray encoded = raw.toBase64();
+    QByteArray text;
+    text.reserve(size + 80);
+    for (qsizetype at = 0; text.size() < size && at < encoded.size(); at += 76) {
+        text += encoded.mid(at, 76);
+        text += '\n';
+    }
+    text.truncate(size - 1);
+    text += '\n';
+    return text;
+}
+
+} // namespace Bench

@@ -53,5 +53,7 @@ constexpr int publicOnlyKeys = 950;
 
 // Text of about size bytes in lines of words, the same on every run.
 QByteArray makeText(qint64 size);
+// size bytes of base64 of random bytes, in lines of 76 characters, the same on every run.
+QByteArray makeRandomBase64(qint64 size);
 
 } // namespace Bench

@@ -4,6 +4,7 @@
 #include "cryptcontext.h"
 #include "cryptcore.h"
 #include "keylist.h"
+#include "operationrunner.h"
 #include "zidiva.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -30,18 +32,48 @@ struct Side
     std::function<void()> run;
 };
 
+// The longest time the GUI thread went without handling its events while fn ran: a 5 ms
+// timer on the GUI thread, and the largest gap between its ticks (start and end included).
+double longestStall(const std::function<void()> &fn)
+{
+    double last = Bench::now();
+    double longest = 0;
+    QTimer tick;
+    tick.setInterval(5);
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const double t = Bench::now();
+        longest = qMax(longest, t - last);
+        last = t;
+    });
+    tick.start();
+    fn();
+    tick.stop();
+    return qMax(longest, Bench::now() - last);
+}
+
+// Keeps the GUI thread's events going until the runner has finished.
+void waitForRunner(OperationRunner *runner)
+{
+    while (runner->isBusy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+}
+
 bool wanted(const char *name)
 {
     return onlyCases.isEmpty() || onlyCases.contains(QLatin1String(name));
 }
 
-void report(const char *name, const Side &velmora, const Side &gpg)
+// With withStall, the line also gives stall_ms: the longest stall of the GUI thread over all runs.
+void report(const char *name, const Side &velmora, const Side &gpg, bool withStall = false)
 {
     if (!wanted(name))
         return;
     QList<double> ours;
     QList<double> theirs;
     qint64 peak = 0;
+    double stall = 0;
     // One untimed warm-up for each side: first-touch costs (agent start, caches) are not the case.
     for (int i = 0; i <= runs; ++i) {
         for (int side = 0; side < 2; ++side) {
@@ -49,13 +81,18 @@ void report(const char *name, const Side &velmora, const Side &gpg)
             if (s.prepare)
                 s.prepare();
             double elapsed = 0;
+            double runStall = 0;
             const qint64 growth = Bench::peakGrowth([&] {
                 const double start = Bench::now();
-                s.run();
+                if (withStall && side == 0)
+                    runStall = longestStall(s.run);
+                else
+                    s.run();
                 elapsed = Bench::now() - start;
             });
             if (i == 0)
                 continue;
+            stall = qMax(stall, runStall);
             (side == 0 ? ours : theirs) << elapsed;
             if (side == 0)
                 peak = qMax(peak, growth);
@@ -67,8 +104,11 @@ void report(const char *name, const Side &velmora, const Side &gpg)
     }
     const double v = Bench::median(ours);
     const double g = Bench::median(theirs);
-    std::printf("case %s velmora_s=%.4f gpg_s=%.4f ratio=%.3f peak_mib=%.1f\n", name, v, g, g > 0 ? v / g : 0.0,
+    std::printf("case %s velmora_s=%.4f gpg_s=%.4f ratio=%.3f peak_mib=%.1f", name, v, g, g > 0 ? v / g : 0.0,
                 double(peak) / (1024.0 * 1024.0));
+    if (withStall)
+        std::printf(" stall_ms=%.0f", stall * 1000.0);
+    std::printf("\n");
     std::fflush(stdout);
 }
 
@@ -173,52 +213,90 @@ int main(int argc, char **argv)
 
     // refresh-1000
     if (wanted("refresh-1000")) {
+        // Through a runner, as in the window: listed in the background, rows built on the GUI thread.
+        OperationRunner runner;
         KeyList keyList;
         keyList.setIconPath(layout.path(QStringLiteral("icons/")));
+        keyList.setOperationRunner(&runner);
         keyList.setCryptContext(&ctx);
+        waitForRunner(&runner);
         keyList.show();
         auto *list = keyList.findChild<QListWidget *>(QStringLiteral("listWidget"));
         report("refresh-1000",
                {nullptr,
                 [&] {
                     keyList.refresh();
+                    waitForRunner(&runner);
                     if (!list || list->count() != Bench::secretKeys + Bench::publicOnlyKeys)
                         fail("KeyList::refresh did not show 1000 keys");
                 }},
-               {nullptr, gpgListings});
+               {nullptr, gpgListings}, true);
     }
 
-    // gui-encrypt-10mb: from the slot's start until the armored text is in the editor.
-    if (wanted("gui-encrypt-10mb")) {
+    // gui-encrypt-10mb and the random cases: from the action's trigger until the result is in
+    // the editor, through the window's runner.
+    const auto guiCase = [&](const char *name, const QByteArray &plainText, bool decrypting) {
+        if (!wanted(name))
+            return;
         ZidIva window(layout.appDir());
         window.resize(800, 450);
         window.show();
+        auto *runner = window.findChild<OperationRunner *>(QStringLiteral("operationRunner"));
         auto *edit = window.findChild<QPlainTextEdit *>(QStringLiteral("edit"));
         auto *list = window.findChild<QListWidget *>(QStringLiteral("listWidget"));
         auto *encryptAct = window.findChild<QAction *>(QStringLiteral("encryptAct"));
-        if (!edit || !list || !encryptAct)
+        auto *decryptAct = window.findChild<QAction *>(QStringLiteral("decryptAct"));
+        if (!runner || !edit || !list || !encryptAct || !decryptAct)
             fail("window parts not found");
+        waitForRunner(runner);
         const QList<QListWidgetItem *> items = list->findItems(Bench::encryptKeyName, Qt::MatchStartsWith);
         if (items.isEmpty())
             fail("the encryption key is not in the key list");
         items.first()->setCheckState(Qt::Checked);
-        const QString editorText = QString::fromUtf8(text);
-        report("gui-encrypt-10mb",
+        const QString plainString = QString::fromUtf8(plainText);
+        QByteArray message;
+        if (!ctx.encrypt({keyId}, plainText, message))
+            fail("CryptContext::encrypt failed");
+        const QString messageString = QString::fromLatin1(message);
+        const QString inFile = layout.path(decrypting ? QStringLiteral("case.asc") : QStringLiteral("case.txt"));
+        {
+            QFile file(inFile);
+            const QByteArray &bytes = decrypting ? message : plainText;
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                fail("cannot write the case's input file");
+        }
+        const QStringList gpgArgs =
+            decrypting ? QStringList{QStringLiteral("--decrypt"), QStringLiteral("-o"), outFile, inFile}
+                       : encryptArgs + QStringList{QStringLiteral("-o"), cipherFile, inFile};
+        report(name,
                {[&] {
-                    edit->setPlainText(editorText);
+                    edit->setPlainText(decrypting ? messageString : plainString);
                     QCoreApplication::processEvents();
                 },
                 [&] {
-                    encryptAct->trigger();
-                    if (!edit->document()->firstBlock().text().startsWith(QLatin1String("-----BEGIN PGP MESSAGE")))
-                        fail("the window did not encrypt");
+                    (decrypting ? decryptAct : encryptAct)->trigger();
+                    waitForRunner(runner);
+                    const QString first = edit->document()->firstBlock().text();
+                    if (decrypting ? first != plainString.left(first.size()) || first.isEmpty()
+                                   : !first.startsWith(QLatin1String("-----BEGIN PGP MESSAGE")))
+                        fail(decrypting ? "the window did not decrypt" : "the window did not encrypt");
                 }},
-               {nullptr, [&] {
-                    if (Bench::gpg(home, encryptArgs + QStringList{QStringLiteral("-o"), cipherFile, plainFile}) != 0)
-                        fail("gpg --encrypt failed");
-                }});
+               {nullptr,
+                [&] {
+                    if (Bench::gpg(home, gpgArgs) != 0)
+                        fail("gpg failed");
+                }},
+               true);
+        edit->document()->setModified(false);
+    };
+    guiCase("gui-encrypt-10mb", text, false);
+    if (wanted("gui-encrypt-10mb"))
         std::printf("  (gui-encrypt-10mb: text %.1f MiB, memory goal %.1f MiB)\n", double(text.size()) / 1048576.0,
                     8.0 * double(text.size()) / 1048576.0);
+    if (wanted("gui-encrypt-10mb-random") || wanted("gui-decrypt-10mb-random")) {
+        const QByteArray random = Bench::makeRandomBase64(10 * 1024 * 1024);
+        guiCase("gui-encrypt-10mb-random", random, false);
+        guiCase("gui-decrypt-10mb-random", random, true);
     }
 
     // import-1000 and keygen-ed25519 work on empty keyrings of their own, made afresh before every run.

@@ -392,6 +392,21 @@
         <source>Cannot encrypt: %1</source>
         <translation>Verschlüsseln nicht möglich: %1</translation>
     </message>
+    <message>
+        <source>Listing keys</source>
+        <translation>Schlüssel werden gelesen</translation>
+    </message>
+    <message>
+        <source>Deleting keys</source>
+        <translation>Schlüssel werden gelöscht</translation>
+    </message>
+</context>
+<context>
+    <name>OperationRunner</name>
+    <message>
+        <source>The engine ended before the operation was done.</source>
+        <translation>Die Krypto-Engine hat sich beendet, bevor der Vorgang abgeschlossen war.</translation>
+    </message>
 </context>
 <context>
     <name>PasswordDialog</name>
@@ -970,6 +985,73 @@ Trotzdem öffnen?</translation>
     <message>
         <source>Encrypting with a password</source>
         <translation>Wird mit Passwort verschlüsselt</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <source>Undo the last change</source>
+        <translation>Die letzte Änderung rückgängig machen</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Wiederholen</translation>
+    </message>
+    <message>
+        <source>Redo the last undone change</source>
+        <translation>Die zuletzt rückgängig gemachte Änderung wiederholen</translation>
+    </message>
+    <message>
+        <source>Encrypting</source>
+        <translation>Verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Decrypting</source>
+        <translation>Entschlüsseln</translation>
+    </message>
+    <message>
+        <source>Importing keys</source>
+        <translation>Schlüssel werden importiert</translation>
+    </message>
+    <message>
+        <source>Binary Data</source>
+        <translation>Binärdaten</translation>
+    </message>
+    <message>
+        <source>The decrypted message holds binary data (%1 bytes); only text can be shown.</source>
+        <translation>Die entschlüsselte Nachricht enthält Binärdaten (%1 Bytes); nur Text kann angezeigt werden.</translation>
+    </message>
+    <message>
+        <source>Save Decrypted Data</source>
+        <translation>Entschlüsselte Daten speichern</translation>
+    </message>
+    <message>
+        <source>Some bytes of the text are not UTF-8; they are shown as %1.</source>
+        <translation>Einige Bytes des Textes sind kein UTF-8; sie werden als %1 angezeigt.</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Abgebrochen</translation>
+    </message>
+</context>
+<context>
+    <name>velmora</name>
+    <message>
+        <source>%1 GiB</source>
+        <translation>%1 GiB</translation>
+    </message>
+    <message>
+        <source>%1 MiB</source>
+        <translation>%1 MiB</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 Bytes</translation>
+    </message>
+    <message>
+        <source>The decrypted text is larger than %1; velmora stopped.</source>
+        <translation>Der entschlüsselte Text ist größer als %1; velmora hat abgebrochen.</translation>
     </message>
 </context>
 </TS>

@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <memory>
+
 int main(int argc, char *argv[])
 {
     if (Startup::answerCommandLine(argc, argv))
@@ -21,7 +23,10 @@ int main(int argc, char *argv[])
     QTranslator qtTranslator;
     Startup::installQtTranslation(qtTranslator, QLocale::system().name());
 
-    // The window lives until the process ends.
-    Startup::createMainWindow()->show();
+    Startup::applyArguments(QCoreApplication::arguments());
+
+    // Owned here, so its destructor runs before the application's and wipes the kept passphrase.
+    const std::unique_ptr<ZidIva> window(Startup::createMainWindow());
+    window->show();
     return app.exec();
 }

@@ -15,6 +15,7 @@ namespace {
 const char agentCacheOptions[] = "default-cache-ttl 0\nmax-cache-ttl 0\n";
 
 int engineTimeoutMs = 5000;
+qint64 outputLimitBytes = velmora::defaultOutputLimit;
 
 // The agent takes the last value of an option, so lines appended after the user's win.
 bool agentCacheIsOff(const QByteArray &conf)
@@ -52,6 +53,16 @@ CryptContext::~CryptContext()
 void CryptContext::setEngineTimeout(int milliseconds)
 {
     engineTimeoutMs = milliseconds;
+}
+
+void CryptContext::setOutputLimit(qint64 bytes)
+{
+    outputLimitBytes = bytes;
+}
+
+qint64 CryptContext::outputLimit()
+{
+    return outputLimitBytes;
 }
 
 void CryptContext::configure(const QString &appDir)
@@ -122,6 +133,7 @@ velmora::RunOptions CryptContext::runOptions(velmora::Cancellation *cancel) cons
     options.engine = m_engine;
     options.passphrase = const_cast<CryptContext *>(this);
     options.cancel = cancel;
+    options.outputLimit = outputLimitBytes;
     return options;
 }
 

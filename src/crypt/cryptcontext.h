@@ -60,6 +60,10 @@ public:
     gpgme_error_t readToBuffer(gpgme_data_t data, QByteArray &output);
     [[nodiscard]] bool encrypt(const QStringList &keyIds, const QByteArray &input, QByteArray &output);
     bool decrypt(const QByteArray &input, QByteArray &output);
+    // What encrypt and decrypt do with a result of the core's operation run elsewhere: debug
+    // lines, boxes, the kept passphrase. They return what encrypt and decrypt return.
+    [[nodiscard]] bool finishEncrypt(velmora::EncryptResult &result, QByteArray &output);
+    bool finishDecrypt(velmora::DecryptResult &result, QByteArray &output, bool engineRan = true);
 
     // Keyring operations
     QList<KeyInfo> listKeys();
@@ -85,6 +89,9 @@ public:
 
     // How long the engine may take to answer at start-up.
     static void setEngineTimeout(int milliseconds);
+    // The most a decrypted message may hold before the engine is stopped.
+    static void setOutputLimit(qint64 bytes);
+    static qint64 outputLimit();
 
 private:
     void configure(const QString &appDir);

@@ -106,6 +106,12 @@ bool CryptContext::encrypt(const QStringList &keyIds, const QByteArray &input, Q
         return false;
     }
     velmora::EncryptResult result = velmora::encrypt(runOptions(), keyIds, input);
+    return finishEncrypt(result, output);
+}
+
+bool CryptContext::finishEncrypt(velmora::EncryptResult &result, QByteArray &output)
+{
+    output.clear();
     lastError = result.error;
     if (result.error) {
         if (!result.detail.isEmpty() && gpgme_err_code(result.error) == GPG_ERR_NO_PUBKEY)
@@ -123,10 +129,19 @@ bool CryptContext::decrypt(const QByteArray &input, QByteArray &output)
 {
     output.clear();
     velmora::DecryptResult result;
-    if (!engineReady()) {
+    // engineReady() has reported the missing engine already.
+    const bool ready = engineReady();
+    if (!ready)
         result.error = lastError;
-    } else {
+    else
         result = velmora::decrypt(runOptions(), input);
+    return finishDecrypt(result, output, ready);
+}
+
+bool CryptContext::finishDecrypt(velmora::DecryptResult &result, QByteArray &output, bool engineRan)
+{
+    output.clear();
+    if (engineRan) {
         lastError = result.error;
         reportError(result.error);
     }

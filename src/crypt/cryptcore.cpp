@@ -3,12 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
+#include <QSet>
 
 #include <cerrno>
 #include <cstring>
 
 #ifdef Q_OS_UNIX
+#include <csignal>
+#include <fcntl.h>
 #include <sys/un.h>
 #include <unistd.h>
 #endif
@@ -36,12 +40,20 @@ void EngineConfig::checkEngine(int timeoutMs)
     // limit; a stalled engine would keep the window from ever appearing.
     QProcess probe;
     probe.setProcessChannelMode(QProcess::MergedChannels);
+#ifdef Q_OS_UNIX
+    // A group of its own, so that a wrapper script's children go with it when it is killed.
+    probe.setChildProcessModifier([] { ::setpgid(0, 0); });
+#endif
     probe.start(enginePath, {QStringLiteral("--version")}, QIODevice::ReadOnly);
     if (!probe.waitForStarted(timeoutMs)) {
         engineProblem = QStringLiteral("engine could not be started: %1").arg(enginePath);
         return;
     }
     if (!probe.waitForFinished(timeoutMs)) {
+#ifdef Q_OS_UNIX
+        if (probe.processId() > 0)
+            ::kill(-pid_t(probe.processId()), SIGKILL);
+#endif
         probe.kill();
         probe.waitForFinished(1000);
         engineProblem =
@@ -103,6 +115,135 @@ void Cancellation::detach()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_ctx = nullptr;
+}
+
+namespace {
+
+#ifdef Q_OS_LINUX
+// "pipe:[inode]" of every pipe end open in a process, from its fd folder.
+QSet<QByteArray> pipesOf(const QByteArray &fdDir, bool standardOnly = false)
+{
+    QSet<QByteArray> pipes;
+    for (const QString &fd : QDir(QString::fromLatin1(fdDir)).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        if (standardOnly && fd.toInt() > 2)
+            continue;
+        char target[64];
+        const QByteArray path = fdDir + '/' + fd.toLatin1();
+        const ssize_t n = ::readlink(path.constData(), target, sizeof(target) - 1);
+        if (n > 5 && std::strncmp(target, "pipe:", 5) == 0)
+            pipes.insert(QByteArray(target, qsizetype(n)));
+    }
+    return pipes;
+}
+
+// Clock ticks from boot to the start of the process; 0 when unknown.
+qint64 startTimeOf(const QByteArray &pid)
+{
+    QFile stat(QStringLiteral("/proc/") + QString::fromLatin1(pid) + QStringLiteral("/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    // "pid (comm) state ppid ...": the name may hold blanks and parentheses; start time is field 22.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 19 ? fields.at(19).toLongLong() : 0;
+}
+#endif
+
+} // namespace
+
+QList<qint64> runningEngines()
+{
+    QList<qint64> pids;
+#ifdef Q_OS_LINUX
+    // Not the standard streams either, whichever descriptors they also sit on: the process
+    // at their other end may have started together with this one.
+    QSet<QByteArray> ours = pipesOf("/proc/self/fd");
+    ours.subtract(pipesOf("/proc/self/fd", true));
+    if (ours.isEmpty())
+        return pids;
+    const QByteArray self = QByteArray::number(qint64(::getpid()));
+    const qint64 selfStart = startTimeOf(self);
+    // Pipes this process inherited (its standard streams, a launcher's or test runner's) are
+    // shared with processes older than it; an engine was started after it, on pipes of its own.
+    QList<QPair<qint64, QSet<QByteArray>>> younger;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        const QByteArray name = entry.toLatin1();
+        if (!isPid || name == self)
+            continue;
+        QSet<QByteArray> shared = pipesOf("/proc/" + name + "/fd").intersect(ours);
+        if (shared.isEmpty())
+            continue;
+        if (startTimeOf(name) < selfStart)
+            ours.subtract(shared);
+        else
+            younger.append({pid, shared});
+    }
+    for (const auto &candidate : std::as_const(younger)) {
+        if (candidate.second.intersects(ours))
+            pids.append(candidate.first);
+    }
+#endif
+    return pids;
+}
+
+bool breakDeadPipes()
+{
+    bool broke = false;
+#ifdef Q_OS_LINUX
+    // A write end whose read end nobody holds can only fail; but while the pipe is full,
+    // poll reports it as neither writable nor closed, and GPGME polls it for ever. A pipe
+    // with room (and no reader) lets the next write fail at once.
+    const QByteArray self = QByteArray::number(qint64(::getpid()));
+    QHash<QByteArray, QList<int>> writeEnds;
+    QHash<QByteArray, int> ends;
+    for (const QString &entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        const int fd = entry.toInt();
+        char target[64];
+        const QByteArray path = "/proc/self/fd/" + entry.toLatin1();
+        const ssize_t n = ::readlink(path.constData(), target, sizeof(target) - 1);
+        if (n <= 5 || std::strncmp(target, "pipe:", 5) != 0)
+            continue;
+        const QByteArray pipe(target, qsizetype(n));
+        ++ends[pipe];
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0 && (flags & O_ACCMODE) == O_WRONLY)
+            writeEnds[pipe].append(fd);
+    }
+    if (writeEnds.isEmpty())
+        return false;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        entry.toLongLong(&isPid);
+        if (!isPid || entry.toLatin1() == self)
+            continue;
+        for (const QByteArray &pipe : pipesOf("/proc/" + entry.toLatin1() + "/fd"))
+            writeEnds.remove(pipe);
+    }
+    for (auto it = writeEnds.cbegin(); it != writeEnds.cend(); ++it) {
+        // Our own self-pipes have their read end here too.
+        if (ends.value(it.key()) != it.value().size())
+            continue;
+        for (int fd : it.value()) {
+            int broken[2];
+            if (::pipe(broken) != 0)
+                return broke;
+            ::close(broken[0]);
+            broke = ::dup2(broken[1], fd) >= 0 || broke;
+            ::close(broken[1]);
+        }
+    }
+#endif
+    return broke;
+}
+
+void stopRunningEngines()
+{
+#ifdef Q_OS_UNIX
+    for (qint64 pid : runningEngines())
+        ::kill(pid_t(pid), SIGTERM);
+#endif
 }
 
 QString errorString(gpgme_error_t err)

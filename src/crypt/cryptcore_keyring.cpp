@@ -3,6 +3,8 @@
 
 #include <QSet>
 
+#include <cstring>
+
 namespace velmora {
 
 KeyListResult listKeys(const RunOptions &options)
@@ -76,11 +78,28 @@ ImportResult importKeys(const RunOptions &options, const QByteArray &keyData)
     if ((result.error = ctx.error()))
         return result;
 
+    // The engine ends every import with IMPORT_RES; GPGME reports one that died before as a
+    // success with nothing imported.
+    bool finished = false;
+    gpgme_set_ctx_flag(ctx.get(), "full-status", "1");
+    gpgme_set_status_cb(
+        ctx.get(),
+        [](void *hook, const char *keyword, const char *) -> gpgme_error_t {
+            if (keyword && !std::strcmp(keyword, "IMPORT_RES"))
+                *static_cast<bool *>(hook) = true;
+            return 0;
+        },
+        &finished);
+
     GpgmeData data;
     result.error = newInputData(data, keyData);
     if (result.error)
         return result;
     result.error = ctx.finish(gpgme_op_import(ctx.get(), data.get()));
+    if (!result.error && !finished) {
+        result.error = ctx.finish(gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_EPIPE));
+        result.detail = QStringLiteral("The engine ended before the import was done.");
+    }
     if (result.error)
         return result;
     const gpgme_import_result_t r = gpgme_op_import_result(ctx.get());

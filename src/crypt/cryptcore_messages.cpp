@@ -1,5 +1,7 @@
 #include "cryptcore_p.h"
 
+#include <QCoreApplication>
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -10,6 +12,17 @@ namespace {
 
 // Loopback mode gives one answer per run, so a wrong password is retried by running again.
 constexpr int decryptAttempts = 3;
+
+QString sizeText(qint64 bytes)
+{
+    constexpr qint64 mib = qint64(1) << 20;
+    constexpr qint64 gib = qint64(1) << 30;
+    if (bytes >= gib && bytes % gib == 0)
+        return QCoreApplication::translate("velmora", "%1 GiB").arg(bytes / gib);
+    if (bytes >= mib && bytes % mib == 0)
+        return QCoreApplication::translate("velmora", "%1 MiB").arg(bytes / mib);
+    return QCoreApplication::translate("velmora", "%1 bytes").arg(bytes);
+}
 
 QDateTime fromTimestamp(unsigned long seconds)
 {
@@ -223,6 +236,8 @@ DecryptResult decrypt(const RunOptions &options, const QByteArray &input)
     if (sink.exceeded) {
         result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_TOO_LARGE);
         result.outputTooLarge = true;
+        result.detail = QCoreApplication::translate("velmora", "The decrypted text is larger than %1; velmora stopped.")
+                            .arg(sizeText(sink.limit));
         return result;
     }
     if (const gpgme_decrypt_result_t r = gpgme_op_decrypt_result(ctx.get())) {

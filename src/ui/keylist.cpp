@@ -2,6 +2,7 @@
 
 #include "cryptcontext.h"
 #include "keytexts.h"
+#include "operationrunner.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -122,16 +123,56 @@ void KeyList::setCryptContext(CryptContext *context)
     refresh();
 }
 
+void KeyList::setOperationRunner(OperationRunner *operationRunner)
+{
+    if (runner)
+        disconnect(runner, nullptr, this, nullptr);
+    runner = operationRunner;
+    if (!runner)
+        return;
+    connect(runner, &OperationRunner::started, this, [this] { setLocked(true); });
+    connect(runner, &OperationRunner::finished, this, [this] { setLocked(false); });
+    setLocked(runner->isBusy());
+}
+
+void KeyList::setLocked(bool lock)
+{
+    // Rows are about to be rebuilt or their keys are in use: no deletion meanwhile.
+    locked = lock;
+    deleteButton->setEnabled(!lock);
+    deleteKeyAct->setEnabled(!lock);
+}
+
 void KeyList::refresh()
+{
+    if (!cryptContext) {
+        fill({});
+        emit refreshed();
+        return;
+    }
+    if (!runner) {
+        fill(cryptContext->listKeys());
+        emit refreshed();
+        return;
+    }
+    runner->start<velmora::KeyListResult>(
+        tr("Listing keys"), cryptContext->runOptions(),
+        [](const velmora::RunOptions &options) { return velmora::listKeys(options); },
+        [this](velmora::KeyListResult &result) {
+            // A cancelled listing leaves the rows as they were.
+            if (!result.cancelled()) {
+                cryptContext->reportError(result.error);
+                fill(result.keys);
+            }
+            emit refreshed();
+        });
+}
+
+void KeyList::fill(const QList<KeyInfo> &keys)
 {
     listWidget->clear();
     keyIds.clear();
     keyInfos.clear();
-    emptyLabel->setVisible(true);
-    if (!cryptContext)
-        return;
-
-    const QList<KeyInfo> keys = cryptContext->listKeys();
     const QBrush greyed = palette().brush(QPalette::Disabled, QPalette::Text);
     // One icon shared by every row, and no repaint per inserted row: a keyring
     // of a thousand keys must still fill at once.
@@ -210,7 +251,7 @@ void KeyList::deleteKey()
 
 void KeyList::deleteRows(const QList<int> &rows)
 {
-    if (!cryptContext)
+    if (!cryptContext || locked)
         return;
     // On "No" nothing changes, ticks and highlight included, so the user can amend the choice.
     if (!rows.isEmpty() && !confirmDeletion(rows))
@@ -218,8 +259,19 @@ void KeyList::deleteRows(const QList<int> &rows)
     QStringList ids;
     for (int row : rows)
         ids.append(keyIds.at(row));
-    cryptContext->deleteKeys(ids);
-    refresh();
+    if (!runner) {
+        cryptContext->deleteKeys(ids);
+        refresh();
+        return;
+    }
+    runner->start<velmora::OperationResult>(
+        tr("Deleting keys"), cryptContext->runOptions(),
+        [ids](const velmora::RunOptions &options) { return velmora::deleteKeys(options, ids); },
+        [this](velmora::OperationResult &result) {
+            cryptContext->reportError(result.error);
+            // Keys deleted before a cancellation are gone all the same.
+            refresh();
+        });
 }
 
 bool KeyList::confirmDeletion(const QList<int> &rows)
@@ -256,6 +308,8 @@ bool KeyList::confirmDeletion(const QList<int> &rows)
 
 void KeyList::contextMenuEvent(QContextMenuEvent *event)
 {
+    if (locked)
+        return;
     QMenu menu(this);
     menu.addAction(deleteKeyAct);
     menu.exec(event->globalPos());

@@ -13,6 +13,8 @@ class QContextMenuEvent;
 class QListWidget;
 class QPushButton;
 class CryptContext;
+class OperationRunner;
+struct KeyInfo;
 
 // The keyring's keys with tick boxes: the recipients of the next encryption.
 class KeyList : public QWidget
@@ -25,6 +27,9 @@ public:
 
     void setIconPath(const QString &path);
     void setCryptContext(CryptContext *context);
+    // Later refreshes and deletions run through runner, in the background; without one they
+    // run at once.
+    void setOperationRunner(OperationRunner *runner);
     void refresh();
     QStringList checkedKeyIds() const;
     QStringList selectedKeyIds() const;
@@ -37,6 +42,8 @@ public:
 signals:
     // A row was double-clicked.
     void keyActivated(const QString &fingerprint);
+    // A refresh has ended (its rows are in place, or a cancelled one left the old ones).
+    void refreshed();
 
 public slots:
     void deleteKeys();
@@ -49,8 +56,12 @@ private:
     void createActions();
     void deleteRows(const QList<int> &rows);
     [[nodiscard]] bool confirmDeletion(const QList<int> &rows);
+    void fill(const QList<KeyInfo> &keys);
+    void setLocked(bool locked);
 
     CryptContext *cryptContext = nullptr;
+    OperationRunner *runner = nullptr;
+    bool locked = false;
     QListWidget *listWidget = nullptr;
     QStringList keyIds;
     QList<KeyInfo> keyInfos;

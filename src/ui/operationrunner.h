@@ -7,8 +7,11 @@
 #include <QString>
 #include <QThread>
 
+class QTimer;
+
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 // Runs one engine operation at a time on a worker thread, so the window keeps painting, and
 // hands its result back on the GUI thread. The operation gets a RunOptions with the runner's
@@ -33,7 +36,17 @@ public:
         auto result = std::make_shared<Result>();
         return startWork(
             name, options, [work, result](const velmora::RunOptions &opts) { *result = work(opts); },
-            [done, result] { done(*result); });
+            [this, done, result] {
+                if constexpr (std::is_base_of_v<velmora::OperationResult, Result>) {
+                    if (m_engineLost) {
+                        result->error = engineLostError();
+                        result->detail = engineLostText();
+                    }
+                    if (result->cancelled())
+                        emit cancelled();
+                }
+                done(*result);
+            });
     }
 
     // Ends the running operation as soon as the engine lets go; its result then says cancelled.
@@ -46,12 +59,23 @@ signals:
     // percent of the work done, or -1 while the engine gives no total.
     void progressChanged(int percent);
     void finished();
+    // The operation that just finished ended because it was cancelled (emitted before its done()).
+    void cancelled();
 
 private:
+    static gpgme_error_t engineLostError();
+    static QString engineLostText();
+    // GPGME 1.18 goes on polling for good when the engine dies while it still has input to
+    // write; while no engine runs, such pipes are made to fail at once.
+    void checkEngine();
+
     bool startWork(const QString &name, const velmora::RunOptions &options,
                    std::function<void(const velmora::RunOptions &)> work, std::function<void()> done);
 
     QThread *m_thread = nullptr;
+    QTimer *m_cancelRepeat = nullptr;
+    QTimer *m_watchdog = nullptr;
+    bool m_engineLost = false;
     std::shared_ptr<velmora::Cancellation> m_cancel;
     QString m_name;
 };

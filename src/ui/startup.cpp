@@ -1,10 +1,12 @@
 #include "startup.h"
 
+#include "cryptcontext.h"
 #include "zidiva.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSize>
@@ -91,6 +93,22 @@ bool answerCommandLine(int &argc, char **argv)
     installQtTranslation(qtTranslator, QLocale::system().name());
     std::fputs(commandLineReply(QCoreApplication::arguments()).toLocal8Bit().constData(), stdout);
     std::fflush(stdout);
+    return true;
+}
+
+bool applyArguments(const QStringList &arguments)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--max-output-mib"));
+    if (at < 0)
+        return true;
+    bool ok = false;
+    const qint64 mib = at + 1 < arguments.size() ? arguments.at(at + 1).toLongLong(&ok) : 0;
+    // Past 8 TiB the byte count would no longer fit the sizes the engine's data objects use.
+    if (!ok || mib <= 0 || mib > (qint64(1) << 23)) {
+        qDebug().noquote().nospace() << "--max-output-mib needs a number of MiB from 1 to " << (qint64(1) << 23);
+        return false;
+    }
+    CryptContext::setOutputLimit(mib << 20);
     return true;
 }
 

@@ -33,8 +33,13 @@ QString commandLineReply(const QStringList &arguments);
 // it did. Runs before the GUI starts, so that --help works where there is no display.
 bool answerCommandLine(int &argc, char **argv);
 
+// Applies the command line's settings ("--max-output-mib N"); returns false, with a line on the
+// debug output, for a value it cannot use.
+bool applyArguments(const QStringList &arguments);
+
 // The main window for the layout beside the running executable (or beside appDir), at its
-// initial size and not yet shown. The caller owns it.
+// initial size and not yet shown. The caller owns it and must delete it before the application
+// object goes: its crypt context wipes the kept passphrase on destruction.
 ZidIva *createMainWindow();
 ZidIva *createMainWindow(const QString &appDir);
 

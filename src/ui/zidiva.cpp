@@ -2,6 +2,7 @@
 
 #include "cryptcontext.h"
 #include "keylist.h"
+#include "operationrunner.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -9,12 +10,14 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
+#include <QLabel>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QToolBar>
 
 ZidIva::ZidIva() : ZidIva(QCoreApplication::applicationDirPath()) {}
@@ -36,14 +39,18 @@ ZidIva::ZidIva(const QString &appDir)
     keyList = new KeyList;
     keyList->setObjectName(QStringLiteral("keyList"));
     keyList->setIconPath(iconPath);
-    keyList->setCryptContext(cryptContext);
 
     createActions();
     createMenus();
     createToolBars();
     createStatusBar();
     createOperationStatus();
+    // Filled in the background from the start: an engine that hangs must not keep the window away.
+    keyList->setOperationRunner(runner);
+    keyList->setCryptContext(cryptContext);
     createDockWindows();
+    // The title's mark follows the document, whatever changed it.
+    connect(edit->document(), &QTextDocument::modificationChanged, this, &QWidget::setWindowModified);
 
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     setIconSize(QSize(32, 32));
@@ -53,6 +60,12 @@ ZidIva::ZidIva(const QString &appDir)
 
 ZidIva::~ZidIva()
 {
+    // A running operation may still ask the context for a passphrase; and a cancelled one's
+    // handler may start the next (an import refreshes the list).
+    while (runner->isBusy()) {
+        runner->cancel();
+        runner->waitUntilIdle();
+    }
     // The panel only borrows the context and does not use it while it is destroyed.
     delete cryptContext;
 }
@@ -65,7 +78,7 @@ QAction *makeAction(QObject *parent, const char *objectName, const QString &text
     auto *action = new QAction(text, parent);
     action->setObjectName(QLatin1String(objectName));
     // QIcon takes a missing file as a blank picture; no icon at all lets the buttons show the text alone.
-    if (QImageReader(iconFile).canRead())
+    if (!iconFile.isEmpty() && QImageReader(iconFile).canRead())
         action->setIcon(QIcon(iconFile));
     if (!shortcut.isEmpty())
         action->setShortcut(QKeySequence(shortcut));
@@ -132,6 +145,15 @@ void ZidIva::createActions()
         makeAction(this, "aboutAct", tr("&About"), icon("help.png"), QString(), tr("Show the application's About box"));
     connect(aboutAct, &QAction::triggered, this, &ZidIva::about);
 
+    undoAct = makeAction(this, "undoAct", tr("&Undo"), QString(), QString(), tr("Undo the last change"));
+    undoAct->setShortcut(QKeySequence::Undo);
+    connect(undoAct, &QAction::triggered, edit, &QPlainTextEdit::undo);
+
+    redoAct = makeAction(this, "redoAct", tr("&Redo"), QString(), QString(), tr("Redo the last undone change"));
+    redoAct->setShortcut(QKeySequence::Redo);
+    connect(redoAct, &QAction::triggered, edit, &QPlainTextEdit::redo);
+    extraLockedActions << undoAct << redoAct;
+
     createSignActions();
     createKeyActions();
 }
@@ -151,6 +173,9 @@ void ZidIva::createMenus()
     menu->addAction(cutAct);
     menu->addAction(pasteAct);
     menu->addAction(selectAllAct);
+    menu->addSeparator();
+    menu->addAction(undoAct);
+    menu->addAction(redoAct);
 
     menu = menuBar()->addMenu(tr("&Crypt"));
     menu->addAction(encryptAct);
@@ -182,6 +207,16 @@ void ZidIva::createToolBars()
 void ZidIva::createStatusBar()
 {
     statusBar()->showMessage(tr("Ready"));
+    // "Ready" goes with the first message; why the engine cannot work has to stay in sight.
+    const QString problem = cryptContext->problem();
+    problemLabel = new QLabel(this);
+    problemLabel->setObjectName(QStringLiteral("problemLabel"));
+    problemLabel->setTextFormat(Qt::PlainText);
+    problemLabel->setText(problem);
+    problemLabel->setToolTip(problem);
+    problemLabel->setStyleSheet(QStringLiteral("color: #a40000"));
+    problemLabel->setVisible(!problem.isEmpty());
+    statusBar()->addPermanentWidget(problemLabel);
 }
 
 void ZidIva::createDockWindows()

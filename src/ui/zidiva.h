@@ -20,6 +20,7 @@ class KeyList;
 class OperationRunner;
 class SignatureStatus;
 namespace velmora {
+struct ArmorBlock;
 struct SignatureInfo;
 }
 
@@ -34,6 +35,10 @@ public:
     // Engine, keyring and icons beside appDir.
     explicit ZidIva(const QString &appDir);
     ~ZidIva() override;
+
+    // Decrypted bytes as the editor shows them: up to a zero byte, UTF-8 with broken bytes marked
+    // (then *marked is set), Latin-1 where the bytes do not look like UTF-8 at all.
+    static QString textFromBytes(const QByteArray &bytes, bool *marked);
 
     // The verdict on a decryption's or verification's signatures, shown until the text changes.
     void showSignatures(const QList<velmora::SignatureInfo> &signatures);
@@ -93,9 +98,13 @@ private:
     // Signatures, password-only messages and messages inside other text (zidiva_sign.cpp).
     void createSignActions();
     void addSignActions(QMenu *cryptMenu);
-    // Decrypts each armored message of the text where it stands; false when the text holds only
-    // broken armor, which the engine is left to judge.
-    bool decryptBlocks();
+    // The armored messages of text, and whether one of them is all there is.
+    static QList<velmora::ArmorBlock> messageBlocks(const QString &text);
+    static bool isWholeText(const QString &text, const velmora::ArmorBlock &block);
+    // Puts the decrypted texts in place of the messages they came from, as one undo step.
+    void replaceBlocks(const QString &text, const QList<velmora::ArmorBlock> &blocks,
+                       const QList<QByteArray> &outputs);
+    void showNoMessageFound(const QString &title);
     // The armored key blocks of data, or data itself when it holds none.
     static QByteArray keyData(const QByteArray &data);
     // The secret key to sign with: the highlighted one, the only one or the user's choice; empty when none.
@@ -103,6 +112,11 @@ private:
 
     QByteArray editorBytes() const;
     void showBytes(const QByteArray &bytes);
+    // Replaces the editor's text as one undo step, leaving the document modified.
+    void replaceText(const QString &text);
+    void importKeyData(const QByteArray &keyData, ImportResultDialog::Source source);
+    // Offers to save decrypted bytes the editor cannot show as they are.
+    void offerBinarySave(const QByteArray &bytes);
 
     QPlainTextEdit *edit = nullptr;
     QMenu *menu = nullptr;
@@ -121,6 +135,8 @@ private:
     QAction *cutAct = nullptr;
     QAction *pasteAct = nullptr;
     QAction *selectAllAct = nullptr;
+    QAction *undoAct = nullptr;
+    QAction *redoAct = nullptr;
     QAction *aboutAct = nullptr;
     QString curFile;
     TextFile textFile;
@@ -137,6 +153,10 @@ private:
     QAction *copyFingerprintAct = nullptr;
     QAction *backUpKeyAct = nullptr;
     QAction *keyDetailsAct = nullptr;
+    // Why the engine cannot be used, shown for as long as the window is open.
+    QLabel *problemLabel = nullptr;
+    // A close was asked for while an operation ran: it follows once the operation has ended.
+    bool closePending = false;
     // Commands of later features that must wait while an operation runs.
     QList<QAction *> extraLockedActions;
     QAction *verifyAct = nullptr;

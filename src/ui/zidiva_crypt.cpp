@@ -1,7 +1,9 @@
 #include "zidiva.h"
 
+#include "armor.h"
 #include "cryptcontext.h"
 #include "keylist.h"
+#include "operationrunner.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -10,7 +12,81 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QStatusBar>
 #include <QStringDecoder>
+#include <QTextCursor>
+
+namespace {
+
+// Control bytes that no text file holds (tab, line ends, form feed and escape do occur).
+bool holdsBinary(const QByteArray &bytes)
+{
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 && b != '\t' && b != '\n' && b != '\v' && b != '\f' && b != '\r' && b != 0x1b)
+            return true;
+        if (b == 0x7f)
+            return true;
+    }
+    return false;
+}
+
+// Counts well-formed and broken UTF-8 sequences among the non-ASCII bytes.
+void countUtf8(const QByteArray &bytes, qsizetype &valid, qsizetype &invalid)
+{
+    valid = invalid = 0;
+    const auto at = [&bytes](qsizetype i) { return static_cast<unsigned char>(bytes.at(i)); };
+    for (qsizetype i = 0; i < bytes.size();) {
+        const unsigned char lead = at(i);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        int tail = 0;
+        unsigned char low = 0x80, high = 0xbf;
+        if (lead >= 0xc2 && lead <= 0xdf) {
+            tail = 1;
+        } else if (lead >= 0xe0 && lead <= 0xef) {
+            tail = 2;
+            low = lead == 0xe0 ? 0xa0 : 0x80;
+            high = lead == 0xed ? 0x9f : 0xbf;
+        } else if (lead >= 0xf0 && lead <= 0xf4) {
+            tail = 3;
+            low = lead == 0xf0 ? 0x90 : 0x80;
+            high = lead == 0xf4 ? 0x8f : 0xbf;
+        }
+        bool ok = tail > 0 && i + tail < bytes.size();
+        for (int k = 1; ok && k <= tail; ++k) {
+            const unsigned char b = at(i + k);
+            ok = k == 1 ? (b >= low && b <= high) : (b >= 0x80 && b <= 0xbf);
+        }
+        if (ok) {
+            ++valid;
+            i += tail + 1;
+        } else {
+            ++invalid;
+            ++i;
+        }
+    }
+}
+
+// UTF-8, with broken bytes marked, unless the bytes do not look like UTF-8 at all: Latin-1 text
+// from older programs hardly ever holds a well-formed multi-byte sequence.
+QString decodeText(const QByteArray &bytes, bool *marked)
+{
+    qsizetype valid = 0, invalid = 0;
+    countUtf8(bytes, valid, invalid);
+    *marked = false;
+    if (invalid > 0 && valid < invalid)
+        return QString::fromLatin1(bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8.decode(bytes);
+    *marked = invalid > 0;
+    return text;
+}
+
+} // namespace
 
 void ZidIva::encrypt()
 {
@@ -22,23 +98,83 @@ void ZidIva::encrypt()
         return;
     }
     const QStringList ids = keyList->checkedKeyIds();
-    QByteArray out;
-    const QByteArray in = editorBytes();
-    if (!cryptContext->encrypt(ids, in, out))
+    if (ids.isEmpty()) {
+        // The context shows its box without running the engine.
+        QByteArray none;
+        (void)cryptContext->encrypt(ids, QByteArray(), none);
         return;
-    showBytes(out);
+    }
+    const QByteArray in = editorBytes();
+    runner->start<velmora::EncryptResult>(
+        tr("Encrypting"), cryptContext->runOptions(),
+        [ids, in](const velmora::RunOptions &options) { return velmora::encrypt(options, ids, in); },
+        [this](velmora::EncryptResult &result) {
+            QByteArray out;
+            if (cryptContext->finishEncrypt(result, out))
+                showBytes(out);
+        });
 }
 
 void ZidIva::decrypt()
 {
-    if (decryptBlocks())
+    const QString text = edit->toPlainText();
+    const QList<velmora::ArmorBlock> blocks = messageBlocks(text);
+    if (blocks.isEmpty() && !velmora::containsArmorStart(text)) {
+        showNoMessageFound(QStringLiteral("Error decrypting:"));
         return;
-    QByteArray out;
-    const QByteArray in = editorBytes();
-    (void)cryptContext->decrypt(in, out);
-    if (out.isEmpty())
-        return;
-    showBytes(out);
+    }
+    // A message alone in the editor, or armor too broken to find, goes to the engine whole, as it
+    // always did; messages inside other text are decrypted where they stand.
+    const bool inPlace = !blocks.isEmpty() && !(blocks.size() == 1 && isWholeText(text, blocks.first()));
+    QList<QByteArray> inputs;
+    if (inPlace) {
+        for (const velmora::ArmorBlock &block : blocks)
+            inputs.append(block.cleaned);
+    } else {
+        inputs.append(blocks.isEmpty() ? editorBytes() : blocks.first().cleaned);
+    }
+
+    runner->start<QList<velmora::DecryptResult>>(
+        tr("Decrypting"), cryptContext->runOptions(),
+        [inputs](const velmora::RunOptions &options) {
+            QList<velmora::DecryptResult> results;
+            for (const QByteArray &input : inputs) {
+                results.append(velmora::decrypt(options, input));
+                if (!results.last().ok() || !results.last().unsupportedAlgorithm.isEmpty())
+                    break;
+            }
+            return results;
+        },
+        [this, text, blocks, inPlace](QList<velmora::DecryptResult> &results) {
+            QList<QByteArray> outputs;
+            QList<velmora::SignatureInfo> signatures;
+            for (velmora::DecryptResult &result : results) {
+                const QList<velmora::SignatureInfo> found = result.signatures;
+                QByteArray out;
+                (void)cryptContext->finishDecrypt(result, out);
+                // A failure has said so; nothing of the text changes.
+                if (out.isEmpty() && (result.error || !result.unsupportedAlgorithm.isEmpty()))
+                    return;
+                outputs.append(out);
+                signatures += found;
+            }
+            if (outputs.size() != (inPlace ? blocks.size() : 1))
+                return;
+            if (inPlace) {
+                replaceBlocks(text, blocks, outputs);
+            } else {
+                const QByteArray &out = outputs.first();
+                if (out.isEmpty())
+                    return;
+                // Save would otherwise write the plaintext over the encrypted file it came from.
+                if (!curFile.isEmpty())
+                    setCurrentFile(QString());
+                showBytes(out);
+                if (holdsBinary(out))
+                    offerBinarySave(out);
+            }
+            showSignatures(signatures);
+        });
 }
 
 void ZidIva::importKeyFromFile()
@@ -54,16 +190,50 @@ void ZidIva::importKeyFromFile()
         qDebug() << tr("couldn't open file: ") + fileName;
         return;
     }
-    const velmora::ImportResult imported = cryptContext->importKey(keyData(file.readAll()));
-    keyList->refresh();
-    showImportResult(imported, ImportResultDialog::Source::File);
+    importKeyData(keyData(file.readAll()), ImportResultDialog::Source::File);
 }
 
 void ZidIva::importKeyFromEdit()
 {
-    const velmora::ImportResult imported = cryptContext->importKey(keyData(editorBytes()));
-    keyList->refresh();
-    showImportResult(imported, ImportResultDialog::Source::Text);
+    importKeyData(keyData(editorBytes()), ImportResultDialog::Source::Text);
+}
+
+void ZidIva::importKeyData(const QByteArray &keyData, ImportResultDialog::Source source)
+{
+    runner->start<velmora::ImportResult>(
+        tr("Importing keys"), cryptContext->runOptions(),
+        [keyData](const velmora::RunOptions &options) { return velmora::importKeys(options, keyData); },
+        [this, source](velmora::ImportResult &result) {
+            cryptContext->reportError(result.error);
+            // The result names the keys as the rebuilt list has them.
+            if (!result.cancelled())
+                connect(
+                    keyList, &KeyList::refreshed, this, [this, result, source] { showImportResult(result, source); },
+                    Qt::SingleShotConnection);
+            // Even a cancelled import may have taken some of the keys.
+            keyList->refresh();
+        });
+}
+
+void ZidIva::offerBinarySave(const QByteArray &bytes)
+{
+    QMessageBox box(QMessageBox::Information, tr("Binary Data"),
+                    tr("The decrypted message holds binary data (%1 bytes); only text can be shown.")
+                        .arg(QString::number(bytes.size())),
+                    QMessageBox::Save | QMessageBox::Close, this);
+    box.setDefaultButton(QMessageBox::Save);
+    if (box.exec() != QMessageBox::Save)
+        return;
+    const QString fileName = QFileDialog::getSaveFileName(this, tr("Save Decrypted Data"));
+    if (fileName.isEmpty())
+        return;
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        QMessageBox::warning(this, tr("File"), tr("Cannot write file %1:\n%2.").arg(fileName, file.errorString()),
+                             QMessageBox::Ok);
+        return;
+    }
+    statusBar()->showMessage(tr("Saved '%1'").arg(fileName), 2000);
 }
 
 void ZidIva::about()
@@ -91,16 +261,27 @@ QByteArray ZidIva::editorBytes() const
     return edit->toPlainText().toUtf8();
 }
 
-void ZidIva::showBytes(const QByteArray &bytes)
+QString ZidIva::textFromBytes(const QByteArray &bytes, bool *marked)
 {
     const qsizetype zero = bytes.indexOf('\0');
-    const QByteArray shown = zero < 0 ? bytes : bytes.left(zero);
+    return decodeText(zero < 0 ? bytes : bytes.left(zero), marked);
+}
 
-    // Latin-1 text from older programs hardly ever passes as UTF-8; where the check fails, it is Latin-1.
-    QStringDecoder utf8(QStringDecoder::Utf8,
-                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = utf8.decode(shown);
-    if (utf8.hasError())
-        text = QString::fromLatin1(shown);
-    edit->setPlainText(text);
+void ZidIva::showBytes(const QByteArray &bytes)
+{
+    bool marked = false;
+    replaceText(textFromBytes(bytes, &marked));
+    if (marked)
+        statusBar()->showMessage(
+            tr("Some bytes of the text are not UTF-8; they are shown as %1.").arg(QChar(QChar::ReplacementCharacter)));
+}
+
+void ZidIva::replaceText(const QString &text)
+{
+    // One edit block, not setPlainText: the replaced text stays one undo step away.
+    QTextCursor cursor(edit->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text);
+    cursor.endEditBlock();
 }

@@ -1,5 +1,7 @@
 #include "zidiva.h"
 
+#include "operationrunner.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -139,6 +141,14 @@ void ZidIva::print()
 
 void ZidIva::closeEvent(QCloseEvent *event)
 {
+    // No waiting here: the operation may need the event loop for its prompt. The close is
+    // asked again once it has ended.
+    if (runner->isBusy()) {
+        closePending = true;
+        runner->cancel();
+        event->ignore();
+        return;
+    }
     if (maybeSave())
         event->accept();
     else

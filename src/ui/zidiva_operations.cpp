@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -45,7 +46,14 @@ void ZidIva::createOperationStatus()
     connect(runner, &OperationRunner::finished, this, [this] {
         showOperationStatus(false);
         setCommandsLocked(false);
+        if (closePending) {
+            closePending = false;
+            // Queued: the operation's own result handling comes first.
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        }
     });
+    connect(runner, &OperationRunner::cancelled, this,
+            [this] { statusBar()->showMessage(tr("Cancelled"), 2000); });
 }
 
 void ZidIva::showOperationStatus(bool visible)

@@ -15,7 +15,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QStatusBar>
-#include <QStringDecoder>
 #include <QTextCursor>
 
 #include <memory>
@@ -35,15 +34,10 @@ QString noMessageFound()
     return ZidIva::tr("No OpenPGP message found in the text.");
 }
 
-// As the editor shows decrypted bytes: up to a zero byte, UTF-8 where it is valid, else Latin-1.
 QString bytesToText(const QByteArray &bytes)
 {
-    const qsizetype zero = bytes.indexOf('\0');
-    const QByteArray shown = zero < 0 ? bytes : bytes.left(zero);
-    QStringDecoder utf8(QStringDecoder::Utf8,
-                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = utf8.decode(shown);
-    return utf8.hasError() ? QString::fromLatin1(shown) : text;
+    bool marked = false;
+    return ZidIva::textFromBytes(bytes, &marked);
 }
 
 QList<velmora::ArmorBlock> blocksOf(const QString &text, const QStringList &kinds)
@@ -127,58 +121,42 @@ QByteArray ZidIva::keyData(const QByteArray &data)
     return keys;
 }
 
-bool ZidIva::decryptBlocks()
+QList<velmora::ArmorBlock> ZidIva::messageBlocks(const QString &text)
 {
-    const QString text = edit->toPlainText();
-    const QList<velmora::ArmorBlock> blocks = blocksOf(text, {QStringLiteral("MESSAGE")});
-    if (blocks.isEmpty()) {
-        if (velmora::containsArmorStart(text))
-            return false;
-        showFailure(QStringLiteral("Error decrypting:"), noMessageFound());
-        return true;
-    }
+    return blocksOf(text, {QStringLiteral("MESSAGE")});
+}
 
-    QStringList plain;
-    QList<velmora::SignatureInfo> signatures;
-    for (const velmora::ArmorBlock &block : blocks) {
-        velmora::DecryptResult result = velmora::decrypt(cryptContext->runOptions(), block.cleaned);
-        cryptContext->reportError(result.error);
-        if (!result.unsupportedAlgorithm.isEmpty() && !result.error) {
-            showFailure(QStringLiteral("Unsupported algorithm"), result.unsupportedAlgorithm);
-            return true;
-        }
-        if (result.error) {
-            cryptContext->showDecryptError(result);
-            cryptContext->clearPassphrase();
-            return true;
-        }
-        plain.append(bytesToText(result.output));
-        signatures += result.signatures;
-    }
+bool ZidIva::isWholeText(const QString &text, const velmora::ArmorBlock &block)
+{
+    return wholeText(text, block);
+}
 
-    if (blocks.size() == 1 && wholeText(text, blocks.first())) {
-        // A message alone in the editor: shown as the plain decryption always was.
-        if (plain.first().isEmpty())
-            return true;
-        showBytes(plain.first().toUtf8());
-    } else {
-        // Only the messages change; the text around them stays, and one undo brings all back.
-        QTextCursor cursor(edit->document());
-        cursor.beginEditBlock();
-        for (qsizetype i = blocks.size() - 1; i >= 0; --i) {
-            if (plain.at(i).isEmpty())
-                continue;
-            const velmora::ArmorBlock &block = blocks.at(i);
-            cursor.setPosition(int(block.start));
-            cursor.setPosition(int(block.start + block.length), QTextCursor::KeepAnchor);
-            cursor.insertText(velmora::replaceArmorBlocks(
-                text.mid(block.start, block.length),
-                {velmora::ArmorBlock{0, block.length, {}, block.kind, block.prefix}}, {plain.at(i)}));
-        }
-        cursor.endEditBlock();
+void ZidIva::showNoMessageFound(const QString &title)
+{
+    showFailure(title, noMessageFound());
+}
+
+void ZidIva::replaceBlocks(const QString &text, const QList<velmora::ArmorBlock> &blocks,
+                           const QList<QByteArray> &outputs)
+{
+    // Save would otherwise write the plaintext over the encrypted file it came from.
+    if (!curFile.isEmpty())
+        setCurrentFile(QString());
+    // Only the messages change; the text around them stays, and one undo brings all back.
+    QTextCursor cursor(edit->document());
+    cursor.beginEditBlock();
+    for (qsizetype i = blocks.size() - 1; i >= 0; --i) {
+        const QString plain = bytesToText(outputs.at(i));
+        if (plain.isEmpty())
+            continue;
+        const velmora::ArmorBlock &block = blocks.at(i);
+        cursor.setPosition(int(block.start));
+        cursor.setPosition(int(block.start + block.length), QTextCursor::KeepAnchor);
+        cursor.insertText(velmora::replaceArmorBlocks(
+            text.mid(block.start, block.length), {velmora::ArmorBlock{0, block.length, {}, block.kind, block.prefix}},
+            {plain}));
     }
-    showSignatures(signatures);
-    return true;
+    cursor.endEditBlock();
 }
 
 void ZidIva::verify()
@@ -226,7 +204,8 @@ void ZidIva::verify()
 
 QString ZidIva::chooseSigner()
 {
-    const QList<KeyInfo> keys = velmora::listKeys(cryptContext->runOptions()).keys;
+    // The list holds what the keyring had at its last refresh; no engine run on the GUI thread.
+    const QList<KeyInfo> keys = keyList->keys();
     QList<KeyInfo> secret;
     for (const KeyInfo &key : keys) {
         if (key.hasSecretKey)

@@ -2,6 +2,7 @@
 // window's dialogs; prints what happened as JSON. The test runs it under a small file size
 // limit, so the save fails part way like on a full disk.
 #include "dialoganswerer.h"
+#include "waitidle.h"
 #include "zidiva.h"
 
 #include <QApplication>
@@ -26,6 +27,8 @@ int main(int argc, char *argv[])
 
     ZidIva window(args.at(1));
     window.show();
+    if (!waitForIdle(&window))
+        return 3;
     DialogAnswerer answerer;
     answerer.enqueue(DialogAnswerer::chooseFile(fileName));
     window.open();

@@ -2,6 +2,7 @@
 // keeps the user's text.
 #include "dialoganswerer.h"
 #include "testhome.h"
+#include "waitidle.h"
 #include "zidiva.h"
 
 #include <QAction>
@@ -77,6 +78,7 @@ void TestFaultsUi::brokenSetting()
     ZidIva window(home.appDir());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(waitForIdle(&window));
     auto *edit = window.findChild<QPlainTextEdit *>(QStringLiteral("edit"));
     auto *list = window.findChild<QListWidget *>(QStringLiteral("listWidget"));
     QVERIFY(edit && list);
@@ -90,10 +92,13 @@ void TestFaultsUi::brokenSetting()
     answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
     answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
     action(window, "encryptAct")->trigger();
+    QVERIFY(waitForIdle(&window));
     QCOMPARE(edit->toPlainText(), text);
     action(window, "decryptAct")->trigger();
+    QVERIFY(waitForIdle(&window));
     QCOMPARE(edit->toPlainText(), text);
     action(window, "importFromEditAct")->trigger();
+    QVERIFY(waitForIdle(&window));
     QCOMPARE(edit->toPlainText(), text);
     QCOMPARE(list->count(), 0);
 
@@ -122,6 +127,7 @@ void TestFaultsUi::openUnreadable()
     ZidIva window(home.appDir());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(waitForIdle(&window));
     auto *edit = window.findChild<QPlainTextEdit *>(QStringLiteral("edit"));
     QVERIFY(edit);
     const QString title = window.windowTitle();

@@ -2,6 +2,7 @@
 #include "dialoganswerer.h"
 #include "keylist.h"
 #include "testhome.h"
+#include "waitidle.h"
 #include "zidiva.h"
 
 #include <QAction>
@@ -84,6 +85,7 @@ private slots:
     void rowsLineUpAndElide();
     void contextMenu();
     void filledDockInMainWindow();
+    void deleteThroughWindow();
 
 private:
     // Answers what the test did not expect, so that cleanup() fails it instead of a hang.
@@ -386,6 +388,7 @@ void TestKeyList::filledDockInMainWindow()
     QVERIFY(home.isValid());
     QVERIFY(home.importKeys({TestKeys::aliceFile, TestKeys::carolFile}));
     ZidIva window(home.appDir());
+    QVERIFY(waitForIdle(&window));
 
     auto *dock = window.findChild<QDockWidget *>(QStringLiteral("keyDock"));
     QVERIFY(dock);
@@ -400,6 +403,33 @@ void TestKeyList::filledDockInMainWindow()
     QCOMPARE(list->item(0)->text(), aliceRow);
     QVERIFY(list->item(0)->data(Qt::DecorationRole).isValid());
     QVERIFY(!list->item(1)->data(Qt::DecorationRole).isValid());
+}
+
+void TestKeyList::deleteThroughWindow()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(home.importKeys({TestKeys::aliceFile, TestKeys::carolFile}));
+    ZidIva window(home.appDir());
+    QVERIFY(waitForIdle(&window));
+    auto *list = window.findChild<QListWidget *>(QStringLiteral("listWidget"));
+    auto *button = window.findChild<QPushButton *>(QStringLiteral("deleteButton"));
+    QVERIFY(list && button);
+    QCOMPARE(list->count(), 2);
+    list->item(1)->setCheckState(Qt::Checked);
+
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::Yes));
+    QTest::mouseClick(button, Qt::LeftButton);
+    // Deleted and listed again in the background, the button waiting meanwhile.
+    QVERIFY(waitForBusy(&window));
+    QVERIFY(!button->isEnabled());
+    QVERIFY(waitForIdle(&window));
+    QVERIFY(button->isEnabled());
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(home.keyIds(), QStringList{TestKeys::alice});
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->item(0)->text(), aliceRow);
 }
 
 QTEST_MAIN(TestKeyList)

@@ -1,6 +1,7 @@
 #include "dialoganswerer.h"
 #include "operationrunner.h"
 #include "testhome.h"
+#include "waitidle.h"
 #include "zidiva.h"
 
 #include <QAction>
@@ -27,12 +28,19 @@ struct Window
     explicit Window(const QString &appDir) : window(appDir)
     {
         window.show();
+        // The key list fills in the background.
+        QVERIFY(waitForIdle(&window));
         edit = window.findChild<QPlainTextEdit *>(QStringLiteral("edit"));
         list = window.findChild<QListWidget *>(QStringLiteral("listWidget"));
         runner = window.findChild<OperationRunner *>(QStringLiteral("operationRunner"));
     }
 
-    void trigger(const char *actionName) { window.findChild<QAction *>(QLatin1String(actionName))->trigger(); }
+    // Returns once the command's background operation, if any, has finished.
+    void trigger(const char *actionName)
+    {
+        window.findChild<QAction *>(QLatin1String(actionName))->trigger();
+        QVERIFY(waitForIdle(&window));
+    }
     bool idle() const { return !runner->isBusy(); }
 
     ZidIva window;

@@ -2,11 +2,13 @@
 #include "keylist.h"
 #include "messagecapture.h"
 #include "testhome.h"
+#include "waitidle.h"
 #include "zidiva.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QDockWidget>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -61,6 +63,8 @@ void TestZidIva::init()
 {
     guard = std::make_unique<DialogAnswerer>();
     window = std::make_unique<ZidIva>(home->appDir());
+    // The key list fills in the background; commands wait for it.
+    QVERIFY(waitForIdle(window.get()));
 }
 
 void TestZidIva::cleanup()
@@ -128,8 +132,8 @@ void TestZidIva::actions()
     QFETCH(QString, shortcut);
     QFETCH(QString, statusTip);
 
-    // The original fourteen, then Verify, Sign, Encrypt and Sign, Encrypt with Password and the five key commands.
-    QCOMPARE(window->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly).size(), 23);
+    // The fourteen above, Undo and Redo, Verify, Sign, Encrypt and Sign, Encrypt with Password and the five key commands.
+    QCOMPARE(window->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly).size(), 25);
     QAction *act = action(name);
     QVERIFY(act);
     QCOMPARE(act->text(), text);
@@ -187,8 +191,10 @@ void TestZidIva::menus_data()
                                                                          sep,
                                                                          QStringLiteral("quitAct")};
     QTest::newRow("Edit, Copy before Cut") << 1 << QStringLiteral("&Edit")
-                                           << QStringList{QStringLiteral("copyAct"), QStringLiteral("cutAct"),
-                                                          QStringLiteral("pasteAct"), QStringLiteral("selectAllAct")};
+                                           << QStringList{QStringLiteral("copyAct"),      QStringLiteral("cutAct"),
+                                                          QStringLiteral("pasteAct"),     QStringLiteral("selectAllAct"),
+                                                          sep,                            QStringLiteral("undoAct"),
+                                                          QStringLiteral("redoAct")};
     QTest::newRow("Crypt") << 2 << QStringLiteral("&Crypt")
                            << QStringList{QStringLiteral("encryptAct"), QStringLiteral("decryptAct"), sep,
                                           QStringLiteral("importFromFileAct"), QStringLiteral("importFromEditAct"),
@@ -307,8 +313,9 @@ void TestZidIva::missingIconsDirectory()
     TestHome bare(options);
     QVERIFY(bare.isValid());
     ZidIva plain(bare.appDir());
+    QVERIFY(waitForIdle(&plain));
     const QList<QAction *> acts = plain.findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly);
-    QCOMPARE(acts.size(), 23); // with the signature and key commands
+    QCOMPARE(acts.size(), 25); // with Undo, Redo, the signature and the key commands
     for (QAction *act : acts)
         QVERIFY2(act->icon().isNull(), qPrintable(act->objectName()));
     plain.show();
@@ -328,6 +335,11 @@ void TestZidIva::missingEngine()
     plain.show();
     QVERIFY(QTest::qWaitForWindowExposed(&plain));
     QCOMPARE(plain.windowTitle(), QStringLiteral("untitled.txt[*] - velmora"));
+    // The cause stays in sight beside "Ready".
+    QCOMPARE(plain.statusBar()->currentMessage(), QStringLiteral("Ready"));
+    auto *problem = plain.findChild<QLabel *>(QStringLiteral("problemLabel"));
+    QVERIFY(problem && problem->isVisible());
+    QVERIFY2(problem->text().startsWith(QStringLiteral("engine not found or not executable")), qPrintable(problem->text()));
 }
 
 QTEST_MAIN(TestZidIva)

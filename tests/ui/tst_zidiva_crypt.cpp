@@ -1,12 +1,14 @@
 #include "dialoganswerer.h"
 #include "messagecapture.h"
 #include "testhome.h"
+#include "waitidle.h"
 #include "zidiva.h"
 
 #include <QAction>
 #include <QFile>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -30,9 +32,15 @@ struct Window
         window.show();
         edit = window.findChild<QPlainTextEdit *>(QStringLiteral("edit"));
         list = window.findChild<QListWidget *>(QStringLiteral("listWidget"));
+        QVERIFY(waitForIdle(&window));
     }
 
-    void trigger(const char *actionName) { window.findChild<QAction *>(QLatin1String(actionName))->trigger(); }
+    // Returns once the command's background operation, if any, has finished.
+    void trigger(const char *actionName)
+    {
+        window.findChild<QAction *>(QLatin1String(actionName))->trigger();
+        QVERIFY(waitForIdle(&window));
+    }
 
     // Rows follow the engine's listing order.
     void tick(const TestHome &home, const QStringList &ids)
@@ -71,9 +79,10 @@ private slots:
     void encryptThenDecrypt();
     void messageSurvivesSaveAndOpen();
     void encryptWithoutTickedKey();
-    void closeAfterEncryptAsksNothing();
+    void closeAfterEncryptAsksToSave();
     void decryptShowsBytes_data();
     void decryptShowsBytes();
+    void binaryDataSavedExactly();
     void decryptEmptyPlaintext();
     void importFromEditor();
     void importFromFile_data();
@@ -81,6 +90,8 @@ private slots:
     void importFileDialogCancelled();
     void importUnreadableFile();
     void aboutBox();
+    void documentStates_data();
+    void documentStates();
 
 private:
     std::unique_ptr<TestHome> home; // alice, bob, carol; not changed by the tests that share it
@@ -146,7 +157,8 @@ void TestZidIvaCrypt::encryptThenDecrypt()
     const QString message = w.edit->toPlainText();
     QVERIFY2(message.startsWith(QStringLiteral("-----BEGIN PGP MESSAGE-----\n")), qPrintable(message));
     QVERIFY(message.endsWith(QStringLiteral("-----END PGP MESSAGE-----\n")));
-    QVERIFY(!w.edit->document()->isModified());
+    // Replaced text is a change the user may want to keep or take back.
+    QVERIFY(w.edit->document()->isModified());
 
     // Both ticked keys are recipients.
     QByteArray listing;
@@ -158,7 +170,7 @@ void TestZidIvaCrypt::encryptThenDecrypt()
     QCOMPARE(classesSeen(answerer), QStringList{QStringLiteral("QInputDialog")});
     QVERIFY(answerer.unexpected().isEmpty());
     QCOMPARE(w.edit->toPlainText(), expected);
-    QVERIFY(!w.edit->document()->isModified());
+    QVERIFY(w.edit->document()->isModified());
 }
 
 void TestZidIvaCrypt::messageSurvivesSaveAndOpen()
@@ -206,7 +218,7 @@ void TestZidIvaCrypt::encryptWithoutTickedKey()
     QVERIFY(w.edit->document()->isModified());
 }
 
-void TestZidIvaCrypt::closeAfterEncryptAsksNothing()
+void TestZidIvaCrypt::closeAfterEncryptAsksToSave()
 {
     Window w(home->appDir());
     QTest::keyClicks(w.edit, QStringLiteral("typed, never saved"));
@@ -216,8 +228,10 @@ void TestZidIvaCrypt::closeAfterEncryptAsksNothing()
     w.trigger("encryptAct");
     QVERIFY(w.edit->toPlainText().startsWith(QStringLiteral("-----BEGIN PGP MESSAGE-----")));
 
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::Discard));
     QVERIFY(w.window.close());
-    QVERIFY(answerer.seen().isEmpty());
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Application"));
     QVERIFY(answerer.unexpected().isEmpty());
 }
 
@@ -225,29 +239,75 @@ void TestZidIvaCrypt::decryptShowsBytes_data()
 {
     QTest::addColumn<QByteArray>("plain");
     QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("binary"); // the box about binary data appears
+    QTest::addColumn<bool>("marked"); // the status bar tells of bytes shown as U+FFFD
 
-    QTest::newRow("UTF-8") << QByteArray("\xd0\x9c\xd0\xb8\xd1\x80 \xf0\x9f\x94\x91") << QStringLiteral("Мир 🔑");
+    QTest::newRow("UTF-8") << QByteArray("\xd0\x9c\xd0\xb8\xd1\x80 \xf0\x9f\x94\x91") << QStringLiteral("Мир 🔑")
+                           << false << false;
     QTest::newRow("Latin-1 from an older program") << QByteArray("Gr\xfc\xdf"
                                                                  "e")
-                                                   << QStringLiteral("Grüße");
-    QTest::newRow("UTF-8 cut off inside a character") << QByteArray("ab\xc3") << QStringLiteral("abÃ");
-    QTest::newRow("zero byte ends the text") << QByteArray("before\0after", 12) << QStringLiteral("before");
-    QTest::newRow("byte-order mark kept") << QByteArray("\xef\xbb\xbftext") << QStringLiteral("\ufefftext");
+                                                   << QStringLiteral("Grüße") << false << false;
+    QTest::newRow("UTF-8 cut off inside a character") << QByteArray("ab\xc3") << QStringLiteral("abÃ") << false
+                                                      << false;
+    QTest::newRow("zero byte ends the text") << QByteArray("before\0after", 12) << QStringLiteral("before") << true
+                                             << false;
+    QTest::newRow("byte-order mark kept") << QByteArray("\xef\xbb\xbftext") << QStringLiteral("\ufefftext") << false
+                                          << false;
+    QTest::newRow("one bad byte in UTF-8") << QByteArray("valid \xc3\xbc, bad \xff end")
+                                           << QStringLiteral("valid ü, bad \ufffd end") << false << true;
+    QTest::newRow("control bytes") << QByteArray("\x01\x02\x03 header") << QStringLiteral("\x01\x02\x03 header")
+                                   << true << false;
+    QTest::newRow("tabs, CR LF and escape are text") << QByteArray("a\tb\r\nc\x1b[0m") << QStringLiteral("a\tb\nc\x1b[0m")
+                                                     << false << false;
 }
 
 void TestZidIvaCrypt::decryptShowsBytes()
 {
     QFETCH(QByteArray, plain);
     QFETCH(QString, shown);
+    QFETCH(bool, binary);
+    QFETCH(bool, marked);
     const QByteArray message = home->encryptFor({TestKeys::bob}, plain);
     QVERIFY(!message.isEmpty());
     Window w(home->appDir());
     w.edit->setPlainText(QString::fromLatin1(message));
 
     DialogAnswerer answerer; // Bob's key has no password: nothing to ask
+    if (binary)
+        answerer.enqueue(DialogAnswerer::press(QMessageBox::Close));
     w.trigger("decryptAct");
     QVERIFY(answerer.unexpected().isEmpty());
     QCOMPARE(w.edit->toPlainText(), shown);
+    QCOMPARE(answerer.seen().size(), binary ? 1 : 0);
+    if (binary)
+        QCOMPARE(answerer.seen().at(0).text,
+                 QStringLiteral("The decrypted message holds binary data (%1 bytes); only text can be shown.")
+                     .arg(plain.size()));
+    QCOMPARE(w.window.statusBar()->currentMessage().contains(QChar(QChar::ReplacementCharacter)), marked);
+}
+
+void TestZidIvaCrypt::binaryDataSavedExactly()
+{
+    QByteArray plain;
+    for (int i = 0; i < 1024; ++i)
+        plain.append(char(i % 256));
+    const QByteArray message = home->encryptFor({TestKeys::bob}, plain);
+    QVERIFY(!message.isEmpty());
+    QTemporaryDir dir(QStringLiteral("/tmp/vmk-XXXXXX"));
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("data.bin"));
+    Window w(home->appDir());
+    w.edit->setPlainText(QString::fromLatin1(message));
+
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::Save));
+    answerer.enqueue(DialogAnswerer::chooseFile(path));
+    w.trigger("decryptAct");
+    QCOMPARE(classesSeen(answerer), (QStringList{QStringLiteral("QMessageBox"), QStringLiteral("QFileDialog")}));
+    QVERIFY(answerer.unexpected().isEmpty());
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), plain);
 }
 
 void TestZidIvaCrypt::decryptEmptyPlaintext()
@@ -399,6 +459,73 @@ void TestZidIvaCrypt::aboutBox()
     QVERIFY(!text.contains(QStringLiteral("README")));
     QVERIFY(!text.contains(QLatin1Char('@')));
     QVERIFY(!text.contains(QStringLiteral("http")));
+}
+
+void TestZidIvaCrypt::documentStates_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<bool>("untitled");
+    QTest::addColumn<bool>("undoBringsBackFile"); // else: nothing to undo
+
+    QTest::newRow("encrypt") << QStringLiteral("encryptAct") << true << false << true;
+    // Save must not write the plaintext over the encrypted file.
+    QTest::newRow("decrypt") << QStringLiteral("decryptAct") << true << true << true;
+    QTest::newRow("import from editor") << QStringLiteral("importFromEditAct") << false << false << false;
+    QTest::newRow("load") << QString() << false << false << false;
+    QTest::newRow("save after typing") << QStringLiteral("saveAct") << false << false << true;
+}
+
+void TestZidIvaCrypt::documentStates()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, modified);
+    QFETCH(bool, untitled);
+    QFETCH(bool, undoBringsBackFile);
+    TestHome own;
+    QVERIFY(own.isValid());
+    QVERIFY(own.importKeys({TestKeys::bobFile}));
+    QTemporaryDir dir(QStringLiteral("/tmp/vmk-XXXXXX"));
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("doc.txt"));
+    QByteArray content = "plain words\n";
+    if (command == QLatin1String("decryptAct"))
+        content = own.encryptFor({TestKeys::bob}, content);
+    else if (command == QLatin1String("importFromEditAct"))
+        content = TestHome::readData(TestKeys::carolFile);
+    QVERIFY(TestHome::writeFile(path, content));
+
+    Window w(own.appDir());
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::chooseFile(path));
+    w.trigger("openAct");
+    QVERIFY(!w.edit->document()->isModified());
+    QVERIFY(!w.edit->document()->isUndoAvailable());
+    const QString loaded = w.edit->toPlainText();
+    QCOMPARE(loaded, QString::fromLatin1(content));
+
+    if (command == QLatin1String("saveAct")) {
+        w.edit->moveCursor(QTextCursor::End);
+        QTest::keyClicks(w.edit, QStringLiteral("more"));
+    }
+    if (command == QLatin1String("encryptAct"))
+        w.tick(own, {TestKeys::bob});
+    if (!command.isEmpty())
+        w.trigger(command.toLatin1().constData());
+    QVERIFY(answerer.unexpected().isEmpty());
+
+    QCOMPARE(w.edit->document()->isModified(), modified);
+    QCOMPARE(w.window.isWindowModified(), modified);
+    QCOMPARE(w.window.windowTitle().startsWith(QStringLiteral("untitled.txt[*]")), untitled);
+    QCOMPARE(w.edit->document()->isUndoAvailable(), undoBringsBackFile);
+    if (undoBringsBackFile) {
+        // One step, however much the command changed.
+        w.trigger("undoAct");
+        QCOMPARE(w.edit->toPlainText(), loaded);
+        w.trigger("redoAct");
+        QVERIFY(w.edit->toPlainText() != loaded);
+    }
+    w.edit->document()->setModified(false);
 }
 
 QTEST_MAIN(TestZidIvaCrypt)

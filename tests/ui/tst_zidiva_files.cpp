@@ -1,5 +1,6 @@
 #include "dialoganswerer.h"
 #include "testhome.h"
+#include "waitidle.h"
 #include "zidiva.h"
 
 #include <QAction>
@@ -173,6 +174,7 @@ void TestZidIvaFiles::init()
     QVERIFY(docs->isValid());
     window = std::make_unique<ZidIva>(home->appDir());
     window->show();
+    QVERIFY(waitForIdle(window.get()));
 }
 
 void TestZidIvaFiles::cleanup()

@@ -1,0 +1,340 @@
+#include "cryptcontext.h"
+#include "dialoganswerer.h"
+#include "messagecapture.h"
+#include "testhome.h"
+#include "waitidle.h"
+#include "zidiva.h"
+
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+constexpr int engineTimeoutMs = 1000;
+
+bool writeScript(const QString &path, const QByteArray &text)
+{
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return false;
+    file.close();
+    return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QList<qint64> pidsIn(const QString &path)
+{
+    QList<qint64> pids;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (!line.trimmed().isEmpty())
+                pids.append(line.trimmed().toLongLong());
+        }
+    }
+    return pids;
+}
+
+// The fake engines sleep for 60.PID seconds, PID this test's: their mark, should one escape the
+// pid files.
+QByteArray sleeperTime()
+{
+    return "60." + QByteArray::number(QCoreApplication::applicationPid());
+}
+
+void killSleepers()
+{
+    const QByteArray mark = QByteArray("sleep") + '\0' + sleeperTime() + '\0';
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile cmdline(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll() == mark)
+            ::kill(pid_t(entry.toLongLong()), SIGKILL);
+    }
+}
+
+// Gone, or a zombie waiting for its parent: either way no longer running.
+bool running(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || line.mid(close + 2, 1) != "Z";
+}
+
+// Peak resident size of this process in KiB, and a way to start measuring afresh.
+qint64 statusKib(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+bool resetPeakRss()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+struct Window
+{
+    explicit Window(const QString &appDir) : window(appDir)
+    {
+        window.show();
+        edit = window.findChild<QPlainTextEdit *>(QStringLiteral("edit"));
+        list = window.findChild<QListWidget *>(QStringLiteral("listWidget"));
+        cancel = window.findChild<QPushButton *>(QStringLiteral("cancelButton"));
+        label = window.findChild<QLabel *>(QStringLiteral("operationLabel"));
+    }
+    QAction *action(const char *name) const { return window.findChild<QAction *>(QLatin1String(name)); }
+
+    ZidIva window;
+    QPlainTextEdit *edit = nullptr;
+    QListWidget *list = nullptr;
+    QPushButton *cancel = nullptr;
+    QLabel *label = nullptr;
+};
+
+} // namespace
+
+class TestZidIvaEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void stalledEngineAtStartup();
+    void hangingEngineIsCancelled();
+    void closeWhileRunning();
+    void outputLimitStopsEarly();
+    void engineKilledDuringImport();
+
+private:
+    // An engine that answers --version and hangs on everything else, recording its pids.
+    [[nodiscard]] bool installHangingEngine(const TestHome &home);
+    QStringList pidFiles;
+};
+
+void TestZidIvaEngine::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("velmora"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    CryptContext::setEngineTimeout(engineTimeoutMs);
+}
+
+void TestZidIvaEngine::cleanup()
+{
+    DialogAnswerer::closeAllModals();
+    // Nothing of the fake engines may outlive the test.
+    for (const QString &file : std::as_const(pidFiles)) {
+        for (qint64 pid : pidsIn(file))
+            ::kill(pid_t(pid), SIGKILL);
+    }
+    pidFiles.clear();
+    killSleepers();
+    CryptContext::setOutputLimit(velmora::defaultOutputLimit);
+}
+
+bool TestZidIvaEngine::installHangingEngine(const TestHome &home)
+{
+    const QString pids = home.appDir() + QStringLiteral("/engine.pids");
+    pidFiles.append(pids);
+    return writeScript(home.appDir() + QStringLiteral("/bin/gpg"),
+                       "#!/bin/sh\n"
+                       "for a in \"$@\"; do [ \"$a\" = --version ] && exec " VELMORA_TEST_GPG " \"$@\"; done\n"
+                       "echo $$ >> " +
+                           QFile::encodeName(pids) + "\nexec sleep " + sleeperTime() + "\n");
+}
+
+void TestZidIvaEngine::stalledEngineAtStartup()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    const QString pids = home.appDir() + QStringLiteral("/engine.pids");
+    pidFiles.append(pids);
+    // Not exec: the sleeper is a child that must go with the script.
+    QVERIFY(
+        writeScript(home.appDir() + QStringLiteral("/bin/gpg"),
+                    "#!/bin/sh\nsleep " + sleeperTime() + " &\necho $! >> " + QFile::encodeName(pids) + "\nwait\n"));
+
+    QElapsedTimer clock;
+    clock.start();
+    Window w(home.appDir());
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    QVERIFY2(clock.elapsed() < engineTimeoutMs + 2000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(waitForIdle(&w.window));
+
+    auto *problem = w.window.findChild<QLabel *>(QStringLiteral("problemLabel"));
+    QVERIFY(problem);
+    QVERIFY(problem->isVisible());
+    QVERIFY2(problem->text().contains(QStringLiteral("did not answer")), qPrintable(problem->text()));
+    QCOMPARE(w.window.statusBar()->currentMessage(), QStringLiteral("Ready"));
+
+    // Armor the engine would have to judge.
+    w.edit->setPlainText(QStringLiteral("-----BEGIN PGP MESSAGE-----\nnot a message"));
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
+    clock.restart();
+    w.action("decryptAct")->trigger();
+    QVERIFY(waitForIdle(&w.window));
+    QVERIFY(clock.elapsed() < 2000);
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Error decrypting:"));
+    QVERIFY2(answerer.seen().at(0).text.contains(QStringLiteral("did not answer")),
+             qPrintable(answerer.seen().at(0).text));
+
+    const QList<qint64> sleepers = pidsIn(pids);
+    QVERIFY(!sleepers.isEmpty());
+    for (qint64 pid : sleepers)
+        QTRY_VERIFY(!running(pid));
+}
+
+void TestZidIvaEngine::hangingEngineIsCancelled()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(home.importKeys({TestKeys::bobFile}));
+    QVERIFY(installHangingEngine(home));
+    Window w(home.appDir());
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+
+    // The first listing hangs: shown at once, commands and editor locked, Cancel offered.
+    QVERIFY(waitForBusy(&w.window));
+    QCOMPARE(w.label->text(), QStringLiteral("Listing keys"));
+    QVERIFY(w.label->isVisible());
+    QVERIFY(w.cancel->isVisible());
+    QVERIFY(!w.action("decryptAct")->isEnabled());
+    QVERIFY(w.edit->isReadOnly());
+    QVERIFY(!w.window.findChild<QPushButton *>(QStringLiteral("deleteButton"))->isEnabled());
+
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(w.cancel, Qt::LeftButton);
+    QVERIFY(waitForIdle(&w.window, 5000));
+    QVERIFY2(clock.elapsed() < 1800, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(w.window.statusBar()->currentMessage(), QStringLiteral("Cancelled"));
+
+    // Usable again, and a cancelled decryption leaves the text alone.
+    QVERIFY(w.action("decryptAct")->isEnabled());
+    QVERIFY(!w.edit->isReadOnly());
+    // Broken armor: only the engine can judge it, so it runs.
+    const QString kept = QStringLiteral("-----BEGIN PGP MESSAGE-----\nkeep me");
+    w.edit->setPlainText(kept);
+    w.action("decryptAct")->trigger();
+    QVERIFY(waitForBusy(&w.window));
+    QCOMPARE(w.label->text(), QStringLiteral("Decrypting"));
+    clock.restart();
+    QTest::mouseClick(w.cancel, Qt::LeftButton);
+    QVERIFY(waitForIdle(&w.window, 5000));
+    QVERIFY2(clock.elapsed() < 1800, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(w.edit->toPlainText(), kept);
+    QCOMPARE(w.window.statusBar()->currentMessage(), QStringLiteral("Cancelled"));
+    w.edit->document()->setModified(false);
+}
+
+void TestZidIvaEngine::closeWhileRunning()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(installHangingEngine(home));
+    Window w(home.appDir());
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    QVERIFY(waitForBusy(&w.window));
+
+    DialogAnswerer answerer;
+    // Cancelled first; the window goes once the engine has let go.
+    QVERIFY(!w.window.close());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.window.isVisible(), 5000);
+    QVERIFY(waitForIdle(&w.window));
+    QVERIFY(answerer.seen().isEmpty());
+}
+
+void TestZidIvaEngine::outputLimitStopsEarly()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(home.importKeys({TestKeys::bobFile}));
+    QByteArray message;
+    {
+        // 200 MB of zeros compress to a few hundred kilobytes.
+        const QByteArray zeros(200 * 1000 * 1000, '\0');
+        QCOMPARE(home.gpg({QStringLiteral("--armor"), QStringLiteral("--trust-model"), QStringLiteral("always"),
+                           QStringLiteral("--compress-level"), QStringLiteral("9"), QStringLiteral("--recipient"),
+                           TestKeys::bob, QStringLiteral("--encrypt")},
+                          zeros, &message),
+                 0);
+    }
+    QVERIFY(message.size() < 2 * 1000 * 1000);
+    CryptContext::setOutputLimit(qint64(1) << 20);
+    Window w(home.appDir());
+    QVERIFY(waitForIdle(&w.window));
+    const QString text = QString::fromLatin1(message);
+    w.edit->setPlainText(text);
+
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
+    QVERIFY(resetPeakRss());
+    const qint64 before = statusKib("VmRSS:");
+    w.action("decryptAct")->trigger();
+    QVERIFY(waitForIdle(&w.window));
+    const qint64 peak = statusKib("VmHWM:");
+
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Error decrypting:"));
+    QCOMPARE(answerer.seen().at(0).text, QStringLiteral("The decrypted text is larger than 1 MiB; velmora stopped."));
+    QCOMPARE(w.edit->toPlainText(), text);
+    // The whole output would be 200 MB; a few buffers of the limit's size are all it may take.
+    QVERIFY2(peak - before < 48 * 1024, qPrintable(QStringLiteral("%1 KiB more").arg(peak - before)));
+    w.edit->document()->setModified(false);
+}
+
+void TestZidIvaEngine::engineKilledDuringImport()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    // Dies after reading 16 KiB of the keys; GPGME is left with more than a pipe's worth to write.
+    QVERIFY(writeScript(home.appDir() + QStringLiteral("/bin/gpg"),
+                        "#!/bin/sh\n"
+                        "for a in \"$@\"; do [ \"$a\" = --version ] && exec " VELMORA_TEST_GPG " \"$@\"; done\n"
+                        "for a in \"$@\"; do [ \"$a\" = --import ] && { head -c 16384 >/dev/null; kill -9 $$; }; done\n"
+                        "exec " VELMORA_TEST_GPG " \"$@\"\n"));
+    Window w(home.appDir());
+    QVERIFY(waitForIdle(&w.window));
+    QString keys;
+    const QString one = QString::fromLatin1(TestHome::readData(TestKeys::carolFile));
+    while (keys.size() < 256 * 1024)
+        keys += one;
+    w.edit->setPlainText(keys);
+
+    MessageCapture messages;
+    QElapsedTimer clock;
+    clock.start();
+    w.action("importFromEditAct")->trigger();
+    QVERIFY(waitForIdle(&w.window, 15000));
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(messages.lines().join('\n').contains("[Error]"), messages.lines().join('\n').constData());
+    QCOMPARE(w.list->count(), 0);
+    w.edit->document()->setModified(false);
+}
+
+QTEST_MAIN(TestZidIvaEngine)
+#include "tst_zidiva_engine.moc"
