@@ -91,8 +91,7 @@ void sheet(QPainter &p, qreal s)
         p.drawLine(QPointF(s * 0.22, s * (0.14 + i * 0.07)), QPointF(s * 0.68, s * (0.14 + i * 0.07)));
 }
 
-template<typename Draw>
-QImage draw(int size, Draw fn)
+template<typename Draw> QImage draw(int size, Draw fn)
 {
     QImage img = canvas(size);
     QPainter p(&img);

@@ -178,6 +178,6 @@ void CryptContext::reportError(gpgme_error_t err, const QString &comment) const
     if (err == 0 || err == 99)
         return;
     qDebug().noquote().nospace() << "[Error " << ' ' << '"' << comment << '"' << ' ' << "] Source: " << ' '
-                                 << velmora::errorSource(err) << ' ' << " String: " << ' '
-                                 << velmora::errorString(err) << ' ';
+                                 << velmora::errorSource(err) << ' ' << " String: " << ' ' << velmora::errorString(err)
+                                 << ' ';
 }

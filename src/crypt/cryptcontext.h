@@ -23,7 +23,7 @@ struct KeyInfo
     bool expired = false;
     bool disabled = false;
     bool invalid = false;
-    QDateTime expires; // of the primary key; invalid: never
+    QDateTime expires;                                  // of the primary key; invalid: never
     gpgme_validity_t validity = GPGME_VALIDITY_UNKNOWN; // of the first user id
 };
 

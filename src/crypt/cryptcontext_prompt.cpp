@@ -87,7 +87,9 @@ bool CryptContext::providePassphrase(const Request &request, QByteArray &passphr
     bool answered = false;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [&] { answered = answerOnGuiThread(request.userIdHint, request.previousWasBad, request.symmetric, passphrase); },
+        [&] {
+            answered = answerOnGuiThread(request.userIdHint, request.previousWasBad, request.symmetric, passphrase);
+        },
         Qt::BlockingQueuedConnection);
     return answered;
 }

@@ -56,8 +56,8 @@ void EngineConfig::checkEngine(int timeoutMs)
 #endif
         probe.kill();
         probe.waitForFinished(1000);
-        engineProblem =
-            QStringLiteral("engine did not answer within %1 seconds: %2").arg(QString::number(timeoutMs / 1000.0), enginePath);
+        engineProblem = QStringLiteral("engine did not answer within %1 seconds: %2")
+                            .arg(QString::number(timeoutMs / 1000.0), enginePath);
         return;
     }
     if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
@@ -89,8 +89,8 @@ void EngineConfig::checkAgent()
     }
     const QFileInfo home(homeDir);
     if (home.isDir() && ::access(QFile::encodeName(homeDir).constData(), W_OK | X_OK) != 0)
-        agentProblem = QStringLiteral("The keyring folder is not writable, so the engine's agent cannot start: %1")
-                           .arg(homeDir);
+        agentProblem =
+            QStringLiteral("The keyring folder is not writable, so the engine's agent cannot start: %1").arg(homeDir);
 #endif
 }
 
@@ -312,8 +312,8 @@ ssize_t sinkWrite(void *handle, const void *buffer, size_t size)
 
 gpgme_error_t engineUnusable(const RunOptions &options)
 {
-    return gpgme_err_make(GPG_ERR_SOURCE_GPGME, options.engine.enginePath.isEmpty() ? GPG_ERR_GENERAL
-                                                                                    : GPG_ERR_INV_ENGINE);
+    return gpgme_err_make(GPG_ERR_SOURCE_GPGME,
+                          options.engine.enginePath.isEmpty() ? GPG_ERR_GENERAL : GPG_ERR_INV_ENGINE);
 }
 
 // New contexts copy GPGME's default engine settings without running the engine again, while
@@ -333,8 +333,7 @@ gpgme_error_t newConfiguredContext(GpgmeContext &holder, const EngineConfig &con
         if (info->protocol == GPGME_PROTOCOL_OpenPGP)
             break;
     }
-    const bool matches = info && info->file_name && info->home_dir && path == info->file_name &&
-                         home == info->home_dir;
+    const bool matches = info && info->file_name && info->home_dir && path == info->file_name && home == info->home_dir;
     if (!matches) {
         const gpgme_error_t err = gpgme_set_engine_info(GPGME_PROTOCOL_OpenPGP, path.constData(), home.constData());
         if (err)

@@ -50,8 +50,8 @@ class PassphraseProvider
 public:
     struct Request
     {
-        QString userIdHint;  // "KEYID User Name <mail>" as the engine gives it; empty for a password-only message
-        QString info;        // the engine's passphrase_info line
+        QString userIdHint; // "KEYID User Name <mail>" as the engine gives it; empty for a password-only message
+        QString info;       // the engine's passphrase_info line
         bool previousWasBad = false;
         bool symmetric = false; // a password-only message, no key involved
     };
@@ -142,9 +142,9 @@ struct EncryptResult : OperationResult
 
 struct SignatureInfo
 {
-    gpgme_error_t status = 0;  // 0: good; GPG_ERR_BAD_SIGNATURE, GPG_ERR_NO_PUBKEY, GPG_ERR_KEY_EXPIRED ...
-    unsigned summary = 0;      // gpgme_sigsum_t bits
-    QString fingerprint;       // or the key id when the key is missing
+    gpgme_error_t status = 0; // 0: good; GPG_ERR_BAD_SIGNATURE, GPG_ERR_NO_PUBKEY, GPG_ERR_KEY_EXPIRED ...
+    unsigned summary = 0;     // gpgme_sigsum_t bits
+    QString fingerprint;      // or the key id when the key is missing
     gpgme_validity_t validity = GPGME_VALIDITY_UNKNOWN;
     QDateTime created;
     QDateTime expires;

@@ -150,8 +150,7 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
     if ((result.error = newInputData(plain, input)) || (result.error = newOutputData(cipher, sink)))
         return result;
     // The keyring's gpg.conf must not add recipients the user did not tick.
-    const gpgme_encrypt_flags_t flags =
-        gpgme_encrypt_flags_t(GPGME_ENCRYPT_ALWAYS_TRUST | GPGME_ENCRYPT_NO_ENCRYPT_TO);
+    const gpgme_encrypt_flags_t flags = gpgme_encrypt_flags_t(GPGME_ENCRYPT_ALWAYS_TRUST | GPGME_ENCRYPT_NO_ENCRYPT_TO);
     result.error = ctx.finish(
         signer.isEmpty() ? gpgme_op_encrypt(ctx.get(), recipients.data(), flags, plain.get(), cipher.get())
                          : gpgme_op_encrypt_sign(ctx.get(), recipients.data(), flags, plain.get(), cipher.get()));

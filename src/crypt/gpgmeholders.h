@@ -21,8 +21,7 @@ using GpgmeData = std::unique_ptr<std::remove_pointer_t<gpgme_data_t>, GpgmeData
 using GpgmeKey = std::unique_ptr<std::remove_pointer_t<gpgme_key_t>, GpgmeKeyDeleter>;
 
 // Lets a GPGME out-parameter fill a holder: gpgme_data_new(out(data)).
-template<typename Holder>
-class OutParam
+template<typename Holder> class OutParam
 {
 public:
     explicit OutParam(Holder &holder) : m_holder(holder) {}
@@ -34,8 +33,7 @@ private:
     typename Holder::pointer m_raw = nullptr;
 };
 
-template<typename Holder>
-OutParam<Holder> out(Holder &holder)
+template<typename Holder> OutParam<Holder> out(Holder &holder)
 {
     return OutParam<Holder>(holder);
 }

@@ -10,8 +10,8 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
-#include <QLabel>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "textfile.h"
 #include "importresultdialog.h"
+#include "textfile.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -22,7 +22,7 @@ class SignatureStatus;
 namespace velmora {
 struct ArmorBlock;
 struct SignatureInfo;
-}
+} // namespace velmora
 
 // The editor window: text, key list dock and the crypt and file commands.
 class ZidIva : public QMainWindow
@@ -102,8 +102,7 @@ private:
     static QList<velmora::ArmorBlock> messageBlocks(const QString &text);
     static bool isWholeText(const QString &text, const velmora::ArmorBlock &block);
     // Puts the decrypted texts in place of the messages they came from, as one undo step.
-    void replaceBlocks(const QString &text, const QList<velmora::ArmorBlock> &blocks,
-                       const QList<QByteArray> &outputs);
+    void replaceBlocks(const QString &text, const QList<velmora::ArmorBlock> &blocks, const QList<QByteArray> &outputs);
     void showNoMessageFound(const QString &title);
     // The armored key blocks of data, or data itself when it holds none.
     static QByteArray keyData(const QByteArray &data);

@@ -80,7 +80,8 @@ QString decodeText(const QByteArray &bytes, bool *marked)
     *marked = false;
     if (invalid > 0 && valid < invalid)
         return QString::fromLatin1(bytes);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(bytes);
     *marked = invalid > 0;
     return text;

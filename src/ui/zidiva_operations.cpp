@@ -52,8 +52,7 @@ void ZidIva::createOperationStatus()
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         }
     });
-    connect(runner, &OperationRunner::cancelled, this,
-            [this] { statusBar()->showMessage(tr("Cancelled"), 2000); });
+    connect(runner, &OperationRunner::cancelled, this, [this] { statusBar()->showMessage(tr("Cancelled"), 2000); });
 }
 
 void ZidIva::showOperationStatus(bool visible)
@@ -73,8 +72,8 @@ void ZidIva::setCommandsLocked(bool locked)
 
 QList<QAction *> ZidIva::lockedActions() const
 {
-    QList<QAction *> actions{openAct,      saveAct,           saveAsAct,         printAct, encryptAct,
-                             decryptAct,   importFromFileAct, importFromEditAct, cutAct,   pasteAct};
+    QList<QAction *> actions{openAct,    saveAct,           saveAsAct,         printAct, encryptAct,
+                             decryptAct, importFromFileAct, importFromEditAct, cutAct,   pasteAct};
     actions += extraLockedActions;
     return actions;
 }

@@ -152,9 +152,9 @@ void ZidIva::replaceBlocks(const QString &text, const QList<velmora::ArmorBlock>
         const velmora::ArmorBlock &block = blocks.at(i);
         cursor.setPosition(int(block.start));
         cursor.setPosition(int(block.start + block.length), QTextCursor::KeepAnchor);
-        cursor.insertText(velmora::replaceArmorBlocks(
-            text.mid(block.start, block.length), {velmora::ArmorBlock{0, block.length, {}, block.kind, block.prefix}},
-            {plain}));
+        cursor.insertText(
+            velmora::replaceArmorBlocks(text.mid(block.start, block.length),
+                                        {velmora::ArmorBlock{0, block.length, {}, block.kind, block.prefix}}, {plain}));
     }
     cursor.endEditBlock();
 }

@@ -209,8 +209,8 @@ void TestCryptCore::keyringConfigCannotWeaken_data()
     QTest::addColumn<bool>("encrypts");
     QTest::addColumn<int>("code");
 
-    QTest::newRow("encrypt-to adds no recipient") << ("encrypt-to " + TestKeys::carol.toLatin1() + "\n") << true
-                                                   << int(GPG_ERR_NO_ERROR);
+    QTest::newRow("encrypt-to adds no recipient")
+        << ("encrypt-to " + TestKeys::carol.toLatin1() + "\n") << true << int(GPG_ERR_NO_ERROR);
     QTest::newRow("dry-run is no success") << QByteArray("dry-run\n") << false << int(GPG_ERR_NO_DATA);
 }
 

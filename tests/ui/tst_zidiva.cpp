@@ -132,7 +132,8 @@ void TestZidIva::actions()
     QFETCH(QString, shortcut);
     QFETCH(QString, statusTip);
 
-    // The fourteen above, Undo and Redo, Verify, Sign, Encrypt and Sign, Encrypt with Password and the five key commands.
+    // The fourteen above, Undo and Redo, Verify, Sign, Encrypt and Sign, Encrypt with Password and the five key
+    // commands.
     QCOMPARE(window->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly).size(), 25);
     QAction *act = action(name);
     QVERIFY(act);
@@ -190,18 +191,30 @@ void TestZidIva::menus_data()
                                                                          QStringLiteral("printAct"),
                                                                          sep,
                                                                          QStringLiteral("quitAct")};
-    QTest::newRow("Edit, Copy before Cut") << 1 << QStringLiteral("&Edit")
-                                           << QStringList{QStringLiteral("copyAct"),      QStringLiteral("cutAct"),
-                                                          QStringLiteral("pasteAct"),     QStringLiteral("selectAllAct"),
-                                                          sep,                            QStringLiteral("undoAct"),
-                                                          QStringLiteral("redoAct")};
+    QTest::newRow("Edit, Copy before Cut")
+        << 1 << QStringLiteral("&Edit") << QStringList{QStringLiteral("copyAct"),
+                                                       QStringLiteral("cutAct"),
+                                                       QStringLiteral("pasteAct"),
+                                                       QStringLiteral("selectAllAct"),
+                                                       sep,
+                                                       QStringLiteral("undoAct"),
+                                                       QStringLiteral("redoAct")};
     QTest::newRow("Crypt") << 2 << QStringLiteral("&Crypt")
-                           << QStringList{QStringLiteral("encryptAct"), QStringLiteral("decryptAct"), sep,
-                                          QStringLiteral("importFromFileAct"), QStringLiteral("importFromEditAct"),
-                                          sep, QStringLiteral("verifyAct"), QStringLiteral("signAct"),
-                                          QStringLiteral("encryptSignAct"), QStringLiteral("encryptPasswordAct"),
-                                          sep, QStringLiteral("generateKeyAct"), QStringLiteral("exportKeyAct"),
-                                          QStringLiteral("copyFingerprintAct"), QStringLiteral("backUpKeyAct"),
+                           << QStringList{QStringLiteral("encryptAct"),
+                                          QStringLiteral("decryptAct"),
+                                          sep,
+                                          QStringLiteral("importFromFileAct"),
+                                          QStringLiteral("importFromEditAct"),
+                                          sep,
+                                          QStringLiteral("verifyAct"),
+                                          QStringLiteral("signAct"),
+                                          QStringLiteral("encryptSignAct"),
+                                          QStringLiteral("encryptPasswordAct"),
+                                          sep,
+                                          QStringLiteral("generateKeyAct"),
+                                          QStringLiteral("exportKeyAct"),
+                                          QStringLiteral("copyFingerprintAct"),
+                                          QStringLiteral("backUpKeyAct"),
                                           QStringLiteral("keyDetailsAct")};
     QTest::newRow("Help") << 3 << QStringLiteral("&Help") << QStringList{QStringLiteral("aboutAct")};
 }
@@ -339,7 +352,8 @@ void TestZidIva::missingEngine()
     QCOMPARE(plain.statusBar()->currentMessage(), QStringLiteral("Ready"));
     auto *problem = plain.findChild<QLabel *>(QStringLiteral("problemLabel"));
     QVERIFY(problem && problem->isVisible());
-    QVERIFY2(problem->text().startsWith(QStringLiteral("engine not found or not executable")), qPrintable(problem->text()));
+    QVERIFY2(problem->text().startsWith(QStringLiteral("engine not found or not executable")),
+             qPrintable(problem->text()));
 }
 
 QTEST_MAIN(TestZidIva)

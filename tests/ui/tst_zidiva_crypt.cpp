@@ -247,18 +247,18 @@ void TestZidIvaCrypt::decryptShowsBytes_data()
     QTest::newRow("Latin-1 from an older program") << QByteArray("Gr\xfc\xdf"
                                                                  "e")
                                                    << QStringLiteral("Grüße") << false << false;
-    QTest::newRow("UTF-8 cut off inside a character") << QByteArray("ab\xc3") << QStringLiteral("abÃ") << false
-                                                      << false;
-    QTest::newRow("zero byte ends the text") << QByteArray("before\0after", 12) << QStringLiteral("before") << true
-                                             << false;
-    QTest::newRow("byte-order mark kept") << QByteArray("\xef\xbb\xbftext") << QStringLiteral("\ufefftext") << false
-                                          << false;
-    QTest::newRow("one bad byte in UTF-8") << QByteArray("valid \xc3\xbc, bad \xff end")
-                                           << QStringLiteral("valid ü, bad \ufffd end") << false << true;
-    QTest::newRow("control bytes") << QByteArray("\x01\x02\x03 header") << QStringLiteral("\x01\x02\x03 header")
-                                   << true << false;
-    QTest::newRow("tabs, CR LF and escape are text") << QByteArray("a\tb\r\nc\x1b[0m") << QStringLiteral("a\tb\nc\x1b[0m")
-                                                     << false << false;
+    QTest::newRow("UTF-8 cut off inside a character")
+        << QByteArray("ab\xc3") << QStringLiteral("abÃ") << false << false;
+    QTest::newRow("zero byte ends the text")
+        << QByteArray("before\0after", 12) << QStringLiteral("before") << true << false;
+    QTest::newRow("byte-order mark kept")
+        << QByteArray("\xef\xbb\xbftext") << QStringLiteral("\ufefftext") << false << false;
+    QTest::newRow("one bad byte in UTF-8")
+        << QByteArray("valid \xc3\xbc, bad \xff end") << QStringLiteral("valid ü, bad \ufffd end") << false << true;
+    QTest::newRow("control bytes") << QByteArray("\x01\x02\x03 header") << QStringLiteral("\x01\x02\x03 header") << true
+                                   << false;
+    QTest::newRow("tabs, CR LF and escape are text")
+        << QByteArray("a\tb\r\nc\x1b[0m") << QStringLiteral("a\tb\nc\x1b[0m") << false << false;
 }
 
 void TestZidIvaCrypt::decryptShowsBytes()
