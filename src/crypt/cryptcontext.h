@@ -100,8 +100,6 @@ private:
     [[nodiscard]] bool engineReady();
     // The prompt itself; on the GUI thread only.
     bool answerOnGuiThread(const QString &uidHint, bool previousWasBad, bool symmetric, QByteArray &passphrase);
-    // "0x1234ABCD5678EF90 (Name <mail>)" for the keys a message was encrypted to.
-    QString describeKeys(const QStringList &keyIds);
 
     gpgme_error_t lastError = 0;
     QByteArray cachedPassphrase;

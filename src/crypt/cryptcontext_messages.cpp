@@ -60,7 +60,7 @@ void CryptContext::showEncryptError(const velmora::EncryptResult &result)
     if (!result.detail.isEmpty() && gpgme_err_code(result.error) == GPG_ERR_NO_DATA)
         text = result.detail;
     else if (!result.invalidRecipients.isEmpty() && gpgme_err_code(result.error) == GPG_ERR_UNUSABLE_PUBKEY)
-        text += QStringLiteral(": ") + describeKeys(result.invalidRecipients);
+        text += QStringLiteral(": ") + result.invalidNamed.join(QStringLiteral(", "));
     showCritical(QStringLiteral("Error encrypting:"), text);
 }
 
@@ -74,24 +74,9 @@ void CryptContext::showDecryptError(const velmora::DecryptResult &result)
         text = result.detail.isEmpty() ? text : result.detail;
     } else if (gpgme_err_code(code) == GPG_ERR_NO_SECKEY && !result.recipientKeyIds.isEmpty() &&
                m_engine.agentProblem.isEmpty()) {
-        text += QStringLiteral(" for ") + describeKeys(result.recipientKeyIds);
+        text += QStringLiteral(" for ") + result.recipientsNamed.join(QStringLiteral(", "));
     }
     showCritical(QStringLiteral("Error decrypting:"), text);
-}
-
-QString CryptContext::describeKeys(const QStringList &keyIds)
-{
-    // Who the keys belong to, where the keyring knows them.
-    QStringList parts;
-    for (const QString &id : keyIds) {
-        QString part = QStringLiteral("0x") + id;
-        const QList<KeyInfo> found = velmora::lookupKeys(runOptions(), {id}).keys;
-        if (!found.isEmpty())
-            part += QStringLiteral(" (") + found.first().name + QLatin1String(" <") + found.first().email +
-                    QLatin1String(">)");
-        parts.append(part);
-    }
-    return parts.join(QStringLiteral(", "));
 }
 
 bool CryptContext::encrypt(const QStringList &keyIds, const QByteArray &input, QByteArray &output)

@@ -138,6 +138,7 @@ struct EncryptResult : OperationResult
 {
     QByteArray output;
     QStringList invalidRecipients; // fingerprints or ids the engine refused
+    QStringList invalidNamed;      // the same as "0xID (Name <mail>)" where the keyring knows them
 };
 
 struct SignatureInfo
@@ -158,6 +159,7 @@ struct DecryptResult : OperationResult
     QByteArray output;
     QString unsupportedAlgorithm;
     QStringList recipientKeyIds; // the keys the message was encrypted to
+    QStringList recipientsNamed; // after "No secret key": the same as "0xID (Name <mail>)"
     bool symmetric = false;      // protected by a password only
     bool integrityFailure = false;
     QList<SignatureInfo> signatures;

@@ -65,6 +65,21 @@ struct IntegrityWatch
 
 } // namespace
 
+// "0xID (Name <mail>)", or "0xID" alone for a key the keyring lacks.
+QStringList namedKeys(gpgme_ctx_t ctx, const QStringList &ids)
+{
+    QStringList named;
+    for (const QString &id : ids) {
+        QString part = QStringLiteral("0x") + id;
+        const GpgmeKey key = findKey(ctx, id);
+        if (key && key->uids)
+            part += QStringLiteral(" (") + displaySafe(fromEngine(key->uids->name)) + QLatin1String(" <") +
+                    displaySafe(fromEngine(key->uids->email)) + QLatin1String(">)");
+        named.append(part);
+    }
+    return named;
+}
+
 void collectSignatures(gpgme_ctx_t ctx, QList<SignatureInfo> &signatures)
 {
     const gpgme_verify_result_t verified = gpgme_op_verify_result(ctx);
@@ -162,6 +177,8 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
     }
     if (!result.error && !result.invalidRecipients.isEmpty())
         result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_UNUSABLE_PUBKEY);
+    if (gpgme_err_code(result.error) == GPG_ERR_UNUSABLE_PUBKEY)
+        result.invalidNamed = namedKeys(ctx.get(), result.invalidRecipients);
     // An engine told to do nothing (dry-run) succeeds with no message at all.
     if (!result.error && sink.bytes.isEmpty()) {
         result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_DATA);
@@ -247,6 +264,9 @@ DecryptResult decrypt(const RunOptions &options, const QByteArray &input)
         if (r->legacy_cipher_nomdc)
             integrity.bad = true;
     }
+    // Named here, on the operation's thread, rather than by another engine run on the GUI thread.
+    if (gpgme_err_code(result.error) == GPG_ERR_NO_SECKEY)
+        result.recipientsNamed = namedKeys(ctx.get(), result.recipientKeyIds);
     if (!result.error && integrity.failed()) {
         result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_BAD_DATA);
         result.integrityFailure = true;
