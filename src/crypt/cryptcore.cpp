@@ -406,4 +406,16 @@ GpgmeKey findKey(gpgme_ctx_t ctx, const QString &id, bool secret)
     return key;
 }
 
+bool addSigner(OperationContext &ctx, const QString &signer, OperationResult &result)
+{
+    const GpgmeKey key = findKey(ctx.get(), signer, true);
+    if (!key) {
+        result.error = ctx.finish(gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_SECKEY));
+        result.detail = QStringLiteral("no secret key for ") + signer;
+        return false;
+    }
+    result.error = gpgme_signers_add(ctx.get(), key.get());
+    return !result.error;
+}
+
 } // namespace velmora

@@ -266,9 +266,6 @@ private:
 
 KeyListResult listKeys(const RunOptions &options);
 ImportResult importKeys(const RunOptions &options, const QByteArray &keyData);
-// The keys for ids or fingerprints (a subkey's id finds its key), in the order given; ids the
-// keyring lacks are left out.
-KeyListResult lookupKeys(const RunOptions &options, const QStringList &ids);
 OperationResult deleteKeys(const RunOptions &options, const QStringList &keyIds);
 EncryptResult encrypt(const RunOptions &options, const QStringList &keyIds, const QByteArray &input);
 // Decrypts and verifies; a rejected passphrase is asked again up to three times.
@@ -284,6 +281,8 @@ KeyDetailsResult keyDetails(const RunOptions &options, const QString &fingerprin
 // A user id as it may be shown: bidirectional overrides, zero-width and other format or control
 // characters and line breaks become a visible mark, so a key cannot pose as another one.
 QString displaySafe(const QString &text);
+// A fingerprint in groups of four, as key managers print it for comparing by eye.
+QString groupedFingerprint(const QString &fingerprint);
 
 // Checks a clear-signed text or an inline-signed message.
 VerifyResult verify(const RunOptions &options, const QByteArray &input);

@@ -123,28 +123,6 @@ ImportResult importKeys(const RunOptions &options, const QByteArray &keyData)
     return result;
 }
 
-KeyListResult lookupKeys(const RunOptions &options, const QStringList &ids)
-{
-    KeyListResult result;
-    OperationContext ctx(options);
-    if ((result.error = ctx.error()))
-        return result;
-    for (const QString &id : ids) {
-        const GpgmeKey key = findKey(ctx.get(), id);
-        if (!key || !key->subkeys)
-            continue;
-        KeyInfo info;
-        info.keyId = fromEngine(key->subkeys->keyid);
-        if (key->uids) {
-            info.name = fromEngine(key->uids->name);
-            info.email = fromEngine(key->uids->email);
-        }
-        info.hasSecretKey = key->secret ? 1 : 0;
-        result.keys.append(info);
-    }
-    return result;
-}
-
 OperationResult deleteKeys(const RunOptions &options, const QStringList &keyIds)
 {
     OperationResult result;

@@ -179,6 +179,17 @@ KeyDetailsResult keyDetails(const RunOptions &options, const QString &fingerprin
     return result;
 }
 
+QString groupedFingerprint(const QString &fingerprint)
+{
+    QString grouped;
+    for (qsizetype i = 0; i < fingerprint.size(); i += 4) {
+        if (i > 0)
+            grouped += QLatin1Char(' ');
+        grouped += fingerprint.mid(i, 4);
+    }
+    return grouped;
+}
+
 QString displaySafe(const QString &text)
 {
     QString safe;

@@ -146,16 +146,8 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
         recipients.push_back(key.get());
     recipients.push_back(nullptr);
 
-    if (!signer.isEmpty()) {
-        const GpgmeKey signingKey = findKey(ctx.get(), signer, true);
-        if (!signingKey) {
-            result.error = ctx.finish(gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_SECKEY));
-            result.detail = QStringLiteral("no secret key for ") + signer;
-            return result;
-        }
-        if ((result.error = gpgme_signers_add(ctx.get(), signingKey.get())))
-            return result;
-    }
+    if (!signer.isEmpty() && !addSigner(ctx, signer, result))
+        return result;
 
     GpgmeData plain;
     GpgmeData cipher;

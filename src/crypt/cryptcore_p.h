@@ -72,6 +72,9 @@ gpgme_error_t newOutputData(GpgmeData &data, LimitedSink &sink);
 QString fromEngine(const char *text);
 // Looks a key up by id or fingerprint; null when the keyring does not have it.
 GpgmeKey findKey(gpgme_ctx_t ctx, const QString &id, bool secret = false);
+// Makes the secret key of signer the context's one signer; fills result's error and detail when
+// the keyring has no such key.
+[[nodiscard]] bool addSigner(OperationContext &ctx, const QString &signer, OperationResult &result);
 // Runs the operation that start() begins (a gpgme_op_*_start call) on an event loop of our own,
 // which gives the pipes to the engine a large buffer: large texts pass several times faster.
 gpgme_error_t runWithLargePipes(OperationContext &ctx, const std::function<gpgme_error_t()> &start);

@@ -65,13 +65,7 @@ SignResult sign(const RunOptions &options, const QString &signerFingerprint, con
     OperationContext ctx(options);
     if ((result.error = ctx.error()))
         return result;
-    const GpgmeKey key = findKey(ctx.get(), signerFingerprint, true);
-    if (!key) {
-        result.error = ctx.finish(gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_SECKEY));
-        result.detail = QStringLiteral("no secret key for ") + signerFingerprint;
-        return result;
-    }
-    if ((result.error = gpgme_signers_add(ctx.get(), key.get())))
+    if (!addSigner(ctx, signerFingerprint, result))
         return result;
     GpgmeData plain;
     GpgmeData signedText;

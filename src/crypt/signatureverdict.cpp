@@ -18,18 +18,6 @@ QString signer(const SignatureInfo &signature)
     return signature.name + QStringLiteral(" <") + signature.email + QLatin1Char('>');
 }
 
-// Groups of four, as key managers print fingerprints for comparing them by eye.
-QString spacedFingerprint(const QString &fingerprint)
-{
-    QString spaced;
-    for (qsizetype i = 0; i < fingerprint.size(); i += 4) {
-        if (i > 0)
-            spaced += QLatin1Char(' ');
-        spaced += fingerprint.mid(i, 4);
-    }
-    return spaced;
-}
-
 } // namespace
 
 SignatureKind signatureKind(const SignatureInfo &signature)
@@ -56,7 +44,7 @@ SignatureVerdict signatureVerdict(const SignatureInfo &signature)
 {
     SignatureVerdict verdict;
     verdict.kind = signatureKind(signature);
-    const QString fpr = spacedFingerprint(signature.fingerprint);
+    const QString fpr = groupedFingerprint(signature.fingerprint);
     switch (verdict.kind) {
     case SignatureKind::Good:
         verdict.text = QCoreApplication::translate("SignatureVerdict", "Good signature by %1, key %2.")

@@ -33,17 +33,6 @@ QString validityText(int validity)
     }
 }
 
-QString groupedFingerprint(const QString &fingerprint)
-{
-    QString grouped;
-    for (qsizetype i = 0; i < fingerprint.size(); i += 4) {
-        if (i > 0)
-            grouped += QLatin1Char(' ');
-        grouped += fingerprint.mid(i, 4);
-    }
-    return grouped;
-}
-
 QString unusableKeyReason(const KeyInfo &info)
 {
     QString reason;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cryptcore.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -17,5 +19,4 @@ QString keyToolTip(const KeyInfo &info);
 // "never" or the date.
 QString expiryText(const QDateTime &expires);
 QString validityText(int validity);
-// "ABCD 1234 ..." in groups of four.
-QString groupedFingerprint(const QString &fingerprint);
+using velmora::groupedFingerprint;

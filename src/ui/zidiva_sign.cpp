@@ -271,12 +271,9 @@ void ZidIva::encryptAndSign()
             return velmora::encryptAndSign(options, ids, signer, input);
         },
         [this](velmora::EncryptResult &result) {
-            if (result.error) {
-                cryptContext->reportError(result.error);
-                cryptContext->showEncryptError(result);
-                return;
-            }
-            showBytes(result.output);
+            QByteArray out;
+            if (cryptContext->finishEncrypt(result, out))
+                showBytes(out);
         });
 }
 
@@ -297,11 +294,8 @@ void ZidIva::encryptWithPassword()
             return velmora::encryptSymmetric(withPassword, input);
         },
         [this](velmora::EncryptResult &result) {
-            if (result.error) {
-                cryptContext->reportError(result.error);
-                cryptContext->showEncryptError(result);
-                return;
-            }
-            showBytes(result.output);
+            QByteArray out;
+            if (cryptContext->finishEncrypt(result, out))
+                showBytes(out);
         });
 }

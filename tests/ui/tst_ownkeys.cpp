@@ -1,6 +1,7 @@
 #include "dialoganswerer.h"
 #include "operationrunner.h"
 #include "testhome.h"
+#include "testwindow.h"
 #include "waitidle.h"
 #include "zidiva.h"
 
@@ -23,31 +24,7 @@
 
 namespace {
 
-struct Window
-{
-    explicit Window(const QString &appDir) : window(appDir)
-    {
-        window.show();
-        // The key list fills in the background.
-        QVERIFY(waitForIdle(&window));
-        edit = window.findChild<QPlainTextEdit *>(QStringLiteral("edit"));
-        list = window.findChild<QListWidget *>(QStringLiteral("listWidget"));
-        runner = window.findChild<OperationRunner *>(QStringLiteral("operationRunner"));
-    }
-
-    // Returns once the command's background operation, if any, has finished.
-    void trigger(const char *actionName)
-    {
-        window.findChild<QAction *>(QLatin1String(actionName))->trigger();
-        QVERIFY(waitForIdle(&window));
-    }
-    bool idle() const { return !runner->isBusy(); }
-
-    ZidIva window;
-    QPlainTextEdit *edit = nullptr;
-    QListWidget *list = nullptr;
-    OperationRunner *runner = nullptr;
-};
+using Window = TestWindow;
 
 // A key made with the gpg command, without a password.
 bool makeKey(const TestHome &home, const QString &userId, const QStringList &extra = QStringList(),

@@ -1,6 +1,7 @@
 #include "dialoganswerer.h"
 #include "messagecapture.h"
 #include "testhome.h"
+#include "testwindow.h"
 #include "waitidle.h"
 #include "zidiva.h"
 
@@ -25,30 +26,9 @@ QStringList classesSeen(const DialogAnswerer &answerer)
 }
 
 // The window with the parts the tests reach, on a keyring of its own or a shared one.
-struct Window
+struct Window : TestWindow
 {
-    explicit Window(const QString &appDir) : window(appDir)
-    {
-        window.show();
-        edit = window.findChild<QPlainTextEdit *>(QStringLiteral("edit"));
-        list = window.findChild<QListWidget *>(QStringLiteral("listWidget"));
-        QVERIFY(waitForIdle(&window));
-    }
-
-    // Returns once the command's background operation, if any, has finished.
-    void trigger(const char *actionName)
-    {
-        window.findChild<QAction *>(QLatin1String(actionName))->trigger();
-        QVERIFY(waitForIdle(&window));
-    }
-
-    // Rows follow the engine's listing order.
-    void tick(const TestHome &home, const QStringList &ids)
-    {
-        const QStringList order = home.keyIds();
-        for (const QString &id : ids)
-            list->item(int(order.indexOf(id)))->setCheckState(Qt::Checked);
-    }
+    using TestWindow::TestWindow;
 
     int checkedRows() const
     {
@@ -57,10 +37,6 @@ struct Window
             count += list->item(row)->checkState() == Qt::Checked ? 1 : 0;
         return count;
     }
-
-    ZidIva window;
-    QPlainTextEdit *edit = nullptr;
-    QListWidget *list = nullptr;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "cryptcontext.h"
 #include "dialoganswerer.h"
 #include "testhome.h"
+#include "testwindow.h"
 #include "waitidle.h"
 #include "zidiva.h"
 
@@ -25,30 +26,15 @@ QString spaced(const QString &fingerprint)
     return out;
 }
 
-struct Window
+struct Window : TestWindow
 {
-    explicit Window(const QString &appDir) : window(appDir)
+    explicit Window(const QString &appDir) : TestWindow(appDir)
     {
-        window.show();
-        // The key list fills in the background.
-        QVERIFY(waitForIdle(&window));
-        edit = window.findChild<QPlainTextEdit *>(QStringLiteral("edit"));
-        list = window.findChild<QListWidget *>(QStringLiteral("listWidget"));
         status = window.findChild<QWidget *>(QStringLiteral("signatureStatus"));
     }
-    // Returns once the command's background operation, if any, has finished.
-    void trigger(const char *name)
-    {
-        window.findChild<QAction *>(QLatin1String(name))->trigger();
-        QVERIFY(waitForIdle(&window));
-    }
-    bool idle() const { return window.findChild<QAction *>(QStringLiteral("decryptAct"))->isEnabled(); }
     QString statusText() const { return status->property("text").toString(); }
     QString kind() const { return status->property("kind").toString(); }
 
-    ZidIva window;
-    QPlainTextEdit *edit = nullptr;
-    QListWidget *list = nullptr;
     QWidget *status = nullptr;
 };
 

@@ -1,0 +1,43 @@
+#include "testwindow.h"
+
+#include "operationrunner.h"
+#include "testhome.h"
+#include "waitidle.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QtTest>
+
+TestWindow::TestWindow(const QString &appDir) : window(appDir)
+{
+    window.show();
+    edit = window.findChild<QPlainTextEdit *>(QStringLiteral("edit"));
+    list = window.findChild<QListWidget *>(QStringLiteral("listWidget"));
+    runner = window.findChild<OperationRunner *>(QStringLiteral("operationRunner"));
+    // The key list fills in the background.
+    QVERIFY(waitForIdle(&window));
+}
+
+QAction *TestWindow::action(const char *name) const
+{
+    return window.findChild<QAction *>(QLatin1String(name));
+}
+
+void TestWindow::trigger(const char *name)
+{
+    action(name)->trigger();
+    QVERIFY(waitForIdle(&window));
+}
+
+void TestWindow::tick(const TestHome &home, const QStringList &ids)
+{
+    const QStringList order = home.keyIds();
+    for (const QString &id : ids)
+        list->item(int(order.indexOf(id)))->setCheckState(Qt::Checked);
+}
+
+bool TestWindow::idle() const
+{
+    return !runner->isBusy();
+}

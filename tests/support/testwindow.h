@@ -1,0 +1,30 @@
+#pragma once
+
+#include "zidiva.h"
+
+#include <QString>
+#include <QStringList>
+
+class QAction;
+class QListWidget;
+class QPlainTextEdit;
+class OperationRunner;
+class TestHome;
+
+// A shown window on a test layout with the widgets tests reach for. It is constructed once the
+// key list has filled, and trigger() returns once the command's background operation has ended.
+struct TestWindow
+{
+    explicit TestWindow(const QString &appDir);
+
+    QAction *action(const char *name) const;
+    void trigger(const char *name);
+    // Ticks the rows of ids; rows follow the engine's listing order.
+    void tick(const TestHome &home, const QStringList &ids);
+    bool idle() const;
+
+    ZidIva window;
+    QPlainTextEdit *edit = nullptr;
+    QListWidget *list = nullptr;
+    OperationRunner *runner = nullptr;
+};
