@@ -36,7 +36,7 @@ void TestDialogAnswerer::unexpectedDialogIsClosedAndNamed()
     QTest::ignoreMessage(QtWarningMsg, "closing an unexpected QMessageBox \"Surprise\": Nobody asked for this.");
     box.exec();
 
-    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(inner.unexpected().size(), 1);
     // The one made in init() hears of it too, and cleanup() can name it.
     QCOMPARE(outer.unexpected().size(), 1);

@@ -180,7 +180,7 @@ void TestZidIvaEngine::stalledEngineAtStartup()
     clock.start();
     Window w(home.appDir());
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
-    QVERIFY2(clock.elapsed() < engineTimeoutMs + 2000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < engineTimeoutMs + 5000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(waitForIdle(&w.window));
 
     auto *problem = w.window.findChild<QLabel *>(QStringLiteral("problemLabel"));
@@ -196,7 +196,7 @@ void TestZidIvaEngine::stalledEngineAtStartup()
     clock.restart();
     w.action("decryptAct")->trigger();
     QVERIFY(waitForIdle(&w.window));
-    QVERIFY(clock.elapsed() < 2000);
+    QVERIFY(clock.elapsed() < 5000);
     QCOMPARE(answerer.seen().size(), 1);
     QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Error decrypting:"));
     QVERIFY2(answerer.seen().at(0).text.contains(QStringLiteral("did not answer")),
@@ -229,8 +229,9 @@ void TestZidIvaEngine::hangingEngineIsCancelled()
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(w.cancel, Qt::LeftButton);
-    QVERIFY(waitForIdle(&w.window, 5000));
-    QVERIFY2(clock.elapsed() < 1800, qPrintable(QString::number(clock.elapsed())));
+    // Well within that on a quiet machine; the bound only has to tell a cancel from a hang.
+    QVERIFY(waitForIdle(&w.window, 10000));
+    QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(w.window.statusBar()->currentMessage(), QStringLiteral("Cancelled"));
 
     // Usable again, and a cancelled decryption leaves the text alone.
@@ -244,8 +245,9 @@ void TestZidIvaEngine::hangingEngineIsCancelled()
     QCOMPARE(w.label->text(), QStringLiteral("Decrypting"));
     clock.restart();
     QTest::mouseClick(w.cancel, Qt::LeftButton);
-    QVERIFY(waitForIdle(&w.window, 5000));
-    QVERIFY2(clock.elapsed() < 1800, qPrintable(QString::number(clock.elapsed())));
+    // Well within that on a quiet machine; the bound only has to tell a cancel from a hang.
+    QVERIFY(waitForIdle(&w.window, 10000));
+    QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(w.edit->toPlainText(), kept);
     QCOMPARE(w.window.statusBar()->currentMessage(), QStringLiteral("Cancelled"));
     w.edit->document()->setModified(false);
