@@ -10,6 +10,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSaveFile>
@@ -185,9 +186,10 @@ void ZidIva::importKeyFromFile()
     if (fileName.isNull())
         return;
 
-    // No text mode: it drops every carriage return, which breaks binary key files.
+    // No text mode: it drops every carriage return, which breaks binary key files. A FIFO or
+    // device would block the window in open() or never end.
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly)) {
         qDebug() << tr("couldn't open file: ") + fileName;
         return;
     }

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 namespace {
@@ -64,6 +66,7 @@ private slots:
     void importFromFile_data();
     void importFromFile();
     void importFileDialogCancelled();
+    void importUnreadableFile_data();
     void importUnreadableFile();
     void aboutBox();
     void documentStates_data();
@@ -388,8 +391,16 @@ void TestZidIvaCrypt::importFileDialogCancelled()
     QCOMPARE(home->keyIds(), before);
 }
 
+void TestZidIvaCrypt::importUnreadableFile_data()
+{
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("gone before it is read") << false;
+    QTest::newRow("a FIFO, which would block") << true;
+}
+
 void TestZidIvaCrypt::importUnreadableFile()
 {
+    QFETCH(bool, fifo);
     Window w(home->appDir());
     w.tick(*home, {TestKeys::carol});
     QTemporaryDir dir(QStringLiteral("/tmp/vmk-XXXXXX"));
@@ -399,10 +410,12 @@ void TestZidIvaCrypt::importUnreadableFile()
 
     DialogAnswerer answerer;
     const DialogAnswerer::Handler choose = DialogAnswerer::chooseFile(path);
-    // Chosen, then gone before it is read.
-    answerer.enqueue([choose, path](QWidget *dialog) {
+    // Chosen, then gone or replaced by a FIFO before it is read.
+    answerer.enqueue([choose, path, fifo](QWidget *dialog) {
         choose(dialog);
         QFile::remove(path);
+        if (fifo)
+            ::mkfifo(QFile::encodeName(path).constData(), 0600);
     });
     MessageCapture capture;
     w.trigger("importFromFileAct");
