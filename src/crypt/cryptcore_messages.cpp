@@ -225,7 +225,10 @@ DecryptResult decrypt(const RunOptions &options, const QByteArray &input)
         plain.reset();
         if ((result.error = newOutputData(plain, sink)))
             return result;
-        result.error = ctx.finish(gpgme_op_decrypt_ext(ctx.get(), GPGME_DECRYPT_VERIFY, cipher.get(), plain.get()));
+        useLargeBuffers(plain);
+        result.error = ctx.finish(runWithLargePipes(ctx, [&] {
+            return gpgme_op_decrypt_ext_start(ctx.get(), GPGME_DECRYPT_VERIFY, cipher.get(), plain.get());
+        }));
         if (gpgme_err_code(result.error) != GPG_ERR_BAD_PASSPHRASE || attempt == decryptAttempts)
             break;
         if (options.passphrase)
