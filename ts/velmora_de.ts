@@ -483,6 +483,10 @@
         <source>Write &quot;gpgme_data_t debug on&quot; to the debug output on start.</source>
         <translation>Beim Start „gpgme_data_t debug on“ in die Debug-Ausgabe schreiben.</translation>
     </message>
+    <message>
+        <source>Stop a decryption whose text grows past this many MiB (default 1024).</source>
+        <translation>Eine Entschlüsselung anhalten, deren Text über so viele MiB wächst (Vorgabe 1024).</translation>
+    </message>
 </context>
 <context>
     <name>ZidIva</name>

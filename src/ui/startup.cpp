@@ -66,6 +66,10 @@ QString commandLineReply(const QStringList &arguments)
     parser.addOption(QCommandLineOption(
         QStringLiteral("d"),
         QCoreApplication::translate("Startup", "Write \"gpgme_data_t debug on\" to the debug output on start.")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("max-output-mib"),
+        QCoreApplication::translate("Startup", "Stop a decryption whose text grows past this many MiB (default 1024)."),
+        QStringLiteral("MiB")));
     // parse(), not process(): an option meant for Qt, or one we do not know, must not end the program.
     (void)parser.parse(arguments);
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
