@@ -156,6 +156,8 @@ private:
     QLabel *problemLabel = nullptr;
     // A close was asked for while an operation ran: it follows once the operation has ended.
     bool closePending = false;
+    // A long text is being put into the editor piece by piece.
+    bool replacingText = false;
     // Commands of later features that must wait while an operation runs.
     QList<QAction *> extraLockedActions;
     QAction *verifyAct = nullptr;

@@ -17,6 +17,9 @@
 #include <QStatusBar>
 #include <QStringDecoder>
 #include <QTextCursor>
+#include <QTextDocument>
+
+#include <functional>
 
 namespace {
 
@@ -281,10 +284,67 @@ void ZidIva::showBytes(const QByteArray &bytes)
 
 void ZidIva::replaceText(const QString &text)
 {
-    // One edit block, not setPlainText: the replaced text stays one undo step away.
-    QTextCursor cursor(edit->document());
-    cursor.beginEditBlock();
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(text);
-    cursor.endEditBlock();
+    // One edit block, not setPlainText: the replaced text stays one undo step away. Megabytes go
+    // out and in by pieces joined to that block, with paint events between them: laying them out
+    // at once would freeze the window for a second.
+    constexpr int piece = 1024 * 1024;
+    QTextDocument *document = edit->document();
+    QTextCursor cursor(document);
+    if (text.size() <= piece && document->characterCount() <= piece) {
+        cursor.beginEditBlock();
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(text);
+        cursor.endEditBlock();
+        return;
+    }
+    replacingText = true;
+    setCommandsLocked(true);
+    bool begun = false;
+    const auto step = [&](const std::function<void()> &change) {
+        if (begun)
+            cursor.joinPreviousEditBlock();
+        else
+            cursor.beginEditBlock();
+        begun = true;
+        change();
+        cursor.endEditBlock();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    // The old text goes from its end; positions, not cursor moves, which would need its layout.
+    while (document->characterCount() - 1 > piece) {
+        step([&] {
+            const int end = document->characterCount() - 1;
+            int start = end - piece;
+            if (document->characterAt(start).isLowSurrogate())
+                --start;
+            cursor.setPosition(end);
+            cursor.setPosition(start, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        });
+    }
+    for (qsizetype pos = 0; pos < text.size() || !begun;) {
+        qsizetype end = qMin(pos + piece, text.size());
+        if (end < text.size()) {
+            // A cut inside CR LF would make two line breaks of it, one inside a pair two characters.
+            const qsizetype lineEnd = text.lastIndexOf(QLatin1Char('\n'), end - 1);
+            if (lineEnd >= pos)
+                end = lineEnd + 1;
+            else if (text.at(end - 1).isHighSurrogate() || text.at(end - 1) == QLatin1Char('\r'))
+                --end;
+        }
+        step([&] {
+            if (pos == 0)
+                cursor.select(QTextCursor::Document);
+            else
+                cursor.movePosition(QTextCursor::End);
+            cursor.insertText(text.mid(pos, end - pos));
+        });
+        pos = end;
+    }
+    setCommandsLocked(false);
+    replacingText = false;
+    if (closePending) {
+        closePending = false;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
 }

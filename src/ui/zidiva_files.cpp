@@ -143,7 +143,7 @@ void ZidIva::closeEvent(QCloseEvent *event)
 {
     // No waiting here: the operation may need the event loop for its prompt. The close is
     // asked again once it has ended.
-    if (runner->isBusy()) {
+    if (runner->isBusy() || replacingText) {
         closePending = true;
         runner->cancel();
         event->ignore();

@@ -238,6 +238,14 @@ void TestZidIvaCrypt::decryptShowsBytes_data()
                                    << false;
     QTest::newRow("tabs, CR LF and escape are text")
         << QByteArray("a\tb\r\nc\x1b[0m") << QStringLiteral("a\tb\nc\x1b[0m") << false << false;
+    // Long enough to go into the editor by pieces: no line break doubled or lost, no pair split.
+    QByteArray longText;
+    QString longShown;
+    for (int i = 0; i < 50000; ++i) {
+        longText += "Zeile " + QByteArray::number(i) + " mit \xc3\xbc und \xf0\x9f\x98\x80\r\n";
+        longShown += QStringLiteral("Zeile %1 mit ü und 😀\n").arg(i);
+    }
+    QTest::newRow("long text, CR LF and emoji") << longText << longShown << false << false;
 }
 
 void TestZidIvaCrypt::decryptShowsBytes()
@@ -263,6 +271,10 @@ void TestZidIvaCrypt::decryptShowsBytes()
                  QStringLiteral("The decrypted message holds binary data (%1 bytes); only text can be shown.")
                      .arg(plain.size()));
     QCOMPARE(w.window.statusBar()->currentMessage().contains(QChar(QChar::ReplacementCharacter)), marked);
+    // However it went in, one undo brings the message back.
+    w.trigger("undoAct");
+    QCOMPARE(w.edit->toPlainText(), QString::fromLatin1(message));
+    w.edit->document()->setModified(false);
 }
 
 void TestZidIvaCrypt::binaryDataSavedExactly()
