@@ -406,6 +406,28 @@ GpgmeKey findKey(gpgme_ctx_t ctx, const QString &id, bool secret)
     return key;
 }
 
+qint64 armoredOutputLimit(const RunOptions &options, const QByteArray &input)
+{
+    return qMax(options.outputLimit, qint64(input.size()) * 2 + 65536);
+}
+
+bool markTooLarge(OperationResult &result, const LimitedSink &sink)
+{
+    if (!sink.exceeded)
+        return false;
+    result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_TOO_LARGE);
+    result.outputTooLarge = true;
+    return true;
+}
+
+void checkOutput(OperationResult &result, const LimitedSink &sink, const char *what)
+{
+    if (!markTooLarge(result, sink) && !result.error && sink.bytes.isEmpty()) {
+        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_DATA);
+        result.detail = QLatin1String(what);
+    }
+}
+
 bool addSigner(OperationContext &ctx, const QString &signer, OperationResult &result)
 {
     const GpgmeKey key = findKey(ctx.get(), signer, true);

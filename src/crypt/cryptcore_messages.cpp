@@ -152,8 +152,7 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
     GpgmeData plain;
     GpgmeData cipher;
     LimitedSink sink;
-    // An armored message is about a third larger than its input.
-    sink.limit = qMax(options.outputLimit, qint64(input.size()) * 2 + 65536);
+    sink.limit = armoredOutputLimit(options, input);
     if ((result.error = newInputData(plain, input)) || (result.error = newOutputData(cipher, sink)))
         return result;
     // The keyring's gpg.conf must not add recipients the user did not tick.
@@ -171,11 +170,7 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
         result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_UNUSABLE_PUBKEY);
     if (gpgme_err_code(result.error) == GPG_ERR_UNUSABLE_PUBKEY)
         result.invalidNamed = namedKeys(ctx.get(), result.invalidRecipients);
-    // An engine told to do nothing (dry-run) succeeds with no message at all.
-    if (!result.error && sink.bytes.isEmpty()) {
-        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_DATA);
-        result.detail = QStringLiteral("The engine produced no encrypted message.");
-    }
+    checkOutput(result, sink, "The engine produced no encrypted message.");
     if (result.error)
         return result;
     result.output = std::move(sink.bytes);
@@ -244,9 +239,7 @@ DecryptResult decrypt(const RunOptions &options, const QByteArray &input)
         options.passphrase->passphraseRejected();
 
     result.symmetric = ctx.passphrase().symmetricAsked;
-    if (sink.exceeded) {
-        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_TOO_LARGE);
-        result.outputTooLarge = true;
+    if (markTooLarge(result, sink)) {
         result.detail = QCoreApplication::translate("velmora", "The decrypted text is larger than %1; velmora stopped.")
                             .arg(sizeText(sink.limit));
         return result;

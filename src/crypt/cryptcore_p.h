@@ -85,4 +85,13 @@ void useLargeBuffers(const GpgmeData &data);
 // The signatures of the last verification on ctx, with the signers' names from the keyring.
 void collectSignatures(gpgme_ctx_t ctx, QList<SignatureInfo> &signatures);
 
+// Room for an armored copy of input, whatever the output limit: it is about a third larger.
+qint64 armoredOutputLimit(const RunOptions &options, const QByteArray &input);
+// The sink stopped the engine: the result says so, whatever error the failed write left.
+// Returns whether it did.
+bool markTooLarge(OperationResult &result, const LimitedSink &sink);
+// Also a run without an error that wrote nothing (a dry-run in gpg.conf, for one) is no success;
+// what says what was missing.
+void checkOutput(OperationResult &result, const LimitedSink &sink, const char *what);
+
 } // namespace velmora

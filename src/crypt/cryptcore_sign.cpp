@@ -6,22 +6,6 @@
 
 namespace velmora {
 
-namespace {
-
-// The engine said nothing wrong but wrote nothing either (a dry-run in gpg.conf, for one).
-void checkOutput(OperationResult &result, const LimitedSink &sink, const char *what)
-{
-    if (sink.exceeded) {
-        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_TOO_LARGE);
-        result.outputTooLarge = true;
-    } else if (!result.error && sink.bytes.isEmpty()) {
-        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_DATA);
-        result.detail = QLatin1String(what);
-    }
-}
-
-} // namespace
-
 VerifyResult verify(const RunOptions &options, const QByteArray &input)
 {
     VerifyResult result;
@@ -43,10 +27,7 @@ VerifyResult verify(const RunOptions &options, const QByteArray &input)
     result.error = ctx.finish(runWithLargePipes(ctx, [&] {
         return gpgme_op_verify_start(ctx.get(), signature.get(), nullptr, clearSigned ? nullptr : content.get());
     }));
-    if (sink.exceeded) {
-        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_TOO_LARGE);
-        result.outputTooLarge = true;
-    }
+    markTooLarge(result, sink);
     if (result.error)
         return result;
     collectSignatures(ctx.get(), result.signatures);
@@ -70,7 +51,7 @@ SignResult sign(const RunOptions &options, const QString &signerFingerprint, con
     GpgmeData plain;
     GpgmeData signedText;
     LimitedSink sink;
-    sink.limit = qMax(options.outputLimit, qint64(input.size()) * 2 + 65536);
+    sink.limit = armoredOutputLimit(options, input);
     if ((result.error = newInputData(plain, input)) || (result.error = newOutputData(signedText, sink)))
         return result;
     useLargeBuffers(signedText);
@@ -98,7 +79,7 @@ EncryptResult encryptSymmetric(const RunOptions &options, const QByteArray &inpu
     GpgmeData plain;
     GpgmeData cipher;
     LimitedSink sink;
-    sink.limit = qMax(options.outputLimit, qint64(input.size()) * 2 + 65536);
+    sink.limit = armoredOutputLimit(options, input);
     if ((result.error = newInputData(plain, input)) || (result.error = newOutputData(cipher, sink)))
         return result;
     useLargeBuffers(cipher);
