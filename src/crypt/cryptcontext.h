@@ -81,6 +81,8 @@ public:
     // Why operations cannot run or will fail (no engine, agent cannot start); empty when all is well.
     QString problem() const;
 
+    // A critical box with OK, its text shown as plain text.
+    static void showFailure(const QString &title, const QString &text);
     // The boxes the crypt operations show for a failed result.
     void showEncryptError(const velmora::EncryptResult &result);
     void showDecryptError(const velmora::DecryptResult &result);

@@ -12,14 +12,6 @@ namespace {
 constexpr size_t readChunk = 32768;
 constexpr size_t scratchSize = 32770;
 
-void showCritical(const QString &title, const QString &text)
-{
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
-    // Engine texts can carry key ids and user ids, which anyone can make.
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
-}
-
 } // namespace
 
 gpgme_error_t CryptContext::readToBuffer(gpgme_data_t data, QByteArray &output)
@@ -52,6 +44,14 @@ gpgme_error_t CryptContext::readToBuffer(gpgme_data_t data, QByteArray &output)
     return result;
 }
 
+void CryptContext::showFailure(const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
+    // Engine texts can carry key ids and user ids, which anyone can make.
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 void CryptContext::showEncryptError(const velmora::EncryptResult &result)
 {
     if (result.cancelled())
@@ -61,7 +61,7 @@ void CryptContext::showEncryptError(const velmora::EncryptResult &result)
         text = result.detail;
     else if (!result.invalidRecipients.isEmpty() && gpgme_err_code(result.error) == GPG_ERR_UNUSABLE_PUBKEY)
         text += QStringLiteral(": ") + result.invalidNamed.join(QStringLiteral(", "));
-    showCritical(QStringLiteral("Error encrypting:"), text);
+    showFailure(QStringLiteral("Error encrypting:"), text);
 }
 
 void CryptContext::showDecryptError(const velmora::DecryptResult &result)
@@ -76,18 +76,18 @@ void CryptContext::showDecryptError(const velmora::DecryptResult &result)
                m_engine.agentProblem.isEmpty()) {
         text += QStringLiteral(" for ") + result.recipientsNamed.join(QStringLiteral(", "));
     }
-    showCritical(QStringLiteral("Error decrypting:"), text);
+    showFailure(QStringLiteral("Error decrypting:"), text);
 }
 
 bool CryptContext::encrypt(const QStringList &keyIds, const QByteArray &input, QByteArray &output)
 {
     output.clear();
     if (keyIds.isEmpty()) {
-        showCritical(QStringLiteral("No Key Selected"), QStringLiteral("No Key Selected"));
+        showFailure(QStringLiteral("No Key Selected"), QStringLiteral("No Key Selected"));
         return false;
     }
     if (!engineReady()) {
-        showCritical(QStringLiteral("Error encrypting:"), errorMessage(lastError));
+        showFailure(QStringLiteral("Error encrypting:"), errorMessage(lastError));
         return false;
     }
     velmora::EncryptResult result = velmora::encrypt(runOptions(), keyIds, input);
@@ -132,7 +132,7 @@ bool CryptContext::finishDecrypt(velmora::DecryptResult &result, QByteArray &out
     }
 
     if (!result.unsupportedAlgorithm.isEmpty() && !result.error) {
-        showCritical(QStringLiteral("Unsupported algorithm"), result.unsupportedAlgorithm);
+        showFailure(QStringLiteral("Unsupported algorithm"), result.unsupportedAlgorithm);
         return true;
     }
     showDecryptError(result);

@@ -12,7 +12,6 @@
 #include <QInputDialog>
 #include <QKeySequence>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTextCursor>
@@ -20,14 +19,6 @@
 #include <memory>
 
 namespace {
-
-void showFailure(const QString &title, const QString &text)
-{
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
-    // Engine texts can carry user ids, which anyone can make.
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
-}
 
 QString noMessageFound()
 {
@@ -133,7 +124,7 @@ bool ZidIva::isWholeText(const QString &text, const velmora::ArmorBlock &block)
 
 void ZidIva::showNoMessageFound(const QString &title)
 {
-    showFailure(title, noMessageFound());
+    CryptContext::showFailure(title, noMessageFound());
 }
 
 void ZidIva::replaceBlocks(const QString &text, const QList<velmora::ArmorBlock> &blocks,
@@ -165,7 +156,7 @@ void ZidIva::verify()
     const QList<velmora::ArmorBlock> blocks =
         blocksOf(text, {QStringLiteral("SIGNED MESSAGE"), QStringLiteral("MESSAGE")});
     if (blocks.isEmpty() && !velmora::containsArmorStart(text)) {
-        showFailure(tr("Error verifying:"), noMessageFound());
+        CryptContext::showFailure(tr("Error verifying:"), noMessageFound());
         return;
     }
     // Broken armor goes to the engine whole, which says what is wrong with it.
@@ -179,9 +170,9 @@ void ZidIva::verify()
             if (result.cancelled())
                 return;
             if (result.error) {
-                showFailure(tr("Error verifying:"), gpgme_err_code(result.error) == GPG_ERR_NO_DATA
-                                                        ? tr("The text holds no signature to check.")
-                                                        : cryptContext->errorMessage(result.error));
+                CryptContext::showFailure(tr("Error verifying:"), gpgme_err_code(result.error) == GPG_ERR_NO_DATA
+                                                                      ? tr("The text holds no signature to check.")
+                                                                      : cryptContext->errorMessage(result.error));
                 return;
             }
             // A clear-signed text stays readable as it is; a signed message is opened like a decryption.
@@ -217,7 +208,7 @@ QString ZidIva::chooseSigner()
             return key.keyId;
     }
     if (secret.isEmpty()) {
-        showFailure(tr("Error signing:"), tr("There is no secret key in the keyring to sign with."));
+        CryptContext::showFailure(tr("Error signing:"), tr("There is no secret key in the keyring to sign with."));
         return QString();
     }
     if (secret.size() == 1)
@@ -246,8 +237,9 @@ void ZidIva::sign()
                 return;
             if (result.error) {
                 cryptContext->reportError(result.error);
-                showFailure(tr("Error signing:"),
-                            result.detail.isEmpty() ? cryptContext->errorMessage(result.error) : result.detail);
+                CryptContext::showFailure(tr("Error signing:"), result.detail.isEmpty()
+                                                                    ? cryptContext->errorMessage(result.error)
+                                                                    : result.detail);
                 return;
             }
             showBytes(result.output);
@@ -258,7 +250,7 @@ void ZidIva::encryptAndSign()
 {
     const QStringList ids = keyList->checkedKeyIds();
     if (ids.isEmpty()) {
-        showFailure(QStringLiteral("No Key Selected"), QStringLiteral("No Key Selected"));
+        CryptContext::showFailure(QStringLiteral("No Key Selected"), QStringLiteral("No Key Selected"));
         return;
     }
     const QString signer = chooseSigner();
