@@ -41,11 +41,6 @@ QList<velmora::ArmorBlock> blocksOf(const QString &text, const QStringList &kind
     return found;
 }
 
-bool wholeText(const QString &text, const velmora::ArmorBlock &block)
-{
-    return text.left(block.start).trimmed().isEmpty() && text.mid(block.start + block.length).trimmed().isEmpty();
-}
-
 } // namespace
 
 void ZidIva::createSignActions()
@@ -119,7 +114,7 @@ QList<velmora::ArmorBlock> ZidIva::messageBlocks(const QString &text)
 
 bool ZidIva::isWholeText(const QString &text, const velmora::ArmorBlock &block)
 {
-    return wholeText(text, block);
+    return text.left(block.start).trimmed().isEmpty() && text.mid(block.start + block.length).trimmed().isEmpty();
 }
 
 void ZidIva::showNoMessageFound(const QString &title)
@@ -177,7 +172,7 @@ void ZidIva::verify()
             }
             // A clear-signed text stays readable as it is; a signed message is opened like a decryption.
             if (block.kind == QLatin1String("MESSAGE") && !result.content.isEmpty()) {
-                if (wholeText(text, block)) {
+                if (isWholeText(text, block)) {
                     showBytes(result.content);
                 } else {
                     QTextCursor cursor(edit->document());
