@@ -10,7 +10,7 @@
 
 #include <gpgme.h>
 
-// One listed key.
+// One listed key, as the key list and the window use it.
 struct KeyInfo
 {
     QString keyId;
@@ -25,9 +25,12 @@ struct KeyInfo
     bool invalid = false;
     QDateTime expires;                                  // of the primary key; invalid: never
     gpgme_validity_t validity = GPGME_VALIDITY_UNKNOWN; // of the first user id
+
+    static KeyInfo fromRecord(const velmora::KeyRecord &record);
+    static QList<KeyInfo> fromRecords(const QList<velmora::KeyRecord> &records);
 };
 
-// The program's one gateway to the OpenPGP engine: its configuration, the kept passphrase and
+// CryptContext: the program's one gateway to the OpenPGP engine: its configuration, the kept passphrase and
 // the message boxes of the crypt operations, over the widget-free operations of the core.
 class CryptContext : public velmora::PassphraseProvider
 {

@@ -1,5 +1,32 @@
 #include "cryptcontext.h"
 
+KeyInfo KeyInfo::fromRecord(const velmora::KeyRecord &record)
+{
+    KeyInfo info;
+    info.keyId = record.keyId;
+    info.name = record.name;
+    info.email = record.email;
+    info.hasSecretKey = record.hasSecretKey ? 1 : 0;
+    info.fingerprint = record.fingerprint;
+    info.canEncrypt = record.canEncrypt;
+    info.revoked = record.revoked;
+    info.expired = record.expired;
+    info.disabled = record.disabled;
+    info.invalid = record.invalid;
+    info.expires = record.expires;
+    info.validity = record.validity;
+    return info;
+}
+
+QList<KeyInfo> KeyInfo::fromRecords(const QList<velmora::KeyRecord> &records)
+{
+    QList<KeyInfo> infos;
+    infos.reserve(records.size());
+    for (const velmora::KeyRecord &record : records)
+        infos.append(fromRecord(record));
+    return infos;
+}
+
 QList<KeyInfo> CryptContext::listKeys()
 {
     if (!engineReady())
@@ -7,7 +34,7 @@ QList<KeyInfo> CryptContext::listKeys()
     const velmora::KeyListResult result = velmora::listKeys(runOptions());
     lastError = result.error;
     reportError(result.error);
-    return result.keys;
+    return KeyInfo::fromRecords(result.keys);
 }
 
 velmora::ImportResult CryptContext::importKey(const QByteArray &keyData)

@@ -162,7 +162,7 @@ void KeyList::refresh()
             // A cancelled listing leaves the rows as they were.
             if (!result.cancelled()) {
                 cryptContext->reportError(result.error);
-                fill(result.keys);
+                fill(KeyInfo::fromRecords(result.keys));
             }
             emit refreshed();
         });

@@ -1,7 +1,8 @@
 #pragma once
 
-// The engine side without widgets: every operation takes its inputs and a RunOptions, runs on a
-// GPGME context of its own and returns a result value, so it can run on any thread.
+// The engine side without widgets (QtCore and GPGME only; the build refuses widget headers):
+// every operation takes its inputs and a RunOptions, runs on a GPGME context of its own and
+// returns a result value, so it can run on any thread.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -14,8 +15,6 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
-
-struct KeyInfo;
 
 namespace velmora {
 
@@ -104,9 +103,26 @@ struct OperationResult
     bool cancelled() const { return gpgme_err_code(error) == GPG_ERR_CANCELED; }
 };
 
+// One key as the keyring lists it, named by its fingerprint.
+struct KeyRecord
+{
+    QString fingerprint;
+    QString keyId; // of the primary key, 16 hex digits
+    QString name;  // of the first user id
+    QString email;
+    bool hasSecretKey = false;
+    bool canEncrypt = false; // an encryption subkey that can be used now
+    bool revoked = false;
+    bool expired = false;
+    bool disabled = false;
+    bool invalid = false;
+    QDateTime expires;                                  // of the primary key; invalid: never
+    gpgme_validity_t validity = GPGME_VALIDITY_UNKNOWN; // of the first user id
+};
+
 struct KeyListResult : OperationResult
 {
-    QList<KeyInfo> keys;
+    QList<KeyRecord> keys;
 };
 
 struct ImportedKey

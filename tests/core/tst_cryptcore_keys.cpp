@@ -444,7 +444,7 @@ void TestCryptCoreKeys::detailsAgreeWithGpg()
     const velmora::KeyListResult listed = velmora::listKeys(optionsFor(home));
     QVERIFY(listed.ok());
     bool found = false;
-    for (const KeyInfo &info : listed.keys) {
+    for (const velmora::KeyRecord &info : listed.keys) {
         if (info.fingerprint != fingerprint)
             continue;
         found = true;

@@ -1,4 +1,3 @@
-#include "cryptcontext.h"
 #include "cryptcore_p.h"
 
 #include <QSet>
@@ -27,7 +26,7 @@ KeyListResult listKeys(const RunOptions &options)
         }
         if (!key->subkeys)
             continue;
-        KeyInfo info;
+        KeyRecord info;
         info.keyId = fromEngine(key->subkeys->keyid);
         if (key->uids) {
             info.name = fromEngine(key->uids->name);
@@ -63,9 +62,9 @@ KeyListResult listKeys(const RunOptions &options)
     }
     gpgme_op_keylist_end(ctx.get());
     if (!secretIds.isEmpty()) {
-        for (KeyInfo &info : result.keys) {
+        for (KeyRecord &info : result.keys) {
             if (secretIds.contains(info.keyId.toUtf8()))
-                info.hasSecretKey = 1;
+                info.hasSecretKey = true;
         }
     }
     return result;
