@@ -3,7 +3,9 @@
 #include "armor.h"
 #include "cryptcontext.h"
 #include "keylist.h"
+#include "messageblocks.h"
 #include "operationrunner.h"
+#include "plainmessage.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -97,9 +99,7 @@ void ZidIva::encrypt()
 {
     // The engine would only say "Unusable public key", without naming which or why.
     if (const QString unusable = keyList->unusableCheckedKey(); !unusable.isEmpty()) {
-        QMessageBox box(QMessageBox::Warning, tr("Encrypt"), unusable, QMessageBox::Ok, this);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
+        showMessage(QMessageBox::Warning, tr("Encrypt"), unusable);
         return;
     }
     const QStringList ids = keyList->checkedKeyIds();
@@ -123,7 +123,7 @@ void ZidIva::encrypt()
 void ZidIva::decrypt()
 {
     const QString text = edit->toPlainText();
-    const QList<velmora::ArmorBlock> blocks = messageBlocks(text);
+    const QList<velmora::ArmorBlock> blocks = armorBlocksOf(text, {QStringLiteral("MESSAGE")});
     if (blocks.isEmpty() && !velmora::containsArmorStart(text)) {
         showNoMessageFound(QStringLiteral("Error decrypting:"));
         return;
@@ -172,8 +172,7 @@ void ZidIva::decrypt()
                 if (out.isEmpty())
                     return;
                 // Save would otherwise write the plaintext over the encrypted file it came from.
-                if (!curFile.isEmpty())
-                    setCurrentFile(QString());
+                detachFromFile();
                 showBytes(out);
                 if (holdsBinary(out))
                     offerBinarySave(out);
@@ -240,6 +239,24 @@ void ZidIva::offerBinarySave(const QByteArray &bytes)
         return;
     }
     statusBar()->showMessage(tr("Saved '%1'").arg(fileName), 2000);
+}
+
+void ZidIva::detachFromFile()
+{
+    if (!curFile.isEmpty())
+        setCurrentFile(QString());
+}
+
+void ZidIva::showStatus(const QString &text)
+{
+    statusBar()->showMessage(text);
+}
+
+QMessageBox::StandardButton ZidIva::showMessage(QMessageBox::Icon icon, const QString &title, const QString &text,
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton)
+{
+    return showPlainMessage(this, icon, title, text, buttons, defaultButton);
 }
 
 void ZidIva::about()

@@ -29,14 +29,6 @@ namespace {
 // Far more than anyone edits in a plain-text window, and still well within memory.
 constexpr qint64 maxFileBytes = qint64(256) * 1024 * 1024;
 
-// File names come from outside: "<h1>" in one is to be read, not rendered.
-void warnPlain(QWidget *parent, const QString &title, const QString &text)
-{
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
-}
-
 QString notRegularReason(bool directory)
 {
     return directory ? ZidIva::tr("It is a folder, not a file")
@@ -155,14 +147,17 @@ void ZidIva::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
-QString ZidIva::chooseFileName(FileChoice choice, const QString &caption, const QString &filter)
+QString ZidIva::chooseFileName(FileChoice choice, const QString &caption, const QString &filter,
+                               const QString &suggestedName)
 {
     QString start = lastFolder;
     if (start.isEmpty()) {
         const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         start = !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
     }
-    if (choice == FileChoice::Save && !curFile.isEmpty())
+    if (choice == FileChoice::Save && !suggestedName.isEmpty())
+        start = QDir(start).filePath(suggestedName);
+    else if (choice == FileChoice::Save && !curFile.isEmpty())
         start = QDir(start).filePath(strippedName(curFile));
     const QString fileName = choice == FileChoice::Open ? QFileDialog::getOpenFileName(this, caption, start, filter)
                                                         : QFileDialog::getSaveFileName(this, caption, start, filter);
@@ -179,7 +174,7 @@ void ZidIva::loadFile(const QString &fileName)
     const bool read = readWholeFile(fileName, &bytes, &reason);
     QApplication::restoreOverrideCursor();
     if (!read) {
-        warnPlain(this, tr("Application"), tr("Cannot read file %1:\n%2.").arg(fileName, reason));
+        showMessage(QMessageBox::Warning, tr("Application"), tr("Cannot read file %1:\n%2.").arg(fileName, reason));
         return;
     }
 
@@ -213,7 +208,7 @@ bool ZidIva::saveFile(const QString &fileName)
     // so a full disk or a vanished directory never costs the user the previous version.
     QSaveFile file(fileName);
     const auto fail = [this, &fileName](const QString &reason) {
-        warnPlain(this, tr("File"), tr("Cannot write file %1:\n%2.").arg(fileName, reason));
+        showMessage(QMessageBox::Warning, tr("File"), tr("Cannot write file %1:\n%2.").arg(fileName, reason));
         return false;
     };
     // No text mode: the line ends are the file's own, restored by its format.

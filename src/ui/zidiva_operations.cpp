@@ -1,9 +1,13 @@
 #include "zidiva.h"
 
+#include "commands/commandset.h"
+#include "commands/keydetailscommand.h"
+#include "keylist.h"
 #include "operationrunner.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -65,15 +69,26 @@ void ZidIva::showOperationStatus(bool visible)
 void ZidIva::setCommandsLocked(bool locked)
 {
     // No second operation, and no editing of the text that is about to be replaced.
-    for (QAction *action : lockedActions())
+    const QList<QAction *> ownActions{openAct,           saveAct,           saveAsAct, printAct, encryptAct, decryptAct,
+                                      importFromFileAct, importFromEditAct, cutAct,    pasteAct, undoAct,    redoAct};
+    for (QAction *action : ownActions)
         action->setEnabled(!locked);
+    for (Command *command : std::as_const(commands))
+        command->setLocked(locked);
     edit->setReadOnly(locked);
 }
 
-QList<QAction *> ZidIva::lockedActions() const
+void ZidIva::createCommands()
 {
-    QList<QAction *> actions{openAct,    saveAct,           saveAsAct,         printAct, encryptAct,
-                             decryptAct, importFromFileAct, importFromEditAct, cutAct,   pasteAct};
-    actions += extraLockedActions;
-    return actions;
+    commands = ::createCommands(*this, this);
+    connect(keyList, &KeyList::keyActivated, command<KeyDetailsCommand>(), &KeyDetailsCommand::showFor);
+}
+
+void ZidIva::addCommandGroup(QMenu *cryptMenu, Command::Group group)
+{
+    cryptMenu->addSeparator();
+    for (Command *command : std::as_const(commands)) {
+        if (command->group() == group)
+            cryptMenu->addAction(command->action());
+    }
 }
