@@ -105,6 +105,8 @@ private:
     void showOperationStatus(bool visible);
     // The one lock of every command that must wait while an operation runs, and of the editor.
     void setCommandsLocked(bool locked);
+    // Each command's action enabled or not for the lock and the key now highlighted or ticked.
+    void updateCommands();
 
     // Commands beyond the window's own slots, and the Crypt menu's groups of them.
     void createCommands();
@@ -162,5 +164,6 @@ private:
     // A long text is being put into the editor piece by piece.
     bool replacingText = false;
     QList<Command *> commands;
+    bool commandsLocked = false;
     SignatureStatus *signatureStatus = nullptr;
 };

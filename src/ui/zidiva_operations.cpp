@@ -73,8 +73,8 @@ void ZidIva::setCommandsLocked(bool locked)
                                       importFromFileAct, importFromEditAct, cutAct,    pasteAct, undoAct,    redoAct};
     for (QAction *action : ownActions)
         action->setEnabled(!locked);
-    for (Command *command : std::as_const(commands))
-        command->setLocked(locked);
+    commandsLocked = locked;
+    updateCommands();
     edit->setReadOnly(locked);
 }
 
@@ -82,6 +82,21 @@ void ZidIva::createCommands()
 {
     commands = ::createCommands(*this, this);
     connect(keyList, &KeyList::keyActivated, command<KeyDetailsCommand>(), &KeyDetailsCommand::showFor);
+    QList<QAction *> keyActions;
+    for (Command *command : std::as_const(commands)) {
+        if (command->onKeyMenu())
+            keyActions.append(command->action());
+    }
+    keyList->setKeyActions(keyActions);
+    connect(keyList, &KeyList::currentKeyChanged, this, &ZidIva::updateCommands);
+}
+
+void ZidIva::updateCommands()
+{
+    KeyInfo key;
+    const bool haveKey = keyList->currentKey(key);
+    for (Command *command : std::as_const(commands))
+        command->updateState(commandsLocked, haveKey ? &key : nullptr);
 }
 
 void ZidIva::addCommandGroup(QMenu *cryptMenu, Command::Group group)

@@ -19,6 +19,7 @@ void Command::setUpAction(const char *objectName, const QString &text, const QSt
     if (!shortcut.isEmpty())
         m_action->setShortcut(QKeySequence(shortcut));
     m_action->setStatusTip(statusTip);
+    m_statusTip = statusTip;
     connect(m_action, &QAction::triggered, this, &Command::trigger);
 }
 
@@ -31,10 +32,16 @@ QString Command::title() const
     return text;
 }
 
-void Command::setLocked(bool locked)
+void Command::updateState(bool locked, const KeyInfo *key)
 {
-    if (restrictions() & NeedsIdle)
-        m_action->setEnabled(!locked);
+    const QString reason = unavailableReason(key);
+    m_action->setEnabled(!(locked && (restrictions() & NeedsIdle)) && reason.isEmpty());
+    m_action->setStatusTip(reason.isEmpty() ? m_statusTip : reason);
+}
+
+QString Command::unavailableReason(const KeyInfo *) const
+{
+    return QString();
 }
 
 QString Command::secretKeyMissing(const KeyInfo &key) const

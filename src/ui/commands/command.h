@@ -45,8 +45,9 @@ public:
 
     // The title of the command's boxes: the action's text without its access key and dots.
     QString title() const;
-    // Enables or disables the action for the window's state.
-    void setLocked(bool locked);
+    // Enables the action unless an operation runs (for a command that waits) or the command
+    // cannot work on key (null: no key is highlighted or ticked); the reason is its status tip.
+    void updateState(bool locked, const KeyInfo *key);
 
 public slots:
     // Checks the restrictions, answering a missing key as every command does, then executes.
@@ -57,6 +58,9 @@ protected:
     virtual void execute(const KeyInfo &key) = 0;
     // Why key's missing secret part stops this command.
     virtual QString secretKeyMissing(const KeyInfo &key) const;
+    // Why the command cannot work now on key (null: none is highlighted or ticked); empty when it
+    // can. A reason disables the action. By default nothing does: a missing key is answered in a box.
+    virtual QString unavailableReason(const KeyInfo *key) const;
 
     // Makes the action; called once by the subclass's constructor.
     void setUpAction(const char *objectName, const QString &text, const QString &shortcut, const QString &statusTip);
@@ -80,6 +84,7 @@ protected:
 private:
     CommandHost &m_host;
     QAction *m_action = nullptr;
+    QString m_statusTip;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Command::Restrictions)
