@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSettings>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QTextDocument>
 #include <QToolBar>
@@ -31,6 +32,7 @@ ZidIva::ZidIva(const QString &appDir)
     const QString settingsDir = appDir + QStringLiteral("/settings");
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir);
+    settingsFile = settingsDir + QStringLiteral("/velmora.ini");
 
     edit = new QPlainTextEdit;
     edit->setObjectName(QStringLiteral("edit"));
@@ -184,6 +186,9 @@ void ZidIva::createMenus()
     menu->addAction(importFromEditAct);
     addCommandGroup(menu, Command::Group::Sign);
     addCommandGroup(menu, Command::Group::Keys);
+    addCommandGroup(menu, Command::Group::View);
+    // The dock's own entry follows once the dock is made.
+    cryptMenu = menu;
 
     menu = menuBar()->addMenu(tr("&Help"));
     menu->addAction(aboutAct);
@@ -225,6 +230,32 @@ void ZidIva::createDockWindows()
     dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     addDockWidget(Qt::RightDockWidgetArea, dock);
     dock->setWidget(keyList);
+
+    // A closed dock comes back from the menu, not only from the tool bars' hidden menu.
+    keyListAct = dock->toggleViewAction();
+    keyListAct->setObjectName(QStringLiteral("keyListAct"));
+    keyListAct->setText(tr("&Key List"));
+    keyListAct->setStatusTip(tr("Show or hide the list of keys"));
+    cryptMenu->addAction(keyListAct);
+}
+
+void ZidIva::showEvent(QShowEvent *event)
+{
+    // After the first sizing by whoever made the window: the size the user left it at wins.
+    if (!layoutRestored) {
+        layoutRestored = true;
+        QSettings settings(settingsFile, QSettings::IniFormat);
+        restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray());
+        restoreState(settings.value(QStringLiteral("window/state")).toByteArray());
+    }
+    QMainWindow::showEvent(event);
+}
+
+void ZidIva::saveLayout()
+{
+    QSettings settings(settingsFile, QSettings::IniFormat);
+    settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("window/state"), saveState());
 }
 
 void ZidIva::setCurrentFile(const QString &fileName)

@@ -11,6 +11,7 @@
 class QAction;
 class QByteArray;
 class QCloseEvent;
+class QShowEvent;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -86,6 +87,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void createActions();
@@ -93,6 +95,8 @@ private:
     void createToolBars();
     void createStatusBar();
     void createDockWindows();
+    // The window's size and state and the dock's width, kept in the settings beside the keyring.
+    void saveLayout();
     void setCurrentFile(const QString &fileName);
     QString strippedName(const QString &fullFileName) const;
 
@@ -166,4 +170,8 @@ private:
     QList<Command *> commands;
     bool commandsLocked = false;
     SignatureStatus *signatureStatus = nullptr;
+    QMenu *cryptMenu = nullptr;
+    QAction *keyListAct = nullptr;
+    QString settingsFile;
+    bool layoutRestored = false;
 };

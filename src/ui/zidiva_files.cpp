@@ -141,10 +141,12 @@ void ZidIva::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (maybeSave())
+    if (maybeSave()) {
         event->accept();
-    else
+        saveLayout();
+    } else {
         event->ignore();
+    }
 }
 
 QString ZidIva::chooseFileName(FileChoice choice, const QString &caption, const QString &filter,

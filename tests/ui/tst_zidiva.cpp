@@ -214,7 +214,10 @@ void TestZidIva::menus_data()
                                           QStringLiteral("exportKeyAct"),
                                           QStringLiteral("copyFingerprintAct"),
                                           QStringLiteral("backUpKeyAct"),
-                                          QStringLiteral("keyDetailsAct")};
+                                          QStringLiteral("keyDetailsAct"),
+                                          sep,
+                                          QStringLiteral("findKeyAct"),
+                                          QStringLiteral("keyListAct")};
     QTest::newRow("Help") << 3 << QStringLiteral("&Help") << QStringList{QStringLiteral("aboutAct")};
 }
 

@@ -39,8 +39,10 @@ void Command::updateState(bool locked, const KeyInfo *key)
     m_action->setStatusTip(reason.isEmpty() ? m_statusTip : reason);
 }
 
-QString Command::unavailableReason(const KeyInfo *) const
+QString Command::unavailableReason(const KeyInfo *key) const
 {
+    if (key && (restrictions() & NeedsSecretKey) && key->hasSecretKey != 1)
+        return secretKeyMissing(*key);
     return QString();
 }
 

@@ -32,7 +32,7 @@ public:
     Q_DECLARE_FLAGS(Restrictions, Restriction)
 
     // Where the window puts the action: the Crypt menu's groups, in this order, with separators.
-    enum class Group { Sign, Keys };
+    enum class Group { Sign, Keys, View };
 
     explicit Command(CommandHost &host, QObject *parent = nullptr);
     ~Command() override;
@@ -59,7 +59,8 @@ protected:
     // Why key's missing secret part stops this command.
     virtual QString secretKeyMissing(const KeyInfo &key) const;
     // Why the command cannot work now on key (null: none is highlighted or ticked); empty when it
-    // can. A reason disables the action. By default nothing does: a missing key is answered in a box.
+    // can. A reason disables the action. By default only a missing secret part does, for a command
+    // that needs one: a missing key is answered in a box.
     virtual QString unavailableReason(const KeyInfo *key) const;
 
     // Makes the action; called once by the subclass's constructor.

@@ -5,6 +5,7 @@
 #include "encryptandsigncommand.h"
 #include "encryptwithpasswordcommand.h"
 #include "exportpublickeycommand.h"
+#include "findkeycommand.h"
 #include "generatekeycommand.h"
 #include "keydetailscommand.h"
 #include "signcommand.h"
@@ -19,5 +20,7 @@ QList<Command *> createCommands(CommandHost &host, QObject *parent)
         new GenerateKeyCommand(host, parent),     new ExportPublicKeyCommand(host, parent),
         new CopyFingerprintCommand(host, parent), new BackUpSecretKeyCommand(host, parent),
         new KeyDetailsCommand(host, parent),
+
+        new FindKeyCommand(host, parent),
     };
 }
