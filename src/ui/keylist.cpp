@@ -325,13 +325,13 @@ QSize KeyList::sizeHint() const
     // the scroll bar.
     const QString typical = QStringLiteral("Margarethe Schneider <m.schneider@example.net>");
     const QStyle *s = style();
-    const int iconWidth = listWidget->iconSize().isValid() ? listWidget->iconSize().width()
-                                                           : s->pixelMetric(QStyle::PM_SmallIconSize);
+    const int iconWidth =
+        listWidget->iconSize().isValid() ? listWidget->iconSize().width() : s->pixelMetric(QStyle::PM_SmallIconSize);
     const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
     const int width = listWidget->fontMetrics().horizontalAdvance(typical) + iconWidth +
                       s->pixelMetric(QStyle::PM_IndicatorWidth) + s->pixelMetric(QStyle::PM_ScrollBarExtent) +
-                      4 * s->pixelMetric(QStyle::PM_DefaultFrameWidth) + 6 * s->pixelMetric(QStyle::PM_FocusFrameHMargin) +
-                      margins.left() + margins.right() + 16;
+                      4 * s->pixelMetric(QStyle::PM_DefaultFrameWidth) +
+                      6 * s->pixelMetric(QStyle::PM_FocusFrameHMargin) + margins.left() + margins.right() + 16;
     return QSize(qMax(width, QWidget::sizeHint().width()), QWidget::sizeHint().height());
 }
 
