@@ -535,6 +535,8 @@ void KeyList::contextMenuEvent(QContextMenuEvent *event)
 {
     // While an operation runs the entries that must wait are shown disabled.
     QMenu menu(this);
+    // Where a command cannot work on the key, its tool tip says why.
+    menu.setToolTipsVisible(true);
     menu.addAction(deleteKeyAct);
     if (!keyActions.isEmpty()) {
         menu.addSeparator();

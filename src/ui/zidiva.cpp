@@ -179,6 +179,8 @@ void ZidIva::createMenus()
     menu->addAction(redoAct);
 
     menu = menuBar()->addMenu(tr("&Crypt"));
+    // The reason a command cannot work on the key now, on its disabled entry.
+    menu->setToolTipsVisible(true);
     menu->addAction(encryptAct);
     menu->addAction(decryptAct);
     menu->addSeparator();

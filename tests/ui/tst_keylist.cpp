@@ -622,8 +622,9 @@ void TestKeyList::keyCommandsInContextMenu()
             if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
                 for (QAction *a : menu->actions()) {
                     names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
-                    if (!a->isEnabled())
-                        disabled.insert(a->objectName(), a->statusTip());
+                    // A disabled entry shows no status tip: its tool tip gives the reason.
+                    if (!a->isEnabled() && menu->toolTipsVisible())
+                        disabled.insert(a->objectName(), a->toolTip());
                 }
                 menu->close();
             }

@@ -37,6 +37,8 @@ void Command::updateState(bool locked, const KeyInfo *key)
     const QString reason = unavailableReason(key);
     m_action->setEnabled(!(locked && (restrictions() & NeedsIdle)) && reason.isEmpty());
     m_action->setStatusTip(reason.isEmpty() ? m_statusTip : reason);
+    // A menu shows no status tip for a disabled entry, but it does show its tool tip.
+    m_action->setToolTip(reason);
 }
 
 QString Command::unavailableReason(const KeyInfo *key) const
