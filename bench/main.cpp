@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -109,6 +111,35 @@ void report(const char *name, const Side &velmora, const Side &gpg, bool withSta
     if (withStall)
         std::printf(" stall_ms=%.0f", stall * 1000.0);
     std::printf("\n");
+    std::fflush(stdout);
+}
+
+// A case of the window alone, without a gpg side: the run's median time and the slowest step.
+// step(i) does the run's i-th step; its time includes the events it leaves for the GUI thread.
+void reportSteps(const char *name, int steps, const std::function<void()> &prepare,
+                 const std::function<void(int)> &step)
+{
+    QList<double> totals;
+    double slowest = 0;
+    for (int i = 0; i <= runs; ++i) {
+        prepare();
+        QCoreApplication::processEvents();
+        double total = 0;
+        for (int s = 0; s < steps; ++s) {
+            const double start = Bench::now();
+            step(s);
+            // Layout and paint are posted events: they belong to the step.
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            const double elapsed = Bench::now() - start;
+            total += elapsed;
+            if (i > 0)
+                slowest = qMax(slowest, elapsed);
+        }
+        if (i > 0)
+            totals << total;
+    }
+    std::printf("case %s velmora_s=%.4f stall_ms=%.1f\n", name, Bench::median(totals), slowest * 1000.0);
     std::fflush(stdout);
 }
 
@@ -231,6 +262,56 @@ int main(int argc, char **argv)
                         fail("KeyList::refresh did not show 1000 keys");
                 }},
                {nullptr, gpgListings}, true);
+    }
+
+    // list-5000: a keyring five times as large, against the gpg command's one listing.
+    if (wanted("list-5000")) {
+        Bench::Layout large(5000 - Bench::secretKeys);
+        if (!large.isValid())
+            fail("cannot set up the 5000-key keyring");
+        CryptContext largeCtx(large.appDir());
+        report("list-5000",
+               {nullptr,
+                [&] {
+                    if (largeCtx.listKeys().size() != 5000)
+                        fail("CryptContext::listKeys did not list 5000 keys");
+                }},
+               {nullptr, [&] {
+                    if (Bench::gpg(large.homeDir(), {QStringLiteral("--with-colons"), QStringLiteral("--list-keys")},
+                                   outFile) != 0)
+                        fail("gpg listing failed");
+                }});
+    }
+
+    // filter-1000: a six-letter search typed into the window's search field, one key at a time,
+    // with 1000 keys listed; from "k" (every row) to "key949" (one).
+    if (wanted("filter-1000")) {
+        ZidIva window(layout.appDir());
+        window.resize(800, 450);
+        window.show();
+        auto *runner = window.findChild<OperationRunner *>(QStringLiteral("operationRunner"));
+        auto *filter = window.findChild<QLineEdit *>(QStringLiteral("keyFilter"));
+        auto *list = window.findChild<QListWidget *>(QStringLiteral("listWidget"));
+        if (!runner || !filter || !list)
+            fail("window parts not found");
+        waitForRunner(runner);
+        if (list->count() != Bench::secretKeys + Bench::publicOnlyKeys)
+            fail("the window does not list 1000 keys");
+        const QString typed = QStringLiteral("key949");
+        reportSteps(
+            "filter-1000", int(typed.size()), [&] { filter->clear(); },
+            [&](int i) {
+                const int key = typed.at(i).toUpper().unicode();
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed.mid(i, 1));
+                QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, typed.mid(i, 1));
+                QCoreApplication::sendEvent(filter, &press);
+                QCoreApplication::sendEvent(filter, &release);
+            });
+        int shown = 0;
+        for (int row = 0; row < list->count(); ++row)
+            shown += !list->item(row)->isHidden();
+        if (filter->text() != typed || shown != 1)
+            fail("the search did not find the one key");
     }
 
     // gui-encrypt-10mb and the random cases: from the action's trigger until the result is in

@@ -1,10 +1,84 @@
 #include "cryptcore_p.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <cstring>
+#include <mutex>
 
 namespace velmora {
+
+namespace {
+
+// The agent's socket for the keyring, as the engine's configuration tool names it; empty when
+// the tool cannot say.
+QByteArray agentSocket(const EngineConfig &engine)
+{
+    gpgme_ctx_t raw = nullptr;
+    if (gpgme_new(&raw))
+        return QByteArray();
+    const GpgmeContext ctx(raw);
+    const QByteArray home = engine.homeDir.toLocal8Bit();
+    if (gpgme_set_protocol(raw, GPGME_PROTOCOL_GPGCONF) ||
+        gpgme_ctx_set_engine_info(raw, GPGME_PROTOCOL_GPGCONF, nullptr, home.constData()))
+        return QByteArray();
+    char *path = nullptr;
+    if (gpgme_op_conf_dir(raw, "agent-socket", &path) || !path)
+        return QByteArray();
+    const QByteArray socket(path);
+    gpgme_free(path);
+    return socket;
+}
+
+// The keygrips of every secret key the keyring's agent holds, asked in one question (the
+// engine asks once per key). False when the agent does not answer, e.g. it is not running yet.
+bool secretKeygrips(const EngineConfig &engine, QSet<QByteArray> &grips)
+{
+    // The socket's place only changes with the keyring's path: asked once per path.
+    static std::mutex mutex;
+    static QHash<QString, QByteArray> sockets;
+    QByteArray socket;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        socket = sockets.value(engine.homeDir);
+    }
+    if (socket.isEmpty()) {
+        socket = agentSocket(engine);
+        if (socket.isEmpty())
+            return false;
+        std::lock_guard<std::mutex> lock(mutex);
+        sockets.insert(engine.homeDir, socket);
+    }
+
+    gpgme_ctx_t raw = nullptr;
+    if (gpgme_new(&raw))
+        return false;
+    const GpgmeContext ctx(raw);
+    const QByteArray home = engine.homeDir.toLocal8Bit();
+    if (gpgme_set_protocol(raw, GPGME_PROTOCOL_ASSUAN) ||
+        gpgme_ctx_set_engine_info(raw, GPGME_PROTOCOL_ASSUAN, socket.constData(), home.constData()))
+        return false;
+    gpgme_error_t answer = 0;
+    const gpgme_error_t err = gpgme_op_assuan_transact_ext(
+        raw, "KEYINFO --list", nullptr, nullptr, nullptr, nullptr,
+        [](void *hook, const char *status, const char *args) -> gpgme_error_t {
+            // "KEYINFO <keygrip> <type> ..."
+            if (status && args && !std::strcmp(status, "KEYINFO")) {
+                const char *end = std::strchr(args, ' ');
+                static_cast<QSet<QByteArray> *>(hook)->insert(end ? QByteArray(args, int(end - args))
+                                                                  : QByteArray(args));
+            }
+            return 0;
+        },
+        &grips, &answer);
+    if (err || answer) {
+        grips.clear();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 KeyListResult listKeys(const RunOptions &options)
 {
@@ -13,6 +87,12 @@ KeyListResult listKeys(const RunOptions &options)
     if ((result.error = ctx.error()))
         return result;
 
+    // One listing: the secret parts come from the agent's list of keys, matched by keygrip, or
+    // where the agent cannot be asked yet, from the engine in the same run.
+    QSet<QByteArray> grips;
+    const bool haveGrips = secretKeygrips(options.engine, grips);
+    gpgme_set_keylist_mode(ctx.get(), GPGME_KEYLIST_MODE_LOCAL | (haveGrips ? GPGME_KEYLIST_MODE_WITH_KEYGRIP
+                                                                            : GPGME_KEYLIST_MODE_WITH_SECRET));
     result.error = ctx.finish(gpgme_op_keylist_start(ctx.get(), nullptr, 0));
     if (result.error)
         return result;
@@ -42,31 +122,11 @@ KeyListResult listKeys(const RunOptions &options)
         info.invalid = key->invalid;
         if (key->subkeys->expires > 0)
             info.expires = QDateTime::fromSecsSinceEpoch(key->subkeys->expires, Qt::UTC);
+        for (gpgme_subkey_t sub = key->subkeys; sub && !info.hasSecretKey; sub = sub->next)
+            info.hasSecretKey = haveGrips ? sub->keygrip && grips.contains(QByteArray(sub->keygrip)) : sub->secret;
         result.keys.append(info);
     }
     gpgme_op_keylist_end(ctx.get());
-    if (result.error)
-        return result;
-
-    // A set rather than a scan of the result per secret key: a keyring of a thousand keys
-    // must still list at once.
-    QSet<QByteArray> secretIds;
-    if (!gpgme_op_keylist_start(ctx.get(), nullptr, 1)) {
-        for (;;) {
-            GpgmeKey key;
-            if (gpgme_op_keylist_next(ctx.get(), out(key)))
-                break;
-            if (key->subkeys && key->subkeys->keyid)
-                secretIds.insert(QByteArray(key->subkeys->keyid));
-        }
-    }
-    gpgme_op_keylist_end(ctx.get());
-    if (!secretIds.isEmpty()) {
-        for (KeyRecord &info : result.keys) {
-            if (secretIds.contains(info.keyId.toUtf8()))
-                info.hasSecretKey = true;
-        }
-    }
     return result;
 }
 

@@ -93,6 +93,8 @@ void TestCryptContextKeyring::listKeys()
     for (const KeyInfo &key : keys)
         ids << key.keyId;
     QCOMPARE(ids, home.keyIds(false));
+    // The first listing started the agent; now the secret parts come from its list of keys.
+    QCOMPARE(describe(ctx.listKeys()), expected);
 }
 
 void TestCryptContextKeyring::importKey_data()
