@@ -11,6 +11,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -58,6 +60,8 @@ private slots:
 
     void keyStateAndLock();
     void keyMenuFollowsDeleteKey();
+    void cryptMenuAccessKeys_data();
+    void cryptMenuAccessKeys();
 };
 
 void TestCommands::initTestCase()
@@ -143,6 +147,57 @@ void TestCommands::keyMenuFollowsDeleteKey()
     for (const char *name : {"exportKeyAct", "copyFingerprintAct", "backUpKeyAct", "keyDetailsAct"})
         QVERIFY2(seen.contains(QLatin1String(name)), name);
     QVERIFY(!seen.contains(QStringLiteral("signAct")));
+}
+
+void TestCommands::cryptMenuAccessKeys_data()
+{
+    QTest::addColumn<QString>("catalogue");
+    QTest::newRow("English") << QString();
+    QTest::newRow("German") << QStringLiteral(VELMORA_TEST_LAYOUT "/ts/velmora_de.qm");
+}
+
+void TestCommands::cryptMenuAccessKeys()
+{
+    QFETCH(QString, catalogue);
+    QTranslator translator;
+    if (!catalogue.isEmpty()) {
+        QVERIFY(translator.load(catalogue));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+    }
+    TestHome home;
+    QVERIFY(home.isValid());
+    TestWindow w(home.appDir());
+    QCoreApplication::removeTranslator(&translator);
+
+    QMenu *crypt = nullptr;
+    for (QAction *entry : w.window.menuBar()->actions()) {
+        if (entry->menu() && entry->menu()->actions().contains(w.action("encryptAct")))
+            crypt = entry->menu();
+    }
+    QVERIFY(crypt);
+    const auto accessKey = [](const QString &text) {
+        const qsizetype at = text.indexOf(QRegularExpression(QStringLiteral("&[^&]")));
+        return at < 0 ? QChar() : text.at(at + 1).toLower();
+    };
+    // The window's own four may share one (Encrypt and Import Key From Editor do); every other
+    // entry has one of its own.
+    const QStringList own{QStringLiteral("encryptAct"), QStringLiteral("decryptAct"),
+                          QStringLiteral("importFromFileAct"), QStringLiteral("importFromEditAct")};
+    QSet<QChar> ownKeys;
+    for (QAction *entry : crypt->actions()) {
+        if (own.contains(entry->objectName()))
+            ownKeys.insert(accessKey(entry->text()));
+    }
+    QHash<QChar, QString> taken;
+    for (QAction *entry : crypt->actions()) {
+        if (entry->isSeparator() || own.contains(entry->objectName()))
+            continue;
+        const QChar key = accessKey(entry->text());
+        QVERIFY2(!key.isNull(), qPrintable(entry->text() + QStringLiteral(": no access key")));
+        QVERIFY2(!ownKeys.contains(key), qPrintable(entry->text() + QStringLiteral(": the window's own key")));
+        QVERIFY2(!taken.contains(key), qPrintable(entry->text() + QStringLiteral(" and ") + taken.value(key)));
+        taken.insert(key, entry->text());
+    }
 }
 
 QTEST_MAIN(TestCommands)
