@@ -229,7 +229,7 @@ void ZidIva::offerBinarySave(const QByteArray &bytes)
     box.setDefaultButton(QMessageBox::Save);
     if (box.exec() != QMessageBox::Save)
         return;
-    const QString fileName = QFileDialog::getSaveFileName(this, tr("Save Decrypted Data"));
+    const QString fileName = chooseFileName(FileChoice::Save, tr("Save Decrypted Data"));
     if (fileName.isEmpty())
         return;
     QString reason;

@@ -6,8 +6,10 @@
 #include "testwindow.h"
 #include "waitidle.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -60,6 +62,7 @@ private slots:
 
     void keyStateAndLock();
     void keyMenuFollowsDeleteKey();
+    void oneFolderMemory();
     void cryptMenuAccessKeys_data();
     void cryptMenuAccessKeys();
 };
@@ -147,6 +150,45 @@ void TestCommands::keyMenuFollowsDeleteKey()
     for (const char *name : {"exportKeyAct", "copyFingerprintAct", "backUpKeyAct", "keyDetailsAct"})
         QVERIFY2(seen.contains(QLatin1String(name)), name);
     QVERIFY(!seen.contains(QStringLiteral("signAct")));
+}
+
+void TestCommands::oneFolderMemory()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QCOMPARE(home.gpg({QStringLiteral("--import"), TestHome::dataFile(TestKeys::bobFile)}), 0);
+    TestWindow w(home.appDir());
+    w.list->setCurrentRow(0);
+    QTemporaryDir elsewhere;
+    const QString exported = elsewhere.filePath(QStringLiteral("bob.asc"));
+
+    DialogAnswerer answerer;
+    answerer.enqueue([](QWidget *dialog) {
+        for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>()) {
+            if (button->text() == QLatin1String("Save to File"))
+                button->click();
+        }
+    });
+    answerer.enqueue(DialogAnswerer::chooseFile(exported));
+    w.trigger("exportKeyAct");
+    QTRY_VERIFY(QFile::exists(exported));
+    QVERIFY(waitForIdle(&w.window));
+
+    // The back-up's dialog starts where the export went, with the key's own name.
+    QString startedIn, suggested;
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
+    answerer.enqueue([&](QWidget *dialog) {
+        if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
+            startedIn = files->directory().absolutePath();
+            suggested = files->selectedFiles().value(0);
+        }
+        static_cast<QDialog *>(dialog)->reject();
+    });
+    w.trigger("backUpKeyAct");
+    QTRY_COMPARE(answerer.pending(), 0);
+    QCOMPARE(startedIn, QDir(elsewhere.path()).absolutePath());
+    QVERIFY2(suggested.endsWith(QLatin1String("-secret.asc")), qPrintable(suggested));
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
 }
 
 void TestCommands::cryptMenuAccessKeys_data()
