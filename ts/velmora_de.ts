@@ -1060,6 +1060,10 @@ Trotzdem öffnen?</translation>
         <source>Cancelled</source>
         <translation>Abgebrochen</translation>
     </message>
+    <message>
+        <source>The decrypted text is %1 MiB, more than the editor takes (%2 MiB).</source>
+        <translation>Der entschlüsselte Text hat %1 MiB, mehr als der Editor aufnimmt (%2 MiB).</translation>
+    </message>
 </context>
 <context>
     <name>velmora</name>
