@@ -1064,6 +1064,10 @@ Trotzdem öffnen?</translation>
         <source>The decrypted text is %1 MiB, more than the editor takes (%2 MiB).</source>
         <translation>Der entschlüsselte Text hat %1 MiB, mehr als der Editor aufnimmt (%2 MiB).</translation>
     </message>
+    <message>
+        <source>This file is stored as Latin-1, which cannot hold some of the new characters. Save it as UTF-8?</source>
+        <translation>Diese Datei ist in Latin-1 gespeichert, das einige der neuen Zeichen nicht aufnehmen kann. Als UTF-8 speichern?</translation>
+    </message>
 </context>
 <context>
     <name>velmora</name>
