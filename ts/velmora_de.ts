@@ -105,6 +105,10 @@
         <source>Encrypting with a password</source>
         <translation>Wird mit Passwort verschlüsselt</translation>
     </message>
+    <message>
+        <source>Encrypted with a password.</source>
+        <translation>Mit einem Passwort verschlüsselt.</translation>
+    </message>
 </context>
 <context>
     <name>ExportPublicKeyCommand</name>
@@ -645,6 +649,10 @@
         <source>Error signing:</source>
         <translation>Fehler beim Signieren:</translation>
     </message>
+    <message>
+        <source>Signed as %1.</source>
+        <translation>Signiert als %1.</translation>
+    </message>
 </context>
 <context>
     <name>SignatureStatus</name>
@@ -1057,16 +1065,32 @@ Trotzdem öffnen?</translation>
         <translation>Einige Bytes des Textes sind kein UTF-8; sie werden als %1 angezeigt.</translation>
     </message>
     <message>
-        <source>Cancelled</source>
-        <translation>Abgebrochen</translation>
-    </message>
-    <message>
         <source>The decrypted text is %1 MiB, more than the editor takes (%2 MiB).</source>
         <translation>Der entschlüsselte Text hat %1 MiB, mehr als der Editor aufnimmt (%2 MiB).</translation>
     </message>
     <message>
         <source>This file is stored as Latin-1, which cannot hold some of the new characters. Save it as UTF-8?</source>
         <translation>Diese Datei ist in Latin-1 gespeichert, das einige der neuen Zeichen nicht aufnehmen kann. Als UTF-8 speichern?</translation>
+    </message>
+    <message>
+        <source>Decrypted; the message was not signed.</source>
+        <translation>Entschlüsselt; die Nachricht war nicht signiert.</translation>
+    </message>
+    <message>
+        <source>Import finished: %1 new, %2 unchanged.</source>
+        <translation>Import beendet: %1 neu, %2 unverändert.</translation>
+    </message>
+    <message>
+        <source>Cancelled; nothing changed.</source>
+        <translation>Abgebrochen; nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>Deleted 1 key.</source>
+        <translation>1 Schlüssel gelöscht.</translation>
+    </message>
+    <message>
+        <source>Deleted %1 keys.</source>
+        <translation>%1 Schlüssel gelöscht.</translation>
     </message>
 </context>
 <context>

@@ -275,9 +275,18 @@ void KeyList::deleteRows(const QList<int> &rows)
     runner->start<velmora::OperationResult>(
         tr("Deleting keys"), cryptContext->runOptions(),
         [ids](const velmora::RunOptions &options) { return velmora::deleteKeys(options, ids); },
-        [this](velmora::OperationResult &result) {
+        [this, ids](velmora::OperationResult &result) {
             cryptContext->reportError(result.error);
-            // Keys deleted before a cancellation are gone all the same.
+            // Keys deleted before a cancellation are gone all the same: what is gone is counted.
+            connect(
+                this, &KeyList::refreshed, this,
+                [this, ids] {
+                    int gone = 0;
+                    for (const QString &id : ids)
+                        gone += keyIds.contains(id) ? 0 : 1;
+                    emit keysDeleted(gone);
+                },
+                Qt::SingleShotConnection);
             refresh();
         });
 }

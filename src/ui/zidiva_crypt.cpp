@@ -181,6 +181,10 @@ void ZidIva::decrypt()
                 showSignatures(signatures);
                 return;
             }
+            // The bar speaks of a signed message; an unsigned one is said here, before any word on
+            // how its bytes are shown.
+            if (signatures.isEmpty())
+                statusBar()->showMessage(tr("Decrypted; the message was not signed."));
             if (inPlace) {
                 replaceBlocks(text, blocks, outputs);
                 // What follows a zero byte cannot be shown; it must not vanish without a word.
@@ -236,6 +240,9 @@ void ZidIva::importKeyData(const QByteArray &keyData, ImportResultDialog::Source
                 connect(
                     keyList, &KeyList::refreshed, this, [this, result, source] { showImportResult(result, source); },
                     Qt::SingleShotConnection);
+            if (!result.cancelled())
+                statusBar()->showMessage(tr("Import finished: %1 new, %2 unchanged.")
+                                             .arg(QString::number(result.imported), QString::number(result.unchanged)));
             // Even a cancelled import may have taken some of the keys.
             keyList->refresh();
         });

@@ -13,7 +13,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTranslator>
 #include <QtTest>
 
@@ -63,6 +65,8 @@ private slots:
     void keyStateAndLock();
     void keyMenuFollowsDeleteKey();
     void oneFolderMemory();
+    void statusLines_data();
+    void statusLines();
     void cryptMenuAccessKeys_data();
     void cryptMenuAccessKeys();
 };
@@ -189,6 +193,51 @@ void TestCommands::oneFolderMemory()
     QCOMPARE(startedIn, QDir(elsewhere.path()).absolutePath());
     QVERIFY2(suggested.endsWith(QLatin1String("-secret.asc")), qPrintable(suggested));
     QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
+}
+
+void TestCommands::statusLines_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("decrypt, unsigned") << QStringLiteral("decryptAct")
+                                       << QStringLiteral("Decrypted; the message was not signed.");
+    QTest::newRow("sign") << QStringLiteral("signAct") << QStringLiteral("Signed as Bob Example <bob@example.org>.");
+    QTest::newRow("delete") << QStringLiteral("deleteKeyAct") << QStringLiteral("Deleted 1 key.");
+    QTest::newRow("import") << QStringLiteral("importFromEditAct")
+                            << QStringLiteral("Import finished: 0 new, 1 unchanged.");
+}
+
+// Every finished operation leaves a line of its own in place of the one before.
+void TestCommands::statusLines()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, line);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QCOMPARE(home.gpg({QStringLiteral("--import"), TestHome::dataFile(TestKeys::bobFile),
+                       TestHome::dataFile(TestKeys::carolFile)}),
+             0);
+    const QByteArray message = home.encryptFor({TestKeys::bob}, "for Bob");
+    TestWindow w(home.appDir());
+    if (command == QLatin1String("decryptAct"))
+        w.edit->setPlainText(QString::fromLatin1(message));
+    else if (command == QLatin1String("importFromEditAct"))
+        w.edit->setPlainText(QString::fromLatin1(TestHome::readData(TestKeys::carolFile)));
+    else
+        w.edit->setPlainText(QStringLiteral("a text"));
+    w.list->setCurrentRow(rowOf(w, command == QLatin1String("deleteKeyAct") ? TestKeys::carol : TestKeys::bob));
+    w.window.statusBar()->showMessage(QStringLiteral("stale"));
+
+    DialogAnswerer answerer;
+    if (command == QLatin1String("deleteKeyAct"))
+        answerer.enqueue(DialogAnswerer::press(QMessageBox::Yes));
+    QAction *act = w.window.findChild<QAction *>(command);
+    QVERIFY(act);
+    act->trigger();
+    QTRY_VERIFY(w.idle());
+    QTRY_COMPARE(w.window.statusBar()->currentMessage(), line);
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
+    w.edit->document()->setModified(false);
 }
 
 void TestCommands::cryptMenuAccessKeys_data()

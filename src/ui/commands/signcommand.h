@@ -13,4 +13,7 @@ public:
 
 protected:
     void execute(const KeyInfo &key) override;
+
+private:
+    QString signerName(const QString &keyId) const;
 };
