@@ -43,6 +43,8 @@ void Command::updateState(bool locked, const KeyInfo *key)
 
 QString Command::unavailableReason(const KeyInfo *key) const
 {
+    if ((restrictions() & (NeedsKey | NeedsSecretKey | NeedsKeyring)) && m_host.keyListPanel()->keys().isEmpty())
+        return tr("The keyring holds no keys yet: import one or generate your own key pair first.");
     if (key && (restrictions() & NeedsSecretKey) && key->hasSecretKey != 1)
         return secretKeyMissing(*key);
     return QString();
