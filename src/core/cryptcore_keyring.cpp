@@ -34,21 +34,24 @@ QByteArray agentSocket(const EngineConfig &engine)
 // engine asks once per key). False when the agent does not answer, e.g. it is not running yet.
 bool secretKeygrips(const EngineConfig &engine, QSet<QByteArray> &grips)
 {
-    // The socket's place only changes with the keyring's path: asked once per path.
+    // The socket's place only changes with the keyring's path: asked once per path, and a tool
+    // that cannot say is not asked again.
     static std::mutex mutex;
     static QHash<QString, QByteArray> sockets;
     QByteArray socket;
+    bool known = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
+        known = sockets.contains(engine.homeDir);
         socket = sockets.value(engine.homeDir);
     }
-    if (socket.isEmpty()) {
+    if (!known) {
         socket = agentSocket(engine);
-        if (socket.isEmpty())
-            return false;
         std::lock_guard<std::mutex> lock(mutex);
         sockets.insert(engine.homeDir, socket);
     }
+    if (socket.isEmpty())
+        return false;
 
     gpgme_ctx_t raw = nullptr;
     if (gpgme_new(&raw))
