@@ -1,6 +1,7 @@
 #include "cryptcontext.h"
 #include "dialoganswerer.h"
 #include "keylist.h"
+#include "keysearch.h"
 #include "testhome.h"
 #include "waitidle.h"
 #include "zidiva.h"
@@ -125,6 +126,8 @@ private slots:
     void deleteThroughWindow();
     void search_data();
     void search();
+    void searchFolding_data();
+    void searchFolding();
     void countAndTickedOnly();
     void keyboard();
     void keyCommandsInContextMenu();
@@ -522,6 +525,36 @@ void TestKeyList::search()
     QTest::keyClick(panel.filter, Qt::Key_Escape);
     QVERIFY(panel.filter->text().isEmpty());
     QCOMPARE(panel.shownRows(), panel.rowTexts());
+}
+
+void TestKeyList::searchFolding_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("sharp s typed as ss") << QStringLiteral("Anne Stra\u00dfer") << QStringLiteral("strasser") << true;
+    QTest::newRow("sharp s typed as it is") << QStringLiteral("Anne Strasser") << QStringLiteral("Stra\u00dfe") << true;
+    QTest::newRow("accented capitals") << QStringLiteral("\u00c9LODIE") << QStringLiteral("elodie") << true;
+    QTest::newRow("Cyrillic, any case") << QStringLiteral("\u041e\u043b\u0435\u0433")
+                                        << QStringLiteral("\u043e\u043b\u0435\u0433") << true;
+    QTest::newRow("spelt-out umlaut only where there is one")
+        << QStringLiteral("Anne Muller") << QStringLiteral("mueller") << false;
+    QTest::newRow("words across name and address")
+        << QStringLiteral("Anne") << QStringLiteral("anne mail.test") << true;
+}
+
+void TestKeyList::searchFolding()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, typed);
+    QFETCH(bool, found);
+
+    KeyInfo key;
+    key.name = name;
+    key.email = QStringLiteral("someone@mail.test");
+    key.keyId = TestKeys::carol;
+    QCOMPARE(matchesAllWords(keySearchText(key), searchWords(typed)), found);
 }
 
 void TestKeyList::countAndTickedOnly()
