@@ -199,7 +199,7 @@ void KeyList::setLocked(bool lock)
 
 void KeyList::refresh()
 {
-    listedStamp = keyringStamp();
+    noteListing();
     if (!cryptContext) {
         fill({});
         emit refreshed();
@@ -379,7 +379,7 @@ bool KeyList::eventFilter(QObject *watched, QEvent *event)
 
 void KeyList::refreshKeepingTicks()
 {
-    listedStamp = keyringStamp();
+    noteListing();
     const auto keep = [this](const QList<KeyInfo> &keys) {
         QStringList ticked;
         for (int row : checkedRows(listWidget))

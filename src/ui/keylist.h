@@ -83,8 +83,11 @@ private:
 
     // The keyring seen live (keylist_live.cpp).
     void watchKeyring();
+    void watchKeyringFiles();
     void keyringTouched();
     void checkKeyring();
+    // Called as a listing starts: what it lists is the keyring as it is now.
+    void noteListing();
     // Size and times of the keyring's files: what changed them is not ours to know, only that.
     QString keyringStamp() const;
 

@@ -35,15 +35,24 @@ void KeyList::watchKeyring()
     }
     connect(keyringWatcher, &QFileSystemWatcher::directoryChanged, this, &KeyList::keyringTouched);
     connect(keyringWatcher, &QFileSystemWatcher::fileChanged, this, &KeyList::keyringTouched);
-    keyringTouched();
-    keyringTimer->stop();
+    watchKeyringFiles();
 }
 
 void KeyList::keyringTouched()
 {
+    watchKeyringFiles();
+    keyringTimer->start();
+}
+
+void KeyList::watchKeyringFiles()
+{
+    if (!keyringWatcher)
+        return;
     const QString home = cryptContext->engine().homeDir;
     // A file replaced by a rename is no longer watched, and one made later is not yet.
-    QStringList paths{home};
+    QStringList paths;
+    if (QFileInfo(home).isDir())
+        paths.append(home);
     for (const char *name : keyringFiles) {
         const QString path = home + QLatin1Char('/') + QLatin1String(name);
         if (QFileInfo::exists(path))
@@ -54,7 +63,6 @@ void KeyList::keyringTouched()
         if (!watched.contains(path))
             keyringWatcher->addPath(path);
     }
-    keyringTimer->start();
 }
 
 void KeyList::checkKeyring()
@@ -67,6 +75,13 @@ void KeyList::checkKeyring()
     }
     if (keyringStamp() != listedStamp)
         refreshKeepingTicks();
+}
+
+void KeyList::noteListing()
+{
+    // Also the moment to watch what was not there before: the first import makes the keyring file.
+    watchKeyringFiles();
+    listedStamp = keyringStamp();
 }
 
 QString KeyList::keyringStamp() const
