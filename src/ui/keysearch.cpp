@@ -9,8 +9,24 @@ constexpr char16_t sharpS = 0x00df;
 
 // The text folded twice over: with accents dropped, and with a diaeresis on a, o or u written as
 // a following "e", as German does when umlauts are not at hand.
+bool isAscii(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 void fold(const QString &text, QString &plain, QString &spelt)
 {
+    // Most user ids need no decomposition; a thousand rows are folded at every fill.
+    if (isAscii(text)) {
+        const QString lower = text.toLower();
+        plain += lower;
+        spelt += lower;
+        return;
+    }
     const QString decomposed = text.normalized(QString::NormalizationForm_KD);
     plain.reserve(plain.size() + decomposed.size());
     spelt.reserve(spelt.size() + decomposed.size() + 4);
