@@ -3,17 +3,19 @@
 #
 # Taken from the system, and only these: the C library (glibc) with its dynamic loader, and
 # the display and graphics libraries every Linux desktop has: Xlib and the core XCB library
-# with their authorisation libraries, xkbcommon, Wayland's client libraries, the OpenGL and
-# EGL dispatch libraries with libdrm and libgbm. What those load in turn (libbsd, libmd and
-# libffi under them, the GPU drivers) comes from the system with them. Everything else is in
-# lib/: Qt, GPGME, GnuPG's libraries, ICU, glib, fontconfig, freetype, the XCB extension and
-# utility libraries, the C++ runtime.
+# with their authorisation libraries, Xcursor with Xrender and Xfixes (Qt opens it for the
+# cursor theme), xkbcommon, Wayland's client libraries, the OpenGL and EGL dispatch libraries
+# with libdrm and libgbm. What those load in turn (libbsd, libmd and libffi under them, the
+# GPU drivers) comes from the system with them. Everything else is in lib/: Qt, GPGME,
+# GnuPG's libraries, ICU, glib, fontconfig, freetype, the XCB extension and utility
+# libraries, the C++ runtime.
 VELMORA_SYSTEM_LIBS=(
     # glibc and the loader
     ld-linux-x86-64.so.2 libc.so.6 libm.so.6 libmvec.so.1 libpthread.so.0 libdl.so.2 librt.so.1
     libresolv.so.2 libutil.so.1 libanl.so.1 'libnss_*'
     # display
     libX11.so.6 libX11-xcb.so.1 libxcb.so.1 libXau.so.6 libXdmcp.so.6 libxkbcommon.so.0
+    libXcursor.so.1 libXrender.so.1 libXfixes.so.3
     libwayland-client.so.0 libwayland-cursor.so.0 libwayland-egl.so.1
     # graphics
     libGL.so.1 libGLX.so.0 libGLdispatch.so.0 libOpenGL.so.0 libEGL.so.1 libGLESv2.so.2 libdrm.so.2 libgbm.so.1
