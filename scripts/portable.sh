@@ -21,7 +21,7 @@ VELMORA_SYSTEM_LIBS=(
     libGL.so.1 libGLX.so.0 libGLdispatch.so.0 libOpenGL.so.0 libEGL.so.1 libGLESv2.so.2 libdrm.so.2 libgbm.so.1
 )
 # Loaded only by the libraries above, so from the system as well.
-VELMORA_SYSTEM_DEPS=(libbsd.so.0 libmd.so.0 libffi.so.8 'libGLX_*' 'libEGL_*' libglapi.so.0)
+VELMORA_SYSTEM_DEPS=(libbsd.so.0 libmd.so.0 libffi.so.8 libwayland-server.so.0 'libGLX_*' 'libEGL_*' libglapi.so.0)
 VELMORA_SYSTEM_DIRS=(/usr/lib/x86_64-linux-gnu/gconv/ /usr/lib/x86_64-linux-gnu/dri/)
 
 # velmora_system_lib NAME: whether a library (by soname or file name) is the system's to provide.
