@@ -36,6 +36,13 @@ QByteArray randomPassword()
     return bytes.toHex();
 }
 
+// After the answering slot has returned: accepting may open a message box, whose event loop
+// must find the answerer's timer free to fire again.
+void acceptLater(QDialog *dialog)
+{
+    QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);
+}
+
 bool isMessage(const QString &text)
 {
     return text.startsWith(QLatin1String("-----BEGIN PGP MESSAGE-----"));
@@ -158,6 +165,15 @@ void SelfTest::answerDialog()
     QWidget *modal = QApplication::activeModalWidget();
     if (!modal)
         return;
+    // A dialog still open after its answer would wait for ever.
+    if (m_answered.contains(modal)) {
+        if (m_problem.isEmpty())
+            m_problem = modal->windowTitle() + QStringLiteral(" did not take the answer");
+        modal->close();
+        return;
+    }
+    m_answered.removeAll(nullptr);
+    m_answered.append(modal);
     const auto fillIn = [modal](const char *name, const QString &text) {
         if (auto *line = modal->findChild<QLineEdit *>(QLatin1String(name)))
             line->setText(text);
@@ -170,11 +186,11 @@ void SelfTest::answerDialog()
         fillIn("passwordRepeat", password);
         if (auto *never = dialog->findChild<QCheckBox *>(QStringLiteral("neverExpires")))
             never->setChecked(true);
-        dialog->accept();
+        acceptLater(dialog);
     } else if (auto *dialog = qobject_cast<PasswordDialog *>(modal)) {
         fillIn("password", password);
         fillIn("repeat", password);
-        dialog->accept();
+        acceptLater(dialog);
     } else if (auto *input = qobject_cast<QInputDialog *>(modal)) {
         if (input->labelText().contains(QLatin1String("Wrong password"))) {
             m_problem = QStringLiteral("the password was not taken");
@@ -182,7 +198,7 @@ void SelfTest::answerDialog()
             return;
         }
         input->setTextValue(password);
-        input->accept();
+        acceptLater(input);
     } else {
         const auto *box = qobject_cast<QMessageBox *>(modal);
         m_problem = modal->windowTitle() + QStringLiteral(": ") +

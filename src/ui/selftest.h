@@ -1,15 +1,17 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
 #include <functional>
 
-class QAction;
 class QPlainTextEdit;
+class QWidget;
 class KeyList;
 class OperationRunner;
 class ZidIva;
@@ -49,6 +51,8 @@ private:
     KeyList *m_keyList = nullptr;
     OperationRunner *m_runner = nullptr;
     QTimer m_answerer;
+    // The dialogs answered so far (a message box may open on top of one that refused its answer).
+    QList<QPointer<QWidget>> m_answered;
     // What the dialogs of the running step are answered with.
     QByteArray m_password;
     QString m_problem;
