@@ -52,6 +52,10 @@
         <source>Select a key first: highlight it in the list, or tick just one.</source>
         <translation>Wählen Sie zuerst einen Schlüssel: Markieren Sie ihn in der Liste oder haken Sie genau einen an.</translation>
     </message>
+    <message>
+        <source>The keyring holds no keys yet: import one or generate your own key pair first.</source>
+        <translation>Der Schlüsselbund enthält noch keine Schlüssel: Importieren Sie einen oder erzeugen Sie zuerst Ihr eigenes Schlüsselpaar.</translation>
+    </message>
 </context>
 <context>
     <name>CopyFingerprintCommand</name>
@@ -521,10 +525,6 @@
         <translation>Schlüssel löschen</translation>
     </message>
     <message>
-        <source>No keys yet. Import a key, or generate your own key pair.</source>
-        <translation>Noch keine Schlüssel. Importieren Sie einen Schlüssel oder erzeugen Sie Ihr eigenes Schlüsselpaar.</translation>
-    </message>
-    <message>
         <source>never</source>
         <translation>nie</translation>
     </message>
@@ -595,6 +595,10 @@
     <message>
         <source>Deleting keys</source>
         <translation>Schlüssel werden gelöscht</translation>
+    </message>
+    <message>
+        <source>No keys yet. Import a key (Crypt &gt; Import Key From File) or make your own key pair (Crypt &gt; Generate Key Pair...).</source>
+        <translation>Noch keine Schlüssel. Importieren Sie einen Schlüssel (Krypto &gt; Schlüssel aus Datei importieren) oder erzeugen Sie Ihr eigenes Schlüsselpaar (Krypto &gt; Schlüsselpaar erzeugen...).</translation>
     </message>
 </context>
 <context>

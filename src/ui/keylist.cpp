@@ -82,7 +82,9 @@ KeyList::KeyList(QWidget *parent) : QWidget(parent)
     connect(deleteButton, &QPushButton::clicked, this, &KeyList::deleteKeys);
 
     // Over the empty list rather than a row of it, so the row count stays that of the keyring.
-    emptyLabel = new QLabel(tr("No keys yet. Import a key, or generate your own key pair."));
+    emptyLabel = new QLabel(
+        tr("No keys yet. Import a key (Crypt > Import Key From File) or make your own key pair (Crypt > Generate Key "
+           "Pair...)."));
     emptyLabel->setObjectName(QStringLiteral("emptyLabel"));
     emptyLabel->setWordWrap(true);
     emptyLabel->setAlignment(Qt::AlignCenter);

@@ -9,6 +9,7 @@ class SignCommand : public Command
 
 public:
     explicit SignCommand(CommandHost &host, QObject *parent = nullptr);
+    Restrictions restrictions() const override { return NeedsIdle | NeedsKeyring; }
     Group group() const override { return Group::Sign; }
 
 protected:
