@@ -81,6 +81,44 @@ bool secretKeygrips(const EngineConfig &engine, QSet<QByteArray> &grips)
     return true;
 }
 
+// Keygrips by subkey fingerprint, for every keyring of the run. The fingerprint is made from the
+// key's material as the keygrip is, so a pair once seen never changes; known, it spares the engine
+// working out every keygrip again on each listing, which costs it a third of the listing's time.
+struct KeygripCache
+{
+    std::mutex mutex;
+    QHash<QByteArray, QByteArray> grips;
+};
+
+KeygripCache &keygripCache()
+{
+    static KeygripCache cache;
+    return cache;
+}
+
+// A key has its secret part when one of its subkeys' keygrips is among the agent's. False with
+// *unknown set when a subkey's keygrip is not known.
+bool holdsSecret(gpgme_key_t key, const QSet<QByteArray> &secretGrips, const QHash<QByteArray, QByteArray> &known,
+                 QHash<QByteArray, QByteArray> &learned, bool *unknown)
+{
+    *unknown = false;
+    for (gpgme_subkey_t sub = key->subkeys; sub; sub = sub->next) {
+        QByteArray grip;
+        if (sub->keygrip) {
+            grip = QByteArray(sub->keygrip);
+            if (sub->fpr)
+                learned.insert(QByteArray(sub->fpr), grip);
+        } else if (sub->fpr) {
+            grip = known.value(QByteArray(sub->fpr));
+        }
+        if (grip.isEmpty())
+            *unknown = true;
+        else if (secretGrips.contains(grip))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 KeyListResult listKeys(const RunOptions &options)
@@ -94,8 +132,21 @@ KeyListResult listKeys(const RunOptions &options)
     // where the agent cannot be asked yet, from the engine in the same run.
     QSet<QByteArray> grips;
     const bool haveGrips = secretKeygrips(options.engine, grips);
-    gpgme_set_keylist_mode(ctx.get(), GPGME_KEYLIST_MODE_LOCAL | (haveGrips ? GPGME_KEYLIST_MODE_WITH_KEYGRIP
-                                                                            : GPGME_KEYLIST_MODE_WITH_SECRET));
+    QHash<QByteArray, QByteArray> known;
+    {
+        KeygripCache &cache = keygripCache();
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        known = cache.grips;
+    }
+    QHash<QByteArray, QByteArray> learned;
+    // Keys whose keygrips were not known yet: row index by fingerprint.
+    QHash<QByteArray, int> unknownKeys;
+    gpgme_keylist_mode_t mode = GPGME_KEYLIST_MODE_LOCAL;
+    if (!haveGrips)
+        mode |= GPGME_KEYLIST_MODE_WITH_SECRET;
+    else if (known.isEmpty())
+        mode |= GPGME_KEYLIST_MODE_WITH_KEYGRIP;
+    gpgme_set_keylist_mode(ctx.get(), mode);
     result.error = ctx.finish(gpgme_op_keylist_start(ctx.get(), nullptr, 0));
     if (result.error)
         return result;
@@ -125,11 +176,54 @@ KeyListResult listKeys(const RunOptions &options)
         info.invalid = key->invalid;
         if (key->subkeys->expires > 0)
             info.expires = QDateTime::fromSecsSinceEpoch(key->subkeys->expires, Qt::UTC);
-        for (gpgme_subkey_t sub = key->subkeys; sub && !info.hasSecretKey; sub = sub->next)
-            info.hasSecretKey = haveGrips ? sub->keygrip && grips.contains(QByteArray(sub->keygrip)) : sub->secret;
+        if (haveGrips) {
+            bool unknown = false;
+            info.hasSecretKey = holdsSecret(key.get(), grips, known, learned, &unknown);
+            if (unknown && key->fpr)
+                unknownKeys.insert(QByteArray(key->fpr), int(result.keys.size()));
+        } else {
+            for (gpgme_subkey_t sub = key->subkeys; sub && !info.hasSecretKey; sub = sub->next)
+                info.hasSecretKey = sub->secret;
+        }
         result.keys.append(info);
     }
     gpgme_op_keylist_end(ctx.get());
+    if (result.error)
+        return result;
+
+    // Keys new to this run: the engine works out their keygrips, in a listing of them alone
+    // (of all keys when they are too many to name on a command line).
+    if (!unknownKeys.isEmpty()) {
+        QList<QByteArray> names = unknownKeys.keys();
+        std::vector<const char *> patterns;
+        if (names.size() <= 200) {
+            for (const QByteArray &name : std::as_const(names))
+                patterns.push_back(name.constData());
+        }
+        patterns.push_back(nullptr);
+        gpgme_set_keylist_mode(ctx.get(), GPGME_KEYLIST_MODE_LOCAL | GPGME_KEYLIST_MODE_WITH_KEYGRIP);
+        result.error =
+            ctx.finish(gpgme_op_keylist_ext_start(ctx.get(), patterns.size() > 1 ? patterns.data() : nullptr, 0, 0));
+        while (!result.error) {
+            GpgmeKey key;
+            const gpgme_error_t err = gpgme_op_keylist_next(ctx.get(), out(key));
+            if (err) {
+                if (gpgme_err_code(err) != GPG_ERR_EOF)
+                    result.error = ctx.finish(err);
+                break;
+            }
+            const int row = key->fpr ? unknownKeys.value(QByteArray(key->fpr), -1) : -1;
+            bool unknown = false;
+            if (holdsSecret(key.get(), grips, known, learned, &unknown) && row >= 0)
+                result.keys[row].hasSecretKey = true;
+        }
+        gpgme_op_keylist_end(ctx.get());
+    }
+    if (!learned.isEmpty()) {
+        KeygripCache &cache = keygripCache();
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        cache.grips.insert(learned);
+    }
     return result;
 }
 
