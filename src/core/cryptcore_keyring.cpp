@@ -179,7 +179,7 @@ KeyListResult listKeys(const RunOptions &options)
         if (haveGrips) {
             bool unknown = false;
             info.hasSecretKey = holdsSecret(key.get(), grips, known, learned, &unknown);
-            if (unknown && key->fpr)
+            if (!info.hasSecretKey && unknown && key->fpr)
                 unknownKeys.insert(QByteArray(key->fpr), int(result.keys.size()));
         } else {
             for (gpgme_subkey_t sub = key->subkeys; sub && !info.hasSecretKey; sub = sub->next)
