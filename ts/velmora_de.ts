@@ -4,8 +4,8 @@
 <context>
     <name>BackUpSecretKeyCommand</name>
     <message>
-        <source>Back Up Secret Key...</source>
-        <translation>Geheimen Schlüssel sichern...</translation>
+        <source>&amp;Back Up Secret Key...</source>
+        <translation>Geheimen Schlüssel sic&amp;hern...</translation>
     </message>
     <message>
         <source>Save the highlighted key&apos;s secret part to a file</source>
@@ -71,7 +71,7 @@
 <context>
     <name>EncryptAndSignCommand</name>
     <message>
-        <source>Encrypt and Si&amp;gn</source>
+        <source>Encrypt &amp;and Sign</source>
         <translation>Verschlüsseln und si&amp;gnieren</translation>
     </message>
     <message>
@@ -91,7 +91,7 @@
     <name>EncryptWithPasswordCommand</name>
     <message>
         <source>Encrypt with &amp;Password...</source>
-        <translation>Mit &amp;Passwort verschlüsseln...</translation>
+        <translation>Mit Pass&amp;wort verschlüsseln...</translation>
     </message>
     <message>
         <source>Ctrl+Shift+P</source>
@@ -155,7 +155,7 @@
     <name>GenerateKeyCommand</name>
     <message>
         <source>&amp;Generate Key Pair...</source>
-        <translation>Schlüsselpaar &amp;erzeugen...</translation>
+        <translation>Schlüsselpaar e&amp;rzeugen...</translation>
     </message>
     <message>
         <source>Make a new key pair of your own</source>
@@ -347,8 +347,8 @@
 <context>
     <name>KeyDetailsCommand</name>
     <message>
-        <source>Key &amp;Details...</source>
-        <translation>Schlüssel&amp;details...</translation>
+        <source>Key De&amp;tails...</source>
+        <translation>Schlüsseldet&amp;ails...</translation>
     </message>
     <message>
         <source>Show everything about the highlighted key</source>

@@ -2,6 +2,7 @@
 
 #include "armor.h"
 #include "cryptcontext.h"
+#include "filewriter.h"
 #include "keylist.h"
 #include "messageblocks.h"
 #include "operationrunner.h"
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QStringDecoder>
 #include <QTextCursor>
@@ -232,10 +232,9 @@ void ZidIva::offerBinarySave(const QByteArray &bytes)
     const QString fileName = QFileDialog::getSaveFileName(this, tr("Save Decrypted Data"));
     if (fileName.isEmpty())
         return;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        QMessageBox::warning(this, tr("File"), tr("Cannot write file %1:\n%2.").arg(fileName, file.errorString()),
-                             QMessageBox::Ok);
+    QString reason;
+    if (!velmora::writeFileAtomically(fileName, bytes, false, &reason)) {
+        showMessage(QMessageBox::Warning, tr("File"), tr("Cannot write file %1:\n%2.").arg(fileName, reason));
         return;
     }
     statusBar()->showMessage(tr("Saved '%1'").arg(fileName), 2000);

@@ -7,7 +7,7 @@
 
 BackUpSecretKeyCommand::BackUpSecretKeyCommand(CommandHost &host, QObject *parent) : Command(host, parent)
 {
-    setUpAction("backUpKeyAct", tr("Back Up Secret Key..."), QString(),
+    setUpAction("backUpKeyAct", tr("&Back Up Secret Key..."), QString(),
                 tr("Save the highlighted key's secret part to a file"));
 }
 

@@ -1,9 +1,9 @@
 #include "keyfile.h"
 
 #include "cryptcontext.h"
+#include "filewriter.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 QString defaultKeyFileName(const KeyInfo &key, const QString &suffix)
 {
@@ -16,16 +16,5 @@ QString defaultKeyFileName(const KeyInfo &key, const QString &suffix)
 
 bool writeKeyFile(const QString &fileName, const QByteArray &data, bool secret, QString &error)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    if (secret)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(data) != data.size() || !file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    return velmora::writeFileAtomically(fileName, data, secret, &error);
 }
