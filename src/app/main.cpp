@@ -10,8 +10,8 @@
 
 int main(int argc, char *argv[])
 {
-    if (Startup::answerCommandLine(argc, argv))
-        return 0;
+    if (const int status = Startup::answerCommandLine(argc, argv); status >= 0)
+        return status;
     QApplication app(argc, argv);
     Startup::setApplicationIdentity();
     // Windows shows IDI_ICON1 from the executable; elsewhere the icon comes from the resource.
@@ -28,5 +28,6 @@ int main(int argc, char *argv[])
     // Owned here, so its destructor runs before the application's and wipes the kept passphrase.
     const std::unique_ptr<ZidIva> window(Startup::createMainWindow());
     window->show();
+    Startup::openCommandLineFile(*window, QCoreApplication::arguments());
     return app.exec();
 }

@@ -234,6 +234,8 @@ EncryptFileResult encryptFile(const RunOptions &options, const QStringList &keyI
     }
     if (!result.error && !result.invalidRecipients.isEmpty())
         result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_UNUSABLE_PUBKEY);
+    if (gpgme_err_code(result.error) == GPG_ERR_UNUSABLE_PUBKEY)
+        result.invalidNamed = namedKeys(ctx.get(), result.invalidRecipients);
     checkFiles(result, result.problem, source, input, sink, output);
     if (!result.error && sink.written == 0) {
         result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_DATA);
