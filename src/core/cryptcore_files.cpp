@@ -290,7 +290,8 @@ DecryptFileResult decryptFile(const RunOptions &options, const QString &input, c
         for (gpgme_recipient_t rcp = r->recipients; rcp; rcp = rcp->next)
             result.recipientKeyIds.append(fromEngine(rcp->keyid));
         if (r->file_name)
-            result.storedName = safeFileName(fromEngine(r->file_name));
+            // The engine's status line escapes the name, and GPGME passes it on as it is.
+            result.storedName = safeFileName(QString::fromUtf8(QByteArray::fromPercentEncoding(r->file_name)));
         if (r->legacy_cipher_nomdc)
             integrity.bad = true;
     }
