@@ -103,9 +103,13 @@ void ZidIva::continueDrops()
 
 void ZidIva::openNextDroppedFile()
 {
-    if (pendingDrops.isEmpty() || runner->isBusy()) {
-        pendingDrops.clear();
+    if (pendingDrops.isEmpty()) {
         handlingDrops = false;
+        return;
+    }
+    // An import refreshes the key list after its summary: the next file waits for that too.
+    if (runner->isBusy()) {
+        connect(runner, &OperationRunner::finished, this, &ZidIva::continueDrops, Qt::SingleShotConnection);
         return;
     }
     const QString fileName = pendingDrops.takeFirst();
@@ -132,10 +136,7 @@ void ZidIva::openNextDroppedFile()
             return;
         }
         importKeyData(keyData(bytes), ImportResultDialog::Source::File);
-        if (runner->isBusy())
-            connect(runner, &OperationRunner::finished, this, &ZidIva::continueDrops, Qt::SingleShotConnection);
-        else
-            continueDrops();
+        continueDrops();
         return;
     }
     case velmora::FileKind::Message:
