@@ -225,9 +225,8 @@ EncryptFileResult encryptFile(const RunOptions &options, const QStringList &keyI
     // The name travels in the message, so that decrypting gives the file its name back.
     gpgme_data_set_file_name(plain.get(), QFileInfo(input).fileName().toUtf8().constData());
     const gpgme_encrypt_flags_t flags = gpgme_encrypt_flags_t(GPGME_ENCRYPT_ALWAYS_TRUST | GPGME_ENCRYPT_NO_ENCRYPT_TO);
-    result.error = ctx.finish(runWithLargePipes(ctx, [&] {
-        return gpgme_op_encrypt_start(ctx.get(), recipients.data(), flags, plain.get(), cipher.get());
-    }));
+    result.error = ctx.finish(runWithLargePipes(
+        ctx, [&] { return gpgme_op_encrypt_start(ctx.get(), recipients.data(), flags, plain.get(), cipher.get()); }));
     if (const gpgme_encrypt_result_t r = gpgme_op_encrypt_result(ctx.get())) {
         for (gpgme_invalid_key_t bad = r->invalid_recipients; bad; bad = bad->next)
             result.invalidRecipients.append(fromEngine(bad->fpr));
@@ -363,8 +362,8 @@ VerifyFileResult verifyFile(const RunOptions &options, const QString &signature,
     if (!openSource(signatureSource, sig, options, signature, result, result.problem) ||
         !openSource(dataSource, signedData, options, data, result, result.problem))
         return result;
-    result.error = ctx.finish(runWithLargePipes(
-        ctx, [&] { return gpgme_op_verify_start(ctx.get(), sig.get(), signedData.get(), nullptr); }));
+    result.error = ctx.finish(
+        runWithLargePipes(ctx, [&] { return gpgme_op_verify_start(ctx.get(), sig.get(), signedData.get(), nullptr); }));
     if (!result.cancelled()) {
         if (signatureSource.error) {
             result.problem = {signature, signatureSource.error, false};
@@ -414,7 +413,9 @@ int firstPacketTag(const QByteArray &head)
 {
     if (head.size() < 3)
         return -1;
-    const auto byte = [&head](qsizetype i) { return i < head.size() ? int(static_cast<unsigned char>(head.at(i))) : -1; };
+    const auto byte = [&head](qsizetype i) {
+        return i < head.size() ? int(static_cast<unsigned char>(head.at(i))) : -1;
+    };
     const int first = byte(0);
     if (!(first & 0x80))
         return -1;

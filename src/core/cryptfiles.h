@@ -13,7 +13,7 @@ namespace velmora {
 // What goes wrong around the engine: a file that cannot be read or written.
 struct FileProblem
 {
-    QString file;  // the file concerned; empty when the engine itself failed
+    QString file;   // the file concerned; empty when the engine itself failed
     int errnum = 0; // errno of the failure
     bool writing = false;
 };

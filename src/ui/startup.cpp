@@ -8,9 +8,9 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
-#include <QProcessEnvironment>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QProcessEnvironment>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -61,11 +61,35 @@ bool installQtTranslation(QTranslator &translator, const QString &localeName, co
 namespace {
 
 // The options Qt's GUI application takes for itself, so that they are no unknown ones.
-const char *const qtValueOptions[] = {"platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger",
-                                      "qwindowgeometry", "geometry", "qwindowtitle", "title", "qwindowicon", "icon",
-                                      "style", "stylesheet", "session", "display", "name", "visual", "cmap", "ncols",
-                                      "fn", "font", "bg", "background", "fg", "foreground", "btn", "button",
-                                      "inputstyle", "im"};
+const char *const qtValueOptions[] = {"platform",
+                                      "platformpluginpath",
+                                      "platformtheme",
+                                      "plugin",
+                                      "qmljsdebugger",
+                                      "qwindowgeometry",
+                                      "geometry",
+                                      "qwindowtitle",
+                                      "title",
+                                      "qwindowicon",
+                                      "icon",
+                                      "style",
+                                      "stylesheet",
+                                      "session",
+                                      "display",
+                                      "name",
+                                      "visual",
+                                      "cmap",
+                                      "ncols",
+                                      "fn",
+                                      "font",
+                                      "bg",
+                                      "background",
+                                      "fg",
+                                      "foreground",
+                                      "btn",
+                                      "button",
+                                      "inputstyle",
+                                      "im"};
 const char *const qtFlagOptions[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
 
 struct Options
@@ -83,11 +107,11 @@ struct Options
         parser.addOption(QCommandLineOption(
             QStringLiteral("d"),
             QCoreApplication::translate("Startup", "Write \"gpgme_data_t debug on\" to the debug output on start.")));
-        parser.addOption(QCommandLineOption(
-            QStringLiteral("max-output-mib"),
-            QCoreApplication::translate("Startup",
-                                        "Stop a decryption whose text grows past this many MiB (default 1024)."),
-            QStringLiteral("MiB")));
+        parser.addOption(
+            QCommandLineOption(QStringLiteral("max-output-mib"),
+                               QCoreApplication::translate(
+                                   "Startup", "Stop a decryption whose text grows past this many MiB (default 1024)."),
+                               QStringLiteral("MiB")));
         parser.addPositionalArgument(QStringLiteral("file"),
                                      QCoreApplication::translate("Startup", "A text file to open."),
                                      QStringLiteral("[file]"));
@@ -149,10 +173,10 @@ QString displayProblem(const QStringList &arguments, const QProcessEnvironment &
     const bool x11 = !environment.value(QStringLiteral("DISPLAY")).isEmpty();
     const bool wayland = !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
     if (platforms.isEmpty())
-        return x11 || wayland ? QString()
-                              : QCoreApplication::translate(
-                                    "Startup", "No display to show the window on: neither DISPLAY nor "
-                                               "WAYLAND_DISPLAY is set.");
+        return x11 || wayland
+                   ? QString()
+                   : QCoreApplication::translate("Startup", "No display to show the window on: neither DISPLAY nor "
+                                                            "WAYLAND_DISPLAY is set.");
     // Qt tries the platforms in turn; one that needs no display, or finds its own, will do.
     for (const QString &platform : platforms.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString name = platform.section(QLatin1Char(':'), 0, 0);

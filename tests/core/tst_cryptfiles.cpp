@@ -116,8 +116,8 @@ void TestCryptFiles::roundTrips_data()
     QTest::newRow("zero bytes among binary") << QStringLiteral("data.bin") << randomBytes(100000) << false;
     QTest::newRow("armored") << QStringLiteral("data.bin") << randomBytes(70000) << true;
     QTest::newRow("several MiB") << QStringLiteral("large.bin") << randomBytes(6 << 20) << false;
-    QTest::newRow("spaces and non-ASCII") << QStringLiteral("Brief an Jürgen Ωμέγα.txt") << QByteArray("Grüße\n")
-                                          << false;
+    QTest::newRow("spaces and non-ASCII")
+        << QStringLiteral("Brief an Jürgen Ωμέγα.txt") << QByteArray("Grüße\n") << false;
 }
 
 void TestCryptFiles::roundTrips()
@@ -130,8 +130,7 @@ void TestCryptFiles::roundTrips()
 
     // Ours, read by the gpg command.
     const QString ours = plain + (armor ? QStringLiteral(".asc") : QStringLiteral(".gpg"));
-    const velmora::EncryptFileResult encrypted =
-        velmora::encryptFile(options(), {TestKeys::bob}, plain, ours, armor);
+    const velmora::EncryptFileResult encrypted = velmora::encryptFile(options(), {TestKeys::bob}, plain, ours, armor);
     QVERIFY2(encrypted.ok(), qPrintable(velmora::errorString(encrypted.error)));
     QCOMPARE(TestHome::readFile(ours).startsWith("-----BEGIN PGP MESSAGE-----"), armor);
     QByteArray decrypted;
@@ -275,8 +274,7 @@ void TestCryptFiles::writeFailures()
         }
     }
     const QString target = folder + QStringLiteral("/input.bin.gpg");
-    const velmora::EncryptFileResult result =
-        velmora::encryptFile(options(), {TestKeys::bob}, input, target, false);
+    const velmora::EncryptFileResult result = velmora::encryptFile(options(), {TestKeys::bob}, input, target, false);
     ::setrlimit(RLIMIT_FSIZE, &oldLimit);
     QVERIFY(!result.ok());
     QVERIFY(!result.cancelled());
@@ -297,7 +295,8 @@ void TestCryptFiles::noSecretKey()
     QCOMPARE(gpgme_err_code(result.error), GPG_ERR_NO_SECKEY);
     QVERIFY2(result.recipientsNamed.join(QLatin1Char(' ')).contains(QLatin1String("carol"), Qt::CaseInsensitive),
              qPrintable(result.recipientsNamed.join(QLatin1Char(' '))));
-    QCOMPARE(filesIn(folder.path()), QStringList({QStringLiteral("for carol.txt"), QStringLiteral("for carol.txt.gpg")}));
+    QCOMPARE(filesIn(folder.path()),
+             QStringList({QStringLiteral("for carol.txt"), QStringLiteral("for carol.txt.gpg")}));
 }
 
 void TestCryptFiles::safeNames_data()

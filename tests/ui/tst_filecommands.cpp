@@ -131,10 +131,9 @@ void TestFileCommands::menuPlace()
     }
     QVERIFY(crypt);
     const QStringList texts = menuTexts(crypt);
-    QCOMPARE(texts.mid(texts.size() - 5), QStringList({QStringLiteral("-"), QStringLiteral("E&ncrypt File..."),
-                                                         QStringLiteral("Decr&ypt File..."),
-                                                         QStringLiteral("Sign Fi&le..."),
-                                                         QStringLiteral("Ve&rify File...")}));
+    QCOMPARE(texts.mid(texts.size() - 5),
+             QStringList({QStringLiteral("-"), QStringLiteral("E&ncrypt File..."), QStringLiteral("Decr&ypt File..."),
+                          QStringLiteral("Sign Fi&le..."), QStringLiteral("Ve&rify File...")}));
     // One access key per entry.
     QSet<QChar> keys;
     for (const QString &text : texts) {
@@ -248,12 +247,14 @@ void TestFileCommands::drops()
         dropped = path(QStringLiteral("note.asc"));
         QVERIFY(TestHome::writeFile(dropped, home.encryptFor({TestKeys::bob}, secret)));
     } else if (kind == QLatin1String("binary message")) {
-        QVERIFY(TestHome::writeFile(path(QStringLiteral("tool.bin")), QByteArray("\x7f" "ELF\0\0\1", 7)));
+        QVERIFY(TestHome::writeFile(path(QStringLiteral("tool.bin")), QByteArray("\x7f"
+                                                                                 "ELF\0\0\1",
+                                                                                 7)));
         dropped = path(QStringLiteral("tool.bin.gpg"));
-        QCOMPARE(home.gpg({QStringLiteral("--trust-model"), QStringLiteral("always"), QStringLiteral("-r"),
-                           TestKeys::bob, QStringLiteral("-o"), dropped, QStringLiteral("-e"),
-                           path(QStringLiteral("tool.bin"))}),
-                 0);
+        QCOMPARE(
+            home.gpg({QStringLiteral("--trust-model"), QStringLiteral("always"), QStringLiteral("-r"), TestKeys::bob,
+                      QStringLiteral("-o"), dropped, QStringLiteral("-e"), path(QStringLiteral("tool.bin"))}),
+            0);
         QVERIFY(QFile::rename(path(QStringLiteral("tool.bin")), path(QStringLiteral("tool.orig"))));
     } else if (kind == QLatin1String("signature")) {
         QVERIFY(TestHome::writeFile(path(QStringLiteral("data.txt")), secret));
@@ -277,7 +278,9 @@ void TestFileCommands::drops()
     } else if (kind == QLatin1String("text message")) {
         QTRY_COMPARE(w.edit->toPlainText(), QString::fromUtf8(secret));
     } else if (kind == QLatin1String("binary message")) {
-        QTRY_COMPARE(TestHome::readFile(path(QStringLiteral("tool.bin"))), QByteArray("\x7f" "ELF\0\0\1", 7));
+        QTRY_COMPARE(TestHome::readFile(path(QStringLiteral("tool.bin"))), QByteArray("\x7f"
+                                                                                      "ELF\0\0\1",
+                                                                                      7));
         QVERIFY(w.edit->toPlainText().isEmpty());
     } else if (kind == QLatin1String("signature")) {
         QTRY_VERIFY(!w.verdict().isEmpty());

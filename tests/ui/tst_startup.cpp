@@ -309,16 +309,20 @@ void TestStartup::commandLineErrors_data()
     QTest::newRow("none") << QStringList{program} << QString();
     QTest::newRow("debug switch and a file")
         << QStringList{program, QStringLiteral("-d"), QStringLiteral("letter.txt")} << QString();
-    QTest::newRow("Qt's options")
-        << QStringList{program, QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("-reverse"),
-                       QStringLiteral("--style=fusion"), QStringLiteral("-qwindowgeometry"), QStringLiteral("10x10")}
-        << QString();
+    QTest::newRow("Qt's options") << QStringList{program,
+                                                 QStringLiteral("-platform"),
+                                                 QStringLiteral("offscreen"),
+                                                 QStringLiteral("-reverse"),
+                                                 QStringLiteral("--style=fusion"),
+                                                 QStringLiteral("-qwindowgeometry"),
+                                                 QStringLiteral("10x10")}
+                                  << QString();
     QTest::newRow("output limit") << QStringList{program, QStringLiteral("--max-output-mib"), QStringLiteral("5")}
                                   << QString();
     QTest::newRow("unknown long option") << QStringList{program, QStringLiteral("--bogus")}
                                          << QStringLiteral("Unknown option 'bogus'");
-    QTest::newRow("unknown short option") << QStringList{program, QStringLiteral("-x")}
-                                          << QStringLiteral("Unknown option 'x'");
+    QTest::newRow("unknown short option")
+        << QStringList{program, QStringLiteral("-x")} << QStringLiteral("Unknown option 'x'");
     QTest::newRow("two files") << QStringList{program, QStringLiteral("a"), QStringLiteral("b")}
                                << QStringLiteral("Only one file");
 }

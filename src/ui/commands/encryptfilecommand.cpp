@@ -22,10 +22,9 @@ void EncryptFileCommand::execute(const KeyInfo &)
     if (input.isEmpty())
         return;
     // The save dialog asks before it names a file that exists.
-    const QString output =
-        host().chooseFileName(CommandHost::FileChoice::Save, tr("Save Encrypted File"),
-                              tr("Encrypted files (*.gpg);;Armored encrypted files (*.asc);;All files (*)"),
-                              input + QStringLiteral(".gpg"));
+    const QString output = host().chooseFileName(
+        CommandHost::FileChoice::Save, tr("Save Encrypted File"),
+        tr("Encrypted files (*.gpg);;Armored encrypted files (*.asc);;All files (*)"), input + QStringLiteral(".gpg"));
     if (!output.isEmpty())
         encryptFile(input, output);
 }
@@ -48,12 +47,12 @@ void EncryptFileCommand::encryptFile(const QString &input, const QString &output
             }
             if (result.error) {
                 crypt().reportError(result.error);
-                const QString refused = result.invalidNamed.isEmpty()
-                                            ? QString()
-                                            : tr("Keys that cannot be used: %1")
-                                                  .arg(result.invalidNamed.join(QStringLiteral(", ")));
-                message(QMessageBox::Critical, tr("Cannot encrypt %1:\n%2")
-                                                   .arg(input, FileOutcome::engineText(crypt(), result, refused)));
+                const QString refused =
+                    result.invalidNamed.isEmpty()
+                        ? QString()
+                        : tr("Keys that cannot be used: %1").arg(result.invalidNamed.join(QStringLiteral(", ")));
+                message(QMessageBox::Critical,
+                        tr("Cannot encrypt %1:\n%2").arg(input, FileOutcome::engineText(crypt(), result, refused)));
                 return;
             }
             host().showStatus(tr("Encrypted into %1").arg(output));

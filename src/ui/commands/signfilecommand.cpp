@@ -19,10 +19,9 @@ void SignFileCommand::execute(const KeyInfo &)
     const QString input = host().chooseFileName(CommandHost::FileChoice::Open, tr("Sign File"));
     if (input.isEmpty())
         return;
-    const QString output =
-        host().chooseFileName(CommandHost::FileChoice::Save, tr("Save Signature"),
-                              tr("Armored signatures (*.asc);;Binary signatures (*.sig);;All files (*)"),
-                              input + QStringLiteral(".asc"));
+    const QString output = host().chooseFileName(
+        CommandHost::FileChoice::Save, tr("Save Signature"),
+        tr("Armored signatures (*.asc);;Binary signatures (*.sig);;All files (*)"), input + QStringLiteral(".asc"));
     if (!output.isEmpty())
         signFile(signer, input, output);
 }

@@ -41,9 +41,7 @@ void VerifyFileCommand::verifyFile(const QString &signature, const QString &data
 {
     const bool started = run<velmora::VerifyFileResult>(
         tr("Verifying %1").arg(QFileInfo(data).fileName()),
-        [signature, data](const velmora::RunOptions &options) {
-            return velmora::verifyFile(options, signature, data);
-        },
+        [signature, data](const velmora::RunOptions &options) { return velmora::verifyFile(options, signature, data); },
         [this, signature, data, then](velmora::VerifyFileResult &result) {
             if (!result.cancelled()) {
                 if (!result.problem.file.isEmpty()) {
