@@ -214,7 +214,12 @@ void TestZidIva::menus_data()
                                           QStringLiteral("exportKeyAct"),
                                           QStringLiteral("copyFingerprintAct"),
                                           QStringLiteral("backUpKeyAct"),
-                                          QStringLiteral("keyDetailsAct")};
+                                          QStringLiteral("keyDetailsAct"),
+                                          sep,
+                                          QStringLiteral("encryptFileAct"),
+                                          QStringLiteral("decryptFileAct"),
+                                          QStringLiteral("signFileAct"),
+                                          QStringLiteral("verifyFileAct")};
     QTest::newRow("Help") << 3 << QStringLiteral("&Help") << QStringList{QStringLiteral("aboutAct")};
 }
 
