@@ -120,6 +120,15 @@ struct FileSource
     }
 };
 
+// The progress shown is what the source has read; the engine's own lines, without a total,
+// would make the bar jump back to busy.
+RunOptions withoutEngineProgress(const RunOptions &options)
+{
+    RunOptions quiet = options;
+    quiet.progress = nullptr;
+    return quiet;
+}
+
 gpgme_data_cbs sourceCallbacks = {&FileSource::read, nullptr, &FileSource::seek, nullptr};
 gpgme_data_cbs sinkCallbacks = {nullptr, &FileSink::write, nullptr, nullptr};
 
@@ -133,11 +142,8 @@ bool openSource(FileSource &source, GpgmeData &data, const RunOptions &options, 
         result.error = gpgme_error_from_errno(source.error);
         return false;
     }
-    if ((result.error = gpgme_data_new_from_cbs(out(data), &sourceCallbacks, &source)))
-        return false;
-    // The engine can tell its own progress from the size, and read the file in larger pieces.
-    gpgme_data_set_flag(data.get(), "size-hint", QByteArray::number(source.size).constData());
-    return true;
+    // No size hint for the engine: the progress shown is what the source has read.
+    return !(result.error = gpgme_data_new_from_cbs(out(data), &sourceCallbacks, &source));
 }
 
 bool openSink(FileSink &sink, GpgmeData &data, const QString &folder, OperationResult &result, FileProblem &problem)
@@ -193,7 +199,8 @@ EncryptFileResult encryptFile(const RunOptions &options, const QStringList &keyI
         result.detail = QStringLiteral("No Key Selected");
         return result;
     }
-    OperationContext ctx(options);
+    const RunOptions quiet = withoutEngineProgress(options);
+    OperationContext ctx(quiet);
     if ((result.error = ctx.error()))
         return result;
     gpgme_set_armor(ctx.get(), armor ? 1 : 0);
@@ -248,7 +255,8 @@ EncryptFileResult encryptFile(const RunOptions &options, const QStringList &keyI
 DecryptFileResult decryptFile(const RunOptions &options, const QString &input, const QString &outputFolder)
 {
     DecryptFileResult result;
-    OperationContext ctx(options);
+    const RunOptions quiet = withoutEngineProgress(options);
+    OperationContext ctx(quiet);
     if ((result.error = ctx.error()))
         return result;
     FileSource source;
@@ -316,7 +324,8 @@ SignFileResult signFile(const RunOptions &options, const QString &signerFingerpr
                         const QString &output, bool armor)
 {
     SignFileResult result;
-    OperationContext ctx(options);
+    const RunOptions quiet = withoutEngineProgress(options);
+    OperationContext ctx(quiet);
     if ((result.error = ctx.error()))
         return result;
     gpgme_set_armor(ctx.get(), armor ? 1 : 0);
@@ -351,7 +360,8 @@ SignFileResult signFile(const RunOptions &options, const QString &signerFingerpr
 VerifyFileResult verifyFile(const RunOptions &options, const QString &signature, const QString &data)
 {
     VerifyFileResult result;
-    OperationContext ctx(options);
+    const RunOptions quiet = withoutEngineProgress(options);
+    OperationContext ctx(quiet);
     if ((result.error = ctx.error()))
         return result;
     FileSource signatureSource;

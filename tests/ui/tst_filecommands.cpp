@@ -27,9 +27,10 @@ struct Window : TestWindow
     QString verdict() const { return status->property("kind").toString(); }
 
     // Drags mime over the editor and drops it there, as a file manager does.
-    bool drop(QMimeData *mime)
+    bool drop(QMimeData *mime, QWidget *target = nullptr)
     {
-        QWidget *target = edit->viewport();
+        if (!target)
+            target = edit->viewport();
         const QPoint at(10, 10);
         QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
@@ -41,14 +42,14 @@ struct Window : TestWindow
         QApplication::sendEvent(target, &dropped);
         return dropped.isAccepted();
     }
-    bool dropFiles(const QStringList &files)
+    bool dropFiles(const QStringList &files, QWidget *target = nullptr)
     {
         QMimeData mime;
         QList<QUrl> urls;
         for (const QString &file : files)
             urls.append(QUrl::fromLocalFile(file));
         mime.setUrls(urls);
-        return drop(&mime);
+        return drop(&mime, target);
     }
 
     QWidget *status = nullptr;
@@ -226,6 +227,7 @@ void TestFileCommands::drops_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("key file") << QStringLiteral("key");
+    QTest::newRow("key file on the key list") << QStringLiteral("key on list");
     QTest::newRow("armored text message") << QStringLiteral("text message");
     QTest::newRow("binary message") << QStringLiteral("binary message");
     QTest::newRow("signature") << QStringLiteral("signature");
@@ -241,8 +243,11 @@ void TestFileCommands::drops()
     Window w(home.appDir());
     const QByteArray secret("Tea at five.\n");
     QString dropped;
-    if (kind == QLatin1String("key")) {
+    QWidget *target = nullptr;
+    if (kind.startsWith(QLatin1String("key"))) {
         dropped = TestHome::dataFile(TestKeys::carolFile);
+        if (kind == QLatin1String("key on list"))
+            target = w.list->viewport();
     } else if (kind == QLatin1String("text message")) {
         dropped = path(QStringLiteral("note.asc"));
         QVERIFY(TestHome::writeFile(dropped, home.encryptFor({TestKeys::bob}, secret)));
@@ -270,10 +275,10 @@ void TestFileCommands::drops()
         w.edit->document()->setModified(true);
         m_answerer->enqueue(DialogAnswerer::press(QMessageBox::Discard));
     }
-    QVERIFY(w.dropFiles({dropped}));
+    QVERIFY(w.dropFiles({dropped}, target));
     QVERIFY(waitForIdle(&w.window));
 
-    if (kind == QLatin1String("key")) {
+    if (kind.startsWith(QLatin1String("key"))) {
         QTRY_COMPARE(w.list->count(), 2);
     } else if (kind == QLatin1String("text message")) {
         QTRY_COMPARE(w.edit->toPlainText(), QString::fromUtf8(secret));
