@@ -52,6 +52,10 @@
         <source>Select a key first: highlight it in the list, or tick just one.</source>
         <translation>Wählen Sie zuerst einen Schlüssel: Markieren Sie ihn in der Liste oder haken Sie genau einen an.</translation>
     </message>
+    <message>
+        <source>The keyring holds no keys yet: import one or generate your own key pair first.</source>
+        <translation>Der Schlüsselbund enthält noch keine Schlüssel: Importieren Sie einen oder erzeugen Sie zuerst Ihr eigenes Schlüsselpaar.</translation>
+    </message>
 </context>
 <context>
     <name>CopyFingerprintCommand</name>
@@ -190,6 +194,10 @@
     <message>
         <source>Encrypting with a password</source>
         <translation>Wird mit Passwort verschlüsselt</translation>
+    </message>
+    <message>
+        <source>Encrypted with a password.</source>
+        <translation>Mit einem Passwort verschlüsselt.</translation>
     </message>
 </context>
 <context>
@@ -630,10 +638,6 @@
         <translation>Schlüssel löschen</translation>
     </message>
     <message>
-        <source>No keys yet. Import a key, or generate your own key pair.</source>
-        <translation>Noch keine Schlüssel. Importieren Sie einen Schlüssel oder erzeugen Sie Ihr eigenes Schlüsselpaar.</translation>
-    </message>
-    <message>
         <source>never</source>
         <translation>nie</translation>
     </message>
@@ -705,6 +709,10 @@
         <source>Deleting keys</source>
         <translation>Schlüssel werden gelöscht</translation>
     </message>
+    <message>
+        <source>No keys yet. Import a key (Crypt &gt; Import Key From File) or make your own key pair (Crypt &gt; Generate Key Pair...).</source>
+        <translation>Noch keine Schlüssel. Importieren Sie einen Schlüssel (Krypto &gt; Schlüssel aus Datei importieren) oder erzeugen Sie Ihr eigenes Schlüsselpaar (Krypto &gt; Schlüsselpaar erzeugen...).</translation>
+    </message>
 </context>
 <context>
     <name>OperationRunner</name>
@@ -757,6 +765,10 @@
     <message>
         <source>Error signing:</source>
         <translation>Fehler beim Signieren:</translation>
+    </message>
+    <message>
+        <source>Signed as %1.</source>
+        <translation>Signiert als %1.</translation>
     </message>
 </context>
 <context>
@@ -1264,8 +1276,32 @@ Trotzdem öffnen?</translation>
         <translation>Einige Bytes des Textes sind kein UTF-8; sie werden als %1 angezeigt.</translation>
     </message>
     <message>
-        <source>Cancelled</source>
-        <translation>Abgebrochen</translation>
+        <source>The decrypted text is %1 MiB, more than the editor takes (%2 MiB).</source>
+        <translation>Der entschlüsselte Text hat %1 MiB, mehr als der Editor aufnimmt (%2 MiB).</translation>
+    </message>
+    <message>
+        <source>This file is stored as Latin-1, which cannot hold some of the new characters. Save it as UTF-8?</source>
+        <translation>Diese Datei ist in Latin-1 gespeichert, das einige der neuen Zeichen nicht aufnehmen kann. Als UTF-8 speichern?</translation>
+    </message>
+    <message>
+        <source>Decrypted; the message was not signed.</source>
+        <translation>Entschlüsselt; die Nachricht war nicht signiert.</translation>
+    </message>
+    <message>
+        <source>Import finished: %1 new, %2 unchanged.</source>
+        <translation>Import beendet: %1 neu, %2 unverändert.</translation>
+    </message>
+    <message>
+        <source>Cancelled; nothing changed.</source>
+        <translation>Abgebrochen; nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>Deleted 1 key.</source>
+        <translation>1 Schlüssel gelöscht.</translation>
+    </message>
+    <message>
+        <source>Deleted %1 keys.</source>
+        <translation>%1 Schlüssel gelöscht.</translation>
     </message>
 </context>
 <context>

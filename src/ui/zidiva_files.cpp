@@ -209,11 +209,20 @@ void ZidIva::loadFile(const QString &fileName)
 
 bool ZidIva::saveFile(const QString &fileName)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     // No text mode: the line ends are the file's own, restored by its format. The raw text:
     // toPlainText() would turn no-break spaces into plain ones.
-    const QByteArray bytes =
-        textFile.encode(edit->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
+    const QString text = edit->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    if (!textFile.canEncode(text)) {
+        const auto answer = showMessage(QMessageBox::Question, tr("File"),
+                                        tr("This file is stored as Latin-1, which cannot hold some of the new "
+                                           "characters. Save it as UTF-8?"),
+                                        QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Save);
+        if (answer != QMessageBox::Save)
+            return false;
+        textFile.setEncoding(TextFile::Encoding::Utf8);
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QByteArray bytes = textFile.encode(text);
     QString reason;
     const bool written = velmora::writeFileAtomically(fileName, bytes, false, &reason);
     QApplication::restoreOverrideCursor();

@@ -6,12 +6,16 @@
 #include "testwindow.h"
 #include "waitidle.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTranslator>
 #include <QtTest>
 
@@ -60,6 +64,9 @@ private slots:
 
     void keyStateAndLock();
     void keyMenuFollowsDeleteKey();
+    void oneFolderMemory();
+    void statusLines_data();
+    void statusLines();
     void cryptMenuAccessKeys_data();
     void cryptMenuAccessKeys();
 };
@@ -147,6 +154,90 @@ void TestCommands::keyMenuFollowsDeleteKey()
     for (const char *name : {"exportKeyAct", "copyFingerprintAct", "backUpKeyAct", "keyDetailsAct"})
         QVERIFY2(seen.contains(QLatin1String(name)), name);
     QVERIFY(!seen.contains(QStringLiteral("signAct")));
+}
+
+void TestCommands::oneFolderMemory()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QCOMPARE(home.gpg({QStringLiteral("--import"), TestHome::dataFile(TestKeys::bobFile)}), 0);
+    TestWindow w(home.appDir());
+    w.list->setCurrentRow(0);
+    QTemporaryDir elsewhere;
+    const QString exported = elsewhere.filePath(QStringLiteral("bob.asc"));
+
+    DialogAnswerer answerer;
+    answerer.enqueue([](QWidget *dialog) {
+        for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>()) {
+            if (button->text() == QLatin1String("Save to File"))
+                button->click();
+        }
+    });
+    answerer.enqueue(DialogAnswerer::chooseFile(exported));
+    w.trigger("exportKeyAct");
+    QTRY_VERIFY(QFile::exists(exported));
+    QVERIFY(waitForIdle(&w.window));
+
+    // The back-up's dialog starts where the export went, with the key's own name.
+    QString startedIn, suggested;
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
+    answerer.enqueue([&](QWidget *dialog) {
+        if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
+            startedIn = files->directory().absolutePath();
+            suggested = files->selectedFiles().value(0);
+        }
+        static_cast<QDialog *>(dialog)->reject();
+    });
+    w.trigger("backUpKeyAct");
+    QTRY_COMPARE(answerer.pending(), 0);
+    QCOMPARE(startedIn, QDir(elsewhere.path()).absolutePath());
+    QVERIFY2(suggested.endsWith(QLatin1String("-secret.asc")), qPrintable(suggested));
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
+}
+
+void TestCommands::statusLines_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("decrypt, unsigned") << QStringLiteral("decryptAct")
+                                       << QStringLiteral("Decrypted; the message was not signed.");
+    QTest::newRow("sign") << QStringLiteral("signAct") << QStringLiteral("Signed as Bob Example <bob@example.org>.");
+    QTest::newRow("delete") << QStringLiteral("deleteKeyAct") << QStringLiteral("Deleted 1 key.");
+    QTest::newRow("import") << QStringLiteral("importFromEditAct")
+                            << QStringLiteral("Import finished: 0 new, 1 unchanged.");
+}
+
+// Every finished operation leaves a line of its own in place of the one before.
+void TestCommands::statusLines()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, line);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QCOMPARE(home.gpg({QStringLiteral("--import"), TestHome::dataFile(TestKeys::bobFile),
+                       TestHome::dataFile(TestKeys::carolFile)}),
+             0);
+    const QByteArray message = home.encryptFor({TestKeys::bob}, "for Bob");
+    TestWindow w(home.appDir());
+    if (command == QLatin1String("decryptAct"))
+        w.edit->setPlainText(QString::fromLatin1(message));
+    else if (command == QLatin1String("importFromEditAct"))
+        w.edit->setPlainText(QString::fromLatin1(TestHome::readData(TestKeys::carolFile)));
+    else
+        w.edit->setPlainText(QStringLiteral("a text"));
+    w.list->setCurrentRow(rowOf(w, command == QLatin1String("deleteKeyAct") ? TestKeys::carol : TestKeys::bob));
+    w.window.statusBar()->showMessage(QStringLiteral("stale"));
+
+    DialogAnswerer answerer;
+    if (command == QLatin1String("deleteKeyAct"))
+        answerer.enqueue(DialogAnswerer::press(QMessageBox::Yes));
+    QAction *act = w.window.findChild<QAction *>(command);
+    QVERIFY(act);
+    act->trigger();
+    QTRY_VERIFY(w.idle());
+    QTRY_COMPARE(w.window.statusBar()->currentMessage(), line);
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
+    w.edit->document()->setModified(false);
 }
 
 void TestCommands::cryptMenuAccessKeys_data()
