@@ -9,6 +9,7 @@ class EncryptFileCommand : public Command
 
 public:
     explicit EncryptFileCommand(CommandHost &host, QObject *parent = nullptr);
+    Restrictions restrictions() const override { return NeedsIdle | NeedsKeyring; }
     Group group() const override { return Group::Files; }
 
     // Encrypts input into output (armored when output ends in ".asc"); an existing output is

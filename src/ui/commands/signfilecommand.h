@@ -9,6 +9,7 @@ class SignFileCommand : public Command
 
 public:
     explicit SignFileCommand(CommandHost &host, QObject *parent = nullptr);
+    Restrictions restrictions() const override { return NeedsIdle | NeedsKeyring; }
     Group group() const override { return Group::Files; }
 
     // Signs input with signer into output (binary when output ends in ".sig"), replacing it.
