@@ -1,4 +1,5 @@
 #include "dialoganswerer.h"
+#include "operationrunner.h"
 #include "testhome.h"
 #include "testwindow.h"
 #include "waitidle.h"
@@ -11,8 +12,11 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QRandomGenerator>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <QtTest>
 
@@ -80,6 +84,7 @@ private slots:
     void encryptAndDecrypt();
     void signAndVerify();
     void errorsNameTheFile();
+    void cancelFromTheBar();
     void drops_data();
     void drops();
     void severalFilesInTurn();
@@ -221,6 +226,53 @@ void TestFileCommands::errorsNameTheFile()
     w.trigger("encryptFileAct");
     QTRY_COMPARE(m_answerer->pending(), 0);
     QVERIFY2(text.contains(missing), qPrintable(text));
+}
+
+void TestFileCommands::cancelFromTheBar()
+{
+    Window w(m_home->appDir());
+    w.tick(*m_home, {TestKeys::bob});
+    const QString plain = path(QStringLiteral("big.bin"));
+    QByteArray bytes(16 << 20, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+    QVERIFY(TestHome::writeFile(plain, bytes));
+    const QString target = plain + QStringLiteral(".gpg");
+    QVERIFY(TestHome::writeFile(target, "the old file"));
+
+    auto *bar = w.window.findChild<QProgressBar *>(QStringLiteral("operationProgress"));
+    auto *cancel = w.window.findChild<QPushButton *>(QStringLiteral("cancelButton"));
+    int seen = -1;
+    QString shown;
+    const auto watch = connect(w.runner, &OperationRunner::progressChanged, this, [&](int percent) {
+        if (percent >= 50 && seen < 50) {
+            shown = bar->text();
+            cancel->click();
+        }
+        seen = qMax(seen, percent);
+    });
+    m_answerer->enqueue(DialogAnswerer::chooseFile(plain));
+    // The save dialog asks before it names the file that is there, from inside its accept().
+    QString asked;
+    m_answerer->enqueue([&](QWidget *dialog) {
+        QTimer confirm;
+        connect(&confirm, &QTimer::timeout, this, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                asked = box->text();
+                box->button(QMessageBox::Yes)->click();
+            }
+        });
+        confirm.start(20);
+        DialogAnswerer::chooseFile(target)(dialog);
+    });
+    w.trigger("encryptFileAct");
+    disconnect(watch);
+    QCOMPARE(m_answerer->pending(), 0);
+    QVERIFY2(asked.contains(QLatin1String("big.bin.gpg")), qPrintable(asked));
+    QVERIFY2(seen >= 50 && seen < 100, qPrintable(QString::number(seen)));
+    QVERIFY2(shown.endsWith(QLatin1Char('%')), qPrintable(shown));
+    QCOMPARE(TestHome::readFile(target), QByteArray("the old file"));
+    QCOMPARE(QDir(m_work->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    QVERIFY(w.window.statusBar()->currentMessage().startsWith(QLatin1String("Cancelled")));
 }
 
 void TestFileCommands::drops_data()
