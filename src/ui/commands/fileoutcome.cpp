@@ -46,9 +46,7 @@ QString problemText(const velmora::FileProblem &problem)
 
 QString engineText(CryptContext &crypt, const velmora::OperationResult &result, const QString &extra)
 {
-    QString text = result.detail.isEmpty() || result.detail == QLatin1String("No Key Selected")
-                       ? crypt.errorMessage(result.error)
-                       : result.detail;
+    QString text = result.detail.isEmpty() ? crypt.errorMessage(result.error) : result.detail;
     if (!extra.isEmpty())
         text += QLatin1Char('\n') + extra;
     return text;
