@@ -203,6 +203,14 @@ void TestFileCommands::signAndVerify()
     w.trigger("verifyFileAct");
     QCOMPARE(m_answerer->pending(), 0);
     QVERIFY2(!w.verdict().isEmpty() && w.verdict() != QLatin1String("bad"), qPrintable(w.verdict()));
+
+    // The signed file chosen instead: its signature is found beside it; a change shows.
+    QVERIFY(TestHome::writeFile(data, QByteArray("%PDF-1.4\n\0\1\3", 12)));
+    w.window.clearSignatures();
+    m_answerer->enqueue(DialogAnswerer::chooseFile(data));
+    w.trigger("verifyFileAct");
+    QCOMPARE(m_answerer->pending(), 0);
+    QCOMPARE(w.verdict(), QStringLiteral("bad"));
 }
 
 void TestFileCommands::errorsNameTheFile()

@@ -3,6 +3,7 @@
 #include "cryptfiles.h"
 #include "fileoutcome.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 VerifyFileCommand::VerifyFileCommand(CommandHost &host, QObject *parent) : Command(host, parent)
@@ -21,6 +22,18 @@ void VerifyFileCommand::execute(const KeyInfo &)
 
 void VerifyFileCommand::verifySignatureFile(const QString &signature, const std::function<void()> &then)
 {
+    // The signed file chosen in place of its signature: the signature is beside it.
+    QFile chosen(signature);
+    if (chosen.open(QIODevice::ReadOnly) &&
+        velmora::classifyFile(chosen.read(64 * 1024)) != velmora::FileKind::Signature) {
+        for (const char *suffix : {".sig", ".asc"}) {
+            const QString beside = signature + QLatin1String(suffix);
+            if (QFileInfo(beside).isFile()) {
+                verifyFile(beside, signature, then);
+                return;
+            }
+        }
+    }
     QString data;
     for (const char *suffix : {".sig", ".asc"}) {
         if (signature.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
