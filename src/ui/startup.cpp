@@ -112,6 +112,10 @@ struct Options
                                QCoreApplication::translate(
                                    "Startup", "Stop a decryption whose text grows past this many MiB (default 1024)."),
                                QStringLiteral("MiB")));
+        // The packaged folder's check; kept out of the help.
+        QCommandLineOption selfTest(QStringLiteral("self-test"), QString(), QStringLiteral("KEYFILE"));
+        selfTest.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(selfTest);
         parser.addPositionalArgument(QStringLiteral("file"),
                                      QCoreApplication::translate("Startup", "A text file to open."),
                                      QStringLiteral("[file]"));

@@ -1,4 +1,5 @@
 #include "dialoganswerer.h"
+#include "selftest.h"
 #include "startup.h"
 #include "testhome.h"
 #include "zidiva.h"
@@ -41,6 +42,8 @@ private slots:
     void commandLineErrors();
     void opensTheFileNamed();
     void germanWindow();
+    void selfTestSwitch_data();
+    void selfTestSwitch();
 
 private:
     // Answers what the test did not expect, so that cleanup() fails it instead of a hang.
@@ -319,6 +322,8 @@ void TestStartup::commandLineErrors_data()
                                   << QString();
     QTest::newRow("output limit") << QStringList{program, QStringLiteral("--max-output-mib"), QStringLiteral("5")}
                                   << QString();
+    QTest::newRow("self-test") << QStringList{program, QStringLiteral("--self-test"), QStringLiteral("key.asc")}
+                               << QString();
     QTest::newRow("unknown long option") << QStringList{program, QStringLiteral("--bogus")}
                                          << QStringLiteral("Unknown option 'bogus'");
     QTest::newRow("unknown short option")
@@ -349,6 +354,35 @@ void TestStartup::opensTheFileNamed()
     Startup::openCommandLineFile(*window, {QStringLiteral("velmora"), QStringLiteral("-d"), file});
     QCOMPARE(window->editor()->toPlainText(), QStringLiteral("Dear Jürgen\n"));
     QCOMPARE(window->windowTitle(), QStringLiteral("Brief für Jürgen.txt[*] - velmora"));
+}
+
+void TestStartup::selfTestSwitch_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("keyFile");
+
+    const QString program = QStringLiteral("velmora");
+    const QString file = QStringLiteral("key.asc");
+    const QString selfTest = QStringLiteral("--self-test");
+    QTest::newRow("switch and file") << QStringList{program, selfTest, file} << file;
+    // Anything else starts the program as usual: the self-test is never reached by a near miss.
+    QTest::newRow("no arguments") << QStringList{program} << QString();
+    QTest::newRow("switch alone") << QStringList{program, selfTest} << QString();
+    QTest::newRow("one argument more") << QStringList{program, selfTest, file, QStringLiteral("-d")} << QString();
+    QTest::newRow("file first") << QStringList{program, file, selfTest} << QString();
+    QTest::newRow("with an equals sign") << QStringList{program, selfTest + QLatin1Char('=') + file} << QString();
+    QTest::newRow("one dash") << QStringList{program, QStringLiteral("-self-test"), file} << QString();
+    QTest::newRow("a prefix") << QStringList{program, QStringLiteral("--self"), file} << QString();
+}
+
+void TestStartup::selfTestSwitch()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, keyFile);
+    QCOMPARE(SelfTest::keyFileFrom(arguments), keyFile);
+    // Not offered in the help either.
+    QVERIFY(!Startup::commandLineReply({QStringLiteral("velmora"), QStringLiteral("--help")})
+                 .contains(QLatin1String("self-test")));
 }
 
 QTEST_MAIN(TestStartup)
