@@ -116,6 +116,10 @@
         <source>The decrypted file was not saved</source>
         <translation>Die entschlüsselte Datei wurde nicht gespeichert</translation>
     </message>
+    <message>
+        <source>Save the decrypted file somewhere else?</source>
+        <translation>Die entschlüsselte Datei anderswo speichern?</translation>
+    </message>
 </context>
 <context>
     <name>EncryptAndSignCommand</name>

@@ -20,6 +20,10 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 struct Window : TestWindow
@@ -85,6 +89,7 @@ private slots:
     void signAndVerify();
     void errorsNameTheFile();
     void cancelFromTheBar();
+    void decryptFromReadOnlyFolder();
     void drops_data();
     void drops();
     void severalFilesInTurn();
@@ -281,6 +286,44 @@ void TestFileCommands::cancelFromTheBar()
     QCOMPARE(TestHome::readFile(target), QByteArray("the old file"));
     QCOMPARE(QDir(m_work->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     QVERIFY(w.window.statusBar()->currentMessage().startsWith(QLatin1String("Cancelled")));
+}
+
+void TestFileCommands::decryptFromReadOnlyFolder()
+{
+    Window w(m_home->appDir());
+    const QString folder = path(QStringLiteral("disc"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString message = folder + QStringLiteral("/report.txt.gpg");
+    // A read-only file system where one can be mounted (root ignores folder permissions).
+    const bool mounted =
+        ::geteuid() == 0 && ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=1m") == 0;
+    const auto unmount = qScopeGuard([&] {
+        if (mounted)
+            ::umount(QFile::encodeName(folder).constData());
+    });
+    QVERIFY(TestHome::writeFile(message, m_home->encryptFor({TestKeys::bob}, "the report")));
+    if (mounted)
+        QVERIFY(::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m") ==
+                0);
+    else
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+    if (!mounted && ::geteuid() == 0)
+        QSKIP("root writes into any folder, and no file system could be mounted");
+
+    QString asked;
+    m_answerer->enqueue(DialogAnswerer::chooseFile(message));
+    m_answerer->enqueue([&asked](QWidget *dialog) {
+        asked = qobject_cast<QMessageBox *>(dialog)->text();
+        DialogAnswerer::press(QMessageBox::Yes)(dialog);
+    });
+    const QString elsewhere = path(QStringLiteral("report.txt"));
+    m_answerer->enqueue(DialogAnswerer::chooseFile(elsewhere));
+    w.trigger("decryptFileAct");
+    QTRY_COMPARE(m_answerer->pending(), 0);
+    QVERIFY(waitForIdle(&w.window));
+    QVERIFY2(asked.contains(folder), qPrintable(asked));
+    QCOMPARE(TestHome::readFile(elsewhere), QByteArray("the report"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 void TestFileCommands::drops_data()

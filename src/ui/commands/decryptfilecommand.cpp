@@ -42,12 +42,32 @@ void DecryptFileCommand::execute(const KeyInfo &)
 
 void DecryptFileCommand::decryptFile(const QString &input, bool intoEditor, const std::function<void()> &then)
 {
-    const QString folder = QFileInfo(input).absolutePath();
+    start(input, QString(), intoEditor, then);
+}
+
+void DecryptFileCommand::start(const QString &input, const QString &chosen, bool intoEditor,
+                               const std::function<void()> &then)
+{
+    const QString folder = QFileInfo(chosen.isEmpty() ? input : chosen).absolutePath();
     const bool started = run<velmora::DecryptFileResult>(
         tr("Decrypting %1").arg(QFileInfo(input).fileName()),
         [input, folder](const velmora::RunOptions &options) { return velmora::decryptFile(options, input, folder); },
-        [this, input, intoEditor, then](velmora::DecryptFileResult &result) {
-            finish(result, input, intoEditor);
+        [this, input, chosen, folder, intoEditor, then](velmora::DecryptFileResult &result) {
+            // Beside a message on a read-only disk nothing can be written: somewhere else, then.
+            if (chosen.isEmpty() && result.problem.writing && result.problem.file == folder &&
+                message(QMessageBox::Question,
+                        FileOutcome::problemText(result.problem) + QStringLiteral("\n\n") +
+                            tr("Save the decrypted file somewhere else?"),
+                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes) {
+                const QString target = host().chooseFileName(CommandHost::FileChoice::Save, tr("Save Decrypted File"),
+                                                             QString(), velmora::decryptedFileName(input));
+                if (!target.isEmpty()) {
+                    start(input, target, false, then);
+                    return;
+                }
+            } else {
+                finish(result, input, chosen, intoEditor);
+            }
             if (then)
                 then();
         });
@@ -55,7 +75,8 @@ void DecryptFileCommand::decryptFile(const QString &input, bool intoEditor, cons
         then();
 }
 
-void DecryptFileCommand::finish(velmora::DecryptFileResult &result, const QString &input, bool intoEditor)
+void DecryptFileCommand::finish(velmora::DecryptFileResult &result, const QString &input, const QString &chosen,
+                                bool intoEditor)
 {
     if (result.cancelled())
         return;
@@ -84,14 +105,15 @@ void DecryptFileCommand::finish(velmora::DecryptFileResult &result, const QStrin
         }
     }
     host().showSignatures(result.signatures);
-    save(result, input);
+    save(result, input, chosen);
 }
 
-void DecryptFileCommand::save(velmora::DecryptFileResult &result, const QString &input)
+void DecryptFileCommand::save(velmora::DecryptFileResult &result, const QString &input, const QString &chosen)
 {
     const QString name = result.storedName.isEmpty() ? velmora::decryptedFileName(input) : result.storedName;
-    QString target = QDir(QFileInfo(input).absolutePath()).filePath(name);
-    bool replace = false;
+    QString target = chosen.isEmpty() ? QDir(QFileInfo(input).absolutePath()).filePath(name) : chosen;
+    // A name chosen in the save dialog has been asked about there.
+    bool replace = !chosen.isEmpty();
     for (;;) {
         if (result.staged->commit(target, replace)) {
             host().showStatus(tr("Decrypted into %1").arg(target));

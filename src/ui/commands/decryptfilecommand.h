@@ -25,7 +25,10 @@ protected:
     void execute(const KeyInfo &key) override;
 
 private:
-    void finish(velmora::DecryptFileResult &result, const QString &input, bool intoEditor);
-    // Gives the staged plaintext its name, asking before an existing file is replaced.
-    void save(velmora::DecryptFileResult &result, const QString &input);
+    // Decrypts beside input, or into chosen (a name from the save dialog) when that is given.
+    void start(const QString &input, const QString &chosen, bool intoEditor, const std::function<void()> &then);
+    void finish(velmora::DecryptFileResult &result, const QString &input, const QString &chosen, bool intoEditor);
+    // Gives the staged plaintext its name (chosen, or the message's beside input), asking before
+    // an existing file is replaced.
+    void save(velmora::DecryptFileResult &result, const QString &input, const QString &chosen);
 };
