@@ -43,7 +43,7 @@ public:
     ~SmallDisk()
     {
         if (!m_path.isEmpty())
-            ::umount(QFile::encodeName(m_path).constData());
+            ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
     }
     QString path() const { return m_path; }
 

@@ -299,7 +299,7 @@ void TestFileCommands::decryptFromReadOnlyFolder()
         ::geteuid() == 0 && ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=1m") == 0;
     const auto unmount = qScopeGuard([&] {
         if (mounted)
-            ::umount(QFile::encodeName(folder).constData());
+            ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
     });
     QVERIFY(TestHome::writeFile(message, m_home->encryptFor({TestKeys::bob}, "the report")));
     if (mounted)
