@@ -652,6 +652,14 @@
         <source>Hide the signature check</source>
         <translation>Signaturprüfung ausblenden</translation>
     </message>
+    <message>
+        <source>Certify...</source>
+        <translation>Beglaubigen...</translation>
+    </message>
+    <message>
+        <source>Certify the signer&apos;s key once you have compared its fingerprint with its owner</source>
+        <translation>Den Schlüssel des Unterzeichners beglaubigen, sobald Sie seinen Fingerabdruck mit dem Inhaber verglichen haben</translation>
+    </message>
 </context>
 <context>
     <name>SignatureVerdict</name>
@@ -686,6 +694,22 @@
     <message>
         <source>BAD signature by %1, key %2: the text was changed after it was signed. Do not trust it.</source>
         <translation>UNGÜLTIGE Signatur von %1, Schlüssel %2: Der Text wurde nach dem Signieren verändert. Vertrauen Sie ihm nicht.</translation>
+    </message>
+    <message>
+        <source>(signed on %1)</source>
+        <translation>(signiert am %1)</translation>
+    </message>
+    <message>
+        <source>Block %1: %2</source>
+        <translation>Block %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 signed blocks, each checked on its own:</source>
+        <translation>%1 signierte Blöcke, jeder für sich geprüft:</translation>
+    </message>
+    <message>
+        <source>Only the highlighted text is signed; the rest of the window is not.</source>
+        <translation>Nur der hervorgehobene Text ist signiert; der Rest des Fensters nicht.</translation>
     </message>
 </context>
 <context>
@@ -728,6 +752,18 @@
     <message>
         <source>The text holds no signature to check.</source>
         <translation>Der Text enthält keine Signatur, die sich prüfen ließe.</translation>
+    </message>
+    <message>
+        <source>This is a signature without the text it signs; use Verify File... for a signature file.</source>
+        <translation>Dies ist eine Signatur ohne den Text, den sie signiert; für eine Signaturdatei nehmen Sie „Datei prüfen...“.</translation>
+    </message>
+    <message>
+        <source>The text around this signature was changed (its header lines or dash-escaping): the signature does not cover the text as shown. Do not trust it.</source>
+        <translation>Der Text um diese Signatur wurde verändert (Kopfzeilen oder Strich-Maskierung): Die Signatur deckt den angezeigten Text nicht ab. Vertrauen Sie ihm nicht.</translation>
+    </message>
+    <message>
+        <source>This block could not be checked: %1</source>
+        <translation>Dieser Block konnte nicht geprüft werden: %1</translation>
     </message>
 </context>
 <context>
@@ -1078,6 +1114,14 @@ Trotzdem öffnen?</translation>
     <message>
         <source>The decrypted text is larger than %1; velmora stopped.</source>
         <translation>Der entschlüsselte Text ist größer als %1; velmora hat abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The signed text was altered around its signature (its header lines or dash-escaping): the signature does not cover the text as shown.</source>
+        <translation>Der signierte Text wurde um seine Signatur herum verändert (Kopfzeilen oder Strich-Maskierung): Die Signatur deckt den angezeigten Text nicht ab.</translation>
+    </message>
+    <message>
+        <source>This is a signature without the text it signs; use Verify File... for a signature file.</source>
+        <translation>Dies ist eine Signatur ohne den Text, den sie signiert; für eine Signaturdatei nehmen Sie „Datei prüfen...“.</translation>
     </message>
 </context>
 </TS>

@@ -257,6 +257,11 @@ struct VerifyResult : OperationResult
     QList<SignatureInfo> signatures;
     // What an inline-signed message carried; empty for a clear-signed text, which is readable as it is.
     QByteArray content;
+    // A signature alone, without the data it signs: the engine would check it over empty data.
+    bool withoutSignedText = false;
+    // A clear-signed text whose headers or dash-escaping make the text as shown differ from what
+    // the signature covers.
+    bool notCovered = false;
 };
 
 struct SignResult : OperationResult
@@ -300,7 +305,9 @@ QString displaySafe(const QString &text);
 // A fingerprint in groups of four, as key managers print it for comparing by eye.
 QString groupedFingerprint(const QString &fingerprint);
 
-// Checks a clear-signed text or an inline-signed message.
+// Checks a clear-signed text or an inline-signed message. A detached signature is refused (there
+// is no data to check it over), and so is a clear-signed text whose signature covers anything but
+// the text between its headers and its signature.
 VerifyResult verify(const RunOptions &options, const QByteArray &input);
 // A clear-signed text, signed with the secret key of signerFingerprint.
 SignResult sign(const RunOptions &options, const QString &signerFingerprint, const QByteArray &input);

@@ -6,6 +6,7 @@
 #include "messageblocks.h"
 #include "operationrunner.h"
 #include "plainmessage.h"
+#include "signatureverdict.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -152,7 +153,7 @@ void ZidIva::decrypt()
         },
         [this, text, blocks, inPlace](QList<velmora::DecryptResult> &results) {
             QList<QByteArray> outputs;
-            QList<velmora::SignatureInfo> signatures;
+            QList<QList<velmora::SignatureInfo>> signatures;
             for (velmora::DecryptResult &result : results) {
                 const QList<velmora::SignatureInfo> found = result.signatures;
                 QByteArray out;
@@ -161,12 +162,26 @@ void ZidIva::decrypt()
                 if (out.isEmpty() && (result.error || !result.unsupportedAlgorithm.isEmpty()))
                     return;
                 outputs.append(out);
-                signatures += found;
+                signatures.append(found);
             }
             if (outputs.size() != (inPlace ? blocks.size() : 1))
                 return;
             if (inPlace) {
-                replaceBlocks(text, blocks, outputs);
+                // Save would otherwise write the plaintext over the encrypted file it came from.
+                detachFromFile();
+                const QList<TextRange> ranges = replaceBlocks(text, blocks, outputs);
+                // Each message's own signatures over its own text: an unsigned one beside it is not signed.
+                QList<velmora::SignedPart> parts;
+                for (qsizetype i = 0; i < ranges.size(); ++i) {
+                    if (signatures.at(i).isEmpty() || outputs.at(i).isEmpty())
+                        continue;
+                    velmora::SignedPart part;
+                    part.start = ranges.at(i).start;
+                    part.length = ranges.at(i).length;
+                    part.signatures = signatures.at(i);
+                    parts.append(part);
+                }
+                showSignedParts(parts, false);
             } else {
                 const QByteArray &out = outputs.first();
                 if (out.isEmpty())
@@ -176,8 +191,8 @@ void ZidIva::decrypt()
                 showBytes(out);
                 if (holdsBinary(out))
                     offerBinarySave(out);
+                showSignatures(signatures.first());
             }
-            showSignatures(signatures);
         });
 }
 
@@ -279,9 +294,18 @@ void ZidIva::about()
     QMessageBox::about(this, title, heading + body);
 }
 
+QString ZidIva::editorText() const
+{
+    // toPlainText() would turn no-break spaces into blanks and line separators into line ends,
+    // which breaks signatures over them; only the breaks between blocks are "\n" for the engine.
+    QString text = edit->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
 QByteArray ZidIva::editorBytes() const
 {
-    return edit->toPlainText().toUtf8();
+    return editorText().toUtf8();
 }
 
 QString ZidIva::textFromBytes(const QByteArray &bytes, bool *marked)
