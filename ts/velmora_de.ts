@@ -43,6 +43,88 @@
     </message>
 </context>
 <context>
+    <name>CertifyKeyCommand</name>
+    <message>
+        <source>&amp;Certify Key...</source>
+        <translation>Schlüssel &amp;beglaubigen...</translation>
+    </message>
+    <message>
+        <source>Vouch for the highlighted key once you have compared its fingerprint with its owner</source>
+        <translation>Für den markierten Schlüssel bürgen, sobald Sie seinen Fingerabdruck mit dem Inhaber verglichen haben</translation>
+    </message>
+    <message>
+        <source>Reading key details...</source>
+        <translation>Schlüsseldetails werden gelesen...</translation>
+    </message>
+    <message>
+        <source>The key could not be read: %1</source>
+        <translation>Der Schlüssel konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>%1 is your own key (its secret part is in this keyring); there is nothing to certify.</source>
+        <translation>%1 ist Ihr eigener Schlüssel (sein geheimer Teil ist in diesem Schlüsselbund); es gibt nichts zu beglaubigen.</translation>
+    </message>
+    <message>
+        <source>%1 is revoked or expired; a certification of it would vouch for nothing.</source>
+        <translation>%1 ist widerrufen oder abgelaufen; eine Beglaubigung würde für nichts bürgen.</translation>
+    </message>
+    <message>
+        <source>There is no key of your own that can certify. Generate a key pair first.</source>
+        <translation>Es gibt keinen eigenen Schlüssel, der beglaubigen kann. Erzeugen Sie zuerst ein Schlüsselpaar.</translation>
+    </message>
+    <message>
+        <source>Certifying key...</source>
+        <translation>Schlüssel wird beglaubigt...</translation>
+    </message>
+    <message>
+        <source>The key could not be certified: %1</source>
+        <translation>Der Schlüssel konnte nicht beglaubigt werden: %1</translation>
+    </message>
+    <message>
+        <source>%1 is already certified by the chosen key.</source>
+        <translation>%1 ist mit dem gewählten Schlüssel bereits beglaubigt.</translation>
+    </message>
+    <message>
+        <source>%1 is certified; its validity is now &quot;%2&quot;.</source>
+        <translation>%1 ist beglaubigt; seine Gültigkeit ist jetzt „%2“.</translation>
+    </message>
+</context>
+<context>
+    <name>CertifyKeyDialog</name>
+    <message>
+        <source>Certify Key</source>
+        <translation>Schlüssel beglaubigen</translation>
+    </message>
+    <message>
+        <source>Certify only when you have compared this fingerprint with the one the key&apos;s owner gave you in person or over a channel you trust.</source>
+        <translation>Beglaubigen Sie nur, wenn Sie diesen Fingerabdruck mit dem verglichen haben, den Ihnen der Inhaber des Schlüssels persönlich oder über einen vertrauenswürdigen Weg gegeben hat.</translation>
+    </message>
+    <message>
+        <source>Only for &amp;me (not exported)</source>
+        <translation>Nur für &amp;mich (nicht exportiert)</translation>
+    </message>
+    <message>
+        <source>I have &amp;compared the fingerprint with its owner</source>
+        <translation>Ich habe den Fingerabdruck mit dem Inhaber &amp;verglichen</translation>
+    </message>
+    <message>
+        <source>User ids:</source>
+        <translation>Benutzerkennungen:</translation>
+    </message>
+    <message>
+        <source>Fingerprint:</source>
+        <translation>Fingerabdruck:</translation>
+    </message>
+    <message>
+        <source>Certify &amp;with:</source>
+        <translation>Beglaubigen mi&amp;t:</translation>
+    </message>
+    <message>
+        <source>C&amp;ertify</source>
+        <translation>B&amp;eglaubigen</translation>
+    </message>
+</context>
+<context>
     <name>Command</name>
     <message>
         <source>%1 has no secret key in this keyring.</source>
@@ -488,6 +570,10 @@
     <message>
         <source>no</source>
         <translation>nein</translation>
+    </message>
+    <message>
+        <source>Certify...</source>
+        <translation>Beglaubigen...</translation>
     </message>
 </context>
 <context>

@@ -269,6 +269,19 @@ struct SignResult : OperationResult
     QByteArray output;
 };
 
+struct CertifyResult : OperationResult
+{
+    // Why nothing was done although nothing failed.
+    enum class Refusal {
+        None,
+        OwnKey,           // the key's secret part is in the keyring: it is the user's own
+        Unusable,         // revoked or expired
+        AlreadyCertified, // every chosen user id already carries the signer's valid certification
+    };
+    Refusal refusal = Refusal::None;
+    QStringList certifiedUserIds; // those the run certified
+};
+
 // Answers every request with one password: for messages protected by a password only.
 class FixedPassphrase : public PassphraseProvider
 {
@@ -298,6 +311,12 @@ ExportResult exportPublicKey(const RunOptions &options, const QString &fingerpri
 // The secret key, armored; the engine asks for its passphrase through options.passphrase.
 ExportResult exportSecretKey(const RunOptions &options, const QString &fingerprint);
 KeyDetailsResult keyDetails(const RunOptions &options, const QString &fingerprintOrId);
+
+// Certifies the chosen user ids of the key with the secret key of signerFingerprint (all of them
+// when userIds is empty); only in this keyring when localOnly, else exportable. A rejected
+// passphrase is asked again up to three times.
+CertifyResult certifyKey(const RunOptions &options, const QString &fingerprint, const QString &signerFingerprint,
+                         const QStringList &userIds, bool localOnly);
 
 // A user id as it may be shown: bidirectional overrides, zero-width and other format or control
 // characters and line breaks become a visible mark, so a key cannot pose as another one.
