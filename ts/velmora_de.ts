@@ -678,6 +678,10 @@
         <source>Deleting keys</source>
         <translation>Schlüssel werden gelöscht</translation>
     </message>
+    <message>
+        <source>Not certified: nothing shows that this key belongs to its owner. Compare its fingerprint with the owner, then certify it (Certify Key...).</source>
+        <translation>Nicht beglaubigt: Nichts zeigt, dass dieser Schlüssel seinem Inhaber gehört. Vergleichen Sie seinen Fingerabdruck mit dem Inhaber und beglaubigen Sie ihn dann („Schlüssel beglaubigen...“).</translation>
+    </message>
 </context>
 <context>
     <name>OperationRunner</name>
@@ -707,6 +711,40 @@
     <message>
         <source>&amp;Repeat:</source>
         <translation>&amp;Wiederholen:</translation>
+    </message>
+</context>
+<context>
+    <name>Recipients</name>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 und %2</translation>
+    </message>
+    <message>
+        <source>you</source>
+        <translation>Sie</translation>
+    </message>
+    <message>
+        <source>Encrypted for %1.</source>
+        <translation>Verschlüsselt für %1.</translation>
+    </message>
+    <message>
+        <source>%1&apos;s key is not certified: compare its fingerprint.</source>
+        <translation>Der Schlüssel von %1 ist nicht beglaubigt: Vergleichen Sie seinen Fingerabdruck.</translation>
+    </message>
+    <message>
+        <source>The keys of %1 are not certified: compare their fingerprints.</source>
+        <translation>Die Schlüssel von %1 sind nicht beglaubigt: Vergleichen Sie ihre Fingerabdrücke.</translation>
+    </message>
+</context>
+<context>
+    <name>SelfKeyChoice</name>
+    <message>
+        <source>Also encrypt for &amp;me</source>
+        <translation>Auch für &amp;mich verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Encrypt and Encrypt and Sign add your own key, so that you can read the message again</source>
+        <translation>„Verschlüsseln“ und „Verschlüsseln und signieren“ fügen Ihren eigenen Schlüssel hinzu, damit Sie die Nachricht wieder lesen können</translation>
     </message>
 </context>
 <context>

@@ -6,6 +6,7 @@
 #include "messageblocks.h"
 #include "operationrunner.h"
 #include "plainmessage.h"
+#include "recipients.h"
 #include "signatureverdict.h"
 
 #include <QByteArray>
@@ -110,14 +111,19 @@ void ZidIva::encrypt()
         (void)cryptContext->encrypt(ids, QByteArray(), none);
         return;
     }
+    // The ticked keys, then the own key when "Also encrypt for me" is on.
+    const QStringList recipients = recipientIds(*keyList);
+    const QString status = encryptedForStatus(*keyList);
     const QByteArray in = editorBytes();
     runner->start<velmora::EncryptResult>(
         tr("Encrypting"), cryptContext->runOptions(),
-        [ids, in](const velmora::RunOptions &options) { return velmora::encrypt(options, ids, in); },
-        [this](velmora::EncryptResult &result) {
+        [recipients, in](const velmora::RunOptions &options) { return velmora::encrypt(options, recipients, in); },
+        [this, status](velmora::EncryptResult &result) {
             QByteArray out;
-            if (cryptContext->finishEncrypt(result, out))
+            if (cryptContext->finishEncrypt(result, out)) {
                 showBytes(out);
+                showStatus(status);
+            }
         });
 }
 
