@@ -52,13 +52,16 @@ QList<QByteArrayView> linesOf(QByteArrayView text)
     return lines;
 }
 
-// A hash header as the engine writes it: "Hash: SHA256" or "Hash: SHA256,SHA512".
+// A hash header: "Hash: SHA256" or "Hash: SHA256, SHA512", names of hash algorithms only.
 bool isHashHeader(QByteArrayView line)
 {
-    if (!line.startsWith("Hash: ") || line.size() == 6)
+    if (!line.startsWith("Hash: "))
         return false;
-    for (const char c : line.sliced(6)) {
-        if (!std::isupper(static_cast<unsigned char>(c)) && !std::isdigit(static_cast<unsigned char>(c)) && c != ',')
+    static const QList<QByteArray> known{"MD5",    "SHA1",   "RIPEMD160", "SHA224",  "SHA256",
+                                         "SHA384", "SHA512", "SHA3-256",  "SHA3-512"};
+    const QList<QByteArray> names = line.sliced(6).toByteArray().split(',');
+    for (const QByteArray &name : names) {
+        if (!known.contains(name.trimmed()))
             return false;
     }
     return true;
