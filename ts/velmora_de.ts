@@ -784,6 +784,10 @@
         <source>Certify the signer&apos;s key once you have compared its fingerprint with its owner</source>
         <translation>Den Schlüssel des Unterzeichners beglaubigen, sobald Sie seinen Fingerabdruck mit dem Inhaber verglichen haben</translation>
     </message>
+    <message>
+        <source>The signer&apos;s key is certified now: verify again to see the new verdict.</source>
+        <translation>Der Schlüssel des Unterzeichners ist jetzt beglaubigt: Prüfen Sie erneut, um das neue Ergebnis zu sehen.</translation>
+    </message>
 </context>
 <context>
     <name>SignatureVerdict</name>

@@ -74,6 +74,7 @@ bool isHashHeader(QByteArrayView line)
 bool signedBody(QByteArrayView block, QByteArray &body)
 {
     const QList<QByteArrayView> lines = linesOf(block);
+    body.reserve(block.size());
     qsizetype i = 1;
     for (; i < lines.size(); ++i) {
         const QByteArrayView line = withoutTrailingBlanks(lines.at(i));
@@ -98,18 +99,26 @@ bool signedBody(QByteArrayView block, QByteArray &body)
     return false;
 }
 
+// The line of text that starts at pos, without its trailing blanks; pos moves to the next line.
+QByteArrayView nextLine(QByteArrayView text, qsizetype &pos)
+{
+    qsizetype end = text.indexOf('\n', pos);
+    if (end < 0)
+        end = text.size();
+    const QByteArrayView line = withoutTrailingBlanks(text.sliced(pos, end - pos));
+    pos = end + 1;
+    return line;
+}
+
 // Equal but for trailing blanks and line ends, which the signature does not cover either.
 bool sameLines(QByteArrayView a, QByteArrayView b)
 {
-    QList<QByteArrayView> left = linesOf(a);
-    QList<QByteArrayView> right = linesOf(b);
-    if (left.size() != right.size())
-        return false;
-    for (qsizetype i = 0; i < left.size(); ++i) {
-        if (withoutTrailingBlanks(left.at(i)) != withoutTrailingBlanks(right.at(i)))
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (nextLine(a, i) != nextLine(b, j))
             return false;
     }
-    return true;
+    return i >= a.size() && j >= b.size();
 }
 
 } // namespace

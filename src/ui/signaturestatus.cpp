@@ -50,6 +50,16 @@ void SignatureStatus::showVerdict(const velmora::SignatureVerdict &verdict)
     show();
 }
 
+void SignatureStatus::keyCertified(const QString &fingerprint)
+{
+    if (m_uncertified.isEmpty() || m_uncertified != fingerprint)
+        return;
+    m_uncertified.clear();
+    m_certify->hide();
+    m_label->setText(m_label->text() + QLatin1Char('\n') +
+                     tr("The signer's key is certified now: verify again to see the new verdict."));
+}
+
 QString SignatureStatus::colourOf(velmora::SignatureKind kind)
 {
     using velmora::SignatureKind;

@@ -22,6 +22,8 @@ public:
 
     void showVerdict(const velmora::SignatureVerdict &verdict);
     void clear();
+    // The key of the verdict's uncertified signer was certified meanwhile.
+    void keyCertified(const QString &fingerprint);
     QString text() const;
     QString kind() const { return m_kind; }
     // The background of a verdict of this kind, and of the text it covers.

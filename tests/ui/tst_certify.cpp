@@ -215,6 +215,8 @@ void TestCertify::certify()
     QVERIFY(home->gpg({QStringLiteral("--list-packets")}, exported, &packets) == 0);
     QCOMPARE(packets.contains("keyid " + coraId.toLatin1()), !localOnly);
 
+    QVERIFY(!barButton->isVisible());
+    QVERIFY(status->property("text").toString().contains(QLatin1String("verify again")));
     // The list and the open details show the new validity; the same message now verifies green.
     if (details)
         QCOMPARE(details->findChild<QLabel *>(QStringLiteral("validity"))->text(), QStringLiteral("full"));
