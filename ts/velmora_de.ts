@@ -839,6 +839,10 @@
         <source>Only the highlighted text is signed; the rest of the window is not.</source>
         <translation>Nur der hervorgehobene Text ist signiert; der Rest des Fensters nicht.</translation>
     </message>
+    <message>
+        <source>This block holds no signature.</source>
+        <translation>Dieser Block enthält keine Signatur.</translation>
+    </message>
 </context>
 <context>
     <name>Startup</name>

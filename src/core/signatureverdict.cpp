@@ -122,7 +122,10 @@ SignatureVerdict signatureVerdict(const QList<SignatureInfo> &signatures)
 
 SignatureKind SignedPart::kind() const
 {
-    return problem.isEmpty() ? signatureVerdict(signatures).kind : problemKind;
+    if (!problem.isEmpty())
+        return problemKind;
+    // No signature vouches for nothing.
+    return signatures.isEmpty() ? SignatureKind::Error : signatureVerdict(signatures).kind;
 }
 
 SignatureVerdict partsVerdict(const QList<SignedPart> &parts, bool wholeText)
@@ -132,7 +135,10 @@ SignatureVerdict partsVerdict(const QList<SignedPart> &parts, bool wholeText)
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const SignedPart &part = parts.at(i);
         SignatureVerdict one;
-        if (part.problem.isEmpty()) {
+        if (part.problem.isEmpty() && part.signatures.isEmpty()) {
+            one.kind = SignatureKind::Error;
+            one.text = QCoreApplication::translate("SignatureVerdict", "This block holds no signature.");
+        } else if (part.problem.isEmpty()) {
             one = signatureVerdict(part.signatures);
         } else {
             one.kind = part.problemKind;
