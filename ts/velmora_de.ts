@@ -4,8 +4,8 @@
 <context>
     <name>BackUpSecretKeyCommand</name>
     <message>
-        <source>Back Up Secret Key...</source>
-        <translation>Geheimen Schlüssel sichern...</translation>
+        <source>&amp;Back Up Secret Key...</source>
+        <translation>Geheimen Schlüssel sic&amp;hern...</translation>
     </message>
     <message>
         <source>Save the highlighted key&apos;s secret part to a file</source>
@@ -134,6 +134,10 @@
         <source>Select a key first: highlight it in the list, or tick just one.</source>
         <translation>Wählen Sie zuerst einen Schlüssel: Markieren Sie ihn in der Liste oder haken Sie genau einen an.</translation>
     </message>
+    <message>
+        <source>The keyring holds no keys yet: import one or generate your own key pair first.</source>
+        <translation>Der Schlüsselbund enthält noch keine Schlüssel: Importieren Sie einen oder erzeugen Sie zuerst Ihr eigenes Schlüsselpaar.</translation>
+    </message>
 </context>
 <context>
     <name>CopyFingerprintCommand</name>
@@ -153,7 +157,7 @@
 <context>
     <name>EncryptAndSignCommand</name>
     <message>
-        <source>Encrypt and Si&amp;gn</source>
+        <source>Encrypt &amp;and Sign</source>
         <translation>Verschlüsseln und si&amp;gnieren</translation>
     </message>
     <message>
@@ -173,7 +177,7 @@
     <name>EncryptWithPasswordCommand</name>
     <message>
         <source>Encrypt with &amp;Password...</source>
-        <translation>Mit &amp;Passwort verschlüsseln...</translation>
+        <translation>Mit Pass&amp;wort verschlüsseln...</translation>
     </message>
     <message>
         <source>Ctrl+Shift+P</source>
@@ -186,6 +190,10 @@
     <message>
         <source>Encrypting with a password</source>
         <translation>Wird mit Passwort verschlüsselt</translation>
+    </message>
+    <message>
+        <source>Encrypted with a password.</source>
+        <translation>Mit einem Passwort verschlüsselt.</translation>
     </message>
 </context>
 <context>
@@ -237,7 +245,7 @@
     <name>GenerateKeyCommand</name>
     <message>
         <source>&amp;Generate Key Pair...</source>
-        <translation>Schlüsselpaar &amp;erzeugen...</translation>
+        <translation>Schlüsselpaar e&amp;rzeugen...</translation>
     </message>
     <message>
         <source>Make a new key pair of your own</source>
@@ -429,8 +437,8 @@
 <context>
     <name>KeyDetailsCommand</name>
     <message>
-        <source>Key &amp;Details...</source>
-        <translation>Schlüssel&amp;details...</translation>
+        <source>Key De&amp;tails...</source>
+        <translation>Schlüsseldet&amp;ails...</translation>
     </message>
     <message>
         <source>Show everything about the highlighted key</source>
@@ -603,10 +611,6 @@
         <translation>Schlüssel löschen</translation>
     </message>
     <message>
-        <source>No keys yet. Import a key, or generate your own key pair.</source>
-        <translation>Noch keine Schlüssel. Importieren Sie einen Schlüssel oder erzeugen Sie Ihr eigenes Schlüsselpaar.</translation>
-    </message>
-    <message>
         <source>never</source>
         <translation>nie</translation>
     </message>
@@ -681,6 +685,10 @@
     <message>
         <source>Not certified: nothing shows that this key belongs to its owner. Compare its fingerprint with the owner, then certify it (Certify Key...).</source>
         <translation>Nicht beglaubigt: Nichts zeigt, dass dieser Schlüssel seinem Inhaber gehört. Vergleichen Sie seinen Fingerabdruck mit dem Inhaber und beglaubigen Sie ihn dann („Schlüssel beglaubigen...“).</translation>
+    </message>
+    <message>
+        <source>No keys yet. Import a key (Crypt &gt; Import Key From File) or make your own key pair (Crypt &gt; Generate Key Pair...).</source>
+        <translation>Noch keine Schlüssel. Importieren Sie einen Schlüssel (Krypto &gt; Schlüssel aus Datei importieren) oder erzeugen Sie Ihr eigenes Schlüsselpaar (Krypto &gt; Schlüsselpaar erzeugen...).</translation>
     </message>
 </context>
 <context>
@@ -768,6 +776,10 @@
     <message>
         <source>Error signing:</source>
         <translation>Fehler beim Signieren:</translation>
+    </message>
+    <message>
+        <source>Signed as %1.</source>
+        <translation>Signiert als %1.</translation>
     </message>
 </context>
 <context>
@@ -1225,8 +1237,32 @@ Trotzdem öffnen?</translation>
         <translation>Einige Bytes des Textes sind kein UTF-8; sie werden als %1 angezeigt.</translation>
     </message>
     <message>
-        <source>Cancelled</source>
-        <translation>Abgebrochen</translation>
+        <source>The decrypted text is %1 MiB, more than the editor takes (%2 MiB).</source>
+        <translation>Der entschlüsselte Text hat %1 MiB, mehr als der Editor aufnimmt (%2 MiB).</translation>
+    </message>
+    <message>
+        <source>This file is stored as Latin-1, which cannot hold some of the new characters. Save it as UTF-8?</source>
+        <translation>Diese Datei ist in Latin-1 gespeichert, das einige der neuen Zeichen nicht aufnehmen kann. Als UTF-8 speichern?</translation>
+    </message>
+    <message>
+        <source>Decrypted; the message was not signed.</source>
+        <translation>Entschlüsselt; die Nachricht war nicht signiert.</translation>
+    </message>
+    <message>
+        <source>Import finished: %1 new, %2 unchanged.</source>
+        <translation>Import beendet: %1 neu, %2 unverändert.</translation>
+    </message>
+    <message>
+        <source>Cancelled; nothing changed.</source>
+        <translation>Abgebrochen; nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>Deleted 1 key.</source>
+        <translation>1 Schlüssel gelöscht.</translation>
+    </message>
+    <message>
+        <source>Deleted %1 keys.</source>
+        <translation>%1 Schlüssel gelöscht.</translation>
     </message>
 </context>
 <context>

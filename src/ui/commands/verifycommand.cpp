@@ -92,6 +92,9 @@ void VerifyCommand::showResults(const QString &text, const QList<velmora::ArmorB
         opened = opened || open;
     }
     const bool whole = blocks.size() == 1 && isWholeText(text, blocks.first());
+    // Save would otherwise write the signed content alone over the signed file.
+    if (opened)
+        host().detachFromFile();
     QList<TextRange> ranges;
     if (whole && opened) {
         host().showBytes(contents.first());
