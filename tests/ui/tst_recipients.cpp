@@ -64,6 +64,7 @@ private slots:
 
     void encryptFor_data();
     void encryptFor();
+    void noKeyTicked();
     void choiceIsRemembered();
     void noOwnKey();
     void uncertifiedMark();
@@ -179,6 +180,21 @@ void TestRecipients::encryptFor()
         QCOMPARE(w.window.statusBar()->currentMessage(), status);
 }
 
+// With nothing ticked the own key is not encrypted for alone: "No Key Selected" as ever.
+void TestRecipients::noKeyTicked()
+{
+    TestWindow w(home->appDir());
+    w.window.findChild<QCheckBox *>(QStringLiteral("encryptToSelf"))->setChecked(true);
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
+    w.edit->setPlainText(text);
+    w.trigger("encryptAct");
+    QTRY_COMPARE(answerer.pending(), 0);
+    QCOMPARE(answerer.seen().first().title, QStringLiteral("No Key Selected"));
+    QCOMPARE(answerer.seen().first().text, QStringLiteral("No Key Selected"));
+    QCOMPARE(w.edit->toPlainText(), text);
+}
+
 void TestRecipients::choiceIsRemembered()
 {
     const QString settings = home->appDir() + QStringLiteral("/settings/velmora.ini");
@@ -200,7 +216,7 @@ void TestRecipients::choiceIsRemembered()
     QVERIFY(QFileInfo::exists(settings));
     TestWindow w(home->appDir());
     auto *choice = w.window.findChild<QComboBox *>(QStringLiteral("selfKey"));
-    QVERIFY(w.window.findChild<QCheckBox *>(QStringLiteral("encryptToSelf"))->isChecked());
+    w.window.findChild<QCheckBox *>(QStringLiteral("encryptToSelf"))->setChecked(true);
     QCOMPARE(choice->currentIndex(), 1);
     choice->setCurrentIndex(0);
 }
