@@ -216,7 +216,7 @@ void TestRecipients::choiceIsRemembered()
     QVERIFY(QFileInfo::exists(settings));
     TestWindow w(home->appDir());
     auto *choice = w.window.findChild<QComboBox *>(QStringLiteral("selfKey"));
-    w.window.findChild<QCheckBox *>(QStringLiteral("encryptToSelf"))->setChecked(true);
+    QVERIFY(w.window.findChild<QCheckBox *>(QStringLiteral("encryptToSelf"))->isChecked());
     QCOMPARE(choice->currentIndex(), 1);
     choice->setCurrentIndex(0);
 }
