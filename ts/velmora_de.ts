@@ -857,6 +857,25 @@
     </message>
 </context>
 <context>
+    <name>SignerChoice</name>
+    <message>
+        <source>Error signing:</source>
+        <translation>Fehler beim Signieren:</translation>
+    </message>
+    <message>
+        <source>There is no secret key in the keyring to sign with.</source>
+        <translation>Im Schlüsselbund gibt es keinen geheimen Schlüssel zum Signieren.</translation>
+    </message>
+    <message>
+        <source>Sign</source>
+        <translation>Signieren</translation>
+    </message>
+    <message>
+        <source>Sign with the key of:</source>
+        <translation>Signieren mit dem Schlüssel von:</translation>
+    </message>
+</context>
+<context>
     <name>Startup</name>
     <message>
         <source>Encrypts and decrypts text with OpenPGP keys, through GnuPG.</source>
