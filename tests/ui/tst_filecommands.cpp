@@ -6,6 +6,7 @@
 #include "zidiva.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -87,6 +88,7 @@ private slots:
     void menuPlace();
     void encryptAndDecrypt();
     void signAndVerify();
+    void alsoForMe();
     void errorsNameTheFile();
     void cancelFromTheBar();
     void decryptFromReadOnlyFolder();
@@ -190,6 +192,29 @@ void TestFileCommands::encryptAndDecrypt()
     QCOMPARE(m_answerer->pending(), 0);
     QCOMPARE(TestHome::readFile(other), bytes);
     QVERIFY(w.window.statusBar()->currentMessage().contains(other));
+}
+
+void TestFileCommands::alsoForMe()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(home.importKeys({TestKeys::bobFile, TestKeys::carolFile}));
+    Window w(home.appDir());
+    auto *forMe = w.window.findChild<QCheckBox *>(QStringLiteral("encryptToSelf"));
+    QVERIFY(forMe);
+    forMe->setChecked(true);
+    w.tick(home, {TestKeys::carol});
+    const QString plain = path(QStringLiteral("for carol.txt"));
+    QVERIFY(TestHome::writeFile(plain, "for Carol, readable by me"));
+    m_answerer->enqueue(DialogAnswerer::chooseFile(plain));
+    m_answerer->enqueue(DialogAnswerer::chooseFile(plain + QStringLiteral(".gpg")));
+    w.trigger("encryptFileAct");
+    QCOMPARE(m_answerer->pending(), 0);
+    // Bob, the own key, can read what was sent to Carol.
+    QByteArray decrypted;
+    QCOMPARE(home.gpg({QStringLiteral("--decrypt"), plain + QStringLiteral(".gpg")}, QByteArray(), &decrypted), 0);
+    QCOMPARE(decrypted, QByteArray("for Carol, readable by me"));
+    home.stopAgent();
 }
 
 void TestFileCommands::signAndVerify()

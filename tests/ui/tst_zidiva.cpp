@@ -215,6 +215,8 @@ void TestZidIva::menus_data()
                                           QStringLiteral("copyFingerprintAct"),
                                           QStringLiteral("backUpKeyAct"),
                                           QStringLiteral("keyDetailsAct"),
+                                          QStringLiteral("certifyKeyAct"),
+
                                           sep,
                                           QStringLiteral("encryptFileAct"),
                                           QStringLiteral("decryptFileAct"),

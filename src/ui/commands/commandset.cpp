@@ -1,6 +1,7 @@
 #include "commandset.h"
 
 #include "backupsecretkeycommand.h"
+#include "certifykeycommand.h"
 #include "copyfingerprintcommand.h"
 #include "decryptfilecommand.h"
 #include "encryptandsigncommand.h"
@@ -22,7 +23,7 @@ QList<Command *> createCommands(CommandHost &host, QObject *parent)
 
         new GenerateKeyCommand(host, parent),     new ExportPublicKeyCommand(host, parent),
         new CopyFingerprintCommand(host, parent), new BackUpSecretKeyCommand(host, parent),
-        new KeyDetailsCommand(host, parent),
+        new KeyDetailsCommand(host, parent),      new CertifyKeyCommand(host, parent),
 
         new EncryptFileCommand(host, parent),     new DecryptFileCommand(host, parent),
         new SignFileCommand(host, parent),        new VerifyFileCommand(host, parent),

@@ -3,6 +3,7 @@
 #include "cryptfiles.h"
 #include "fileoutcome.h"
 #include "keylist.h"
+#include "recipients.h"
 
 #include <QFileInfo>
 
@@ -31,7 +32,8 @@ void EncryptFileCommand::execute(const KeyInfo &)
 
 void EncryptFileCommand::encryptFile(const QString &input, const QString &output)
 {
-    const QStringList ids = host().keyListPanel()->checkedKeyIds();
+    // The ticked keys, and the own key "Also encrypt for me" adds.
+    const QStringList ids = recipientIds(*host().keyListPanel());
     const bool armor = output.endsWith(QLatin1String(".asc"), Qt::CaseInsensitive);
     run<velmora::EncryptFileResult>(
         tr("Encrypting %1").arg(QFileInfo(input).fileName()),
