@@ -43,6 +43,88 @@
     </message>
 </context>
 <context>
+    <name>CertifyKeyCommand</name>
+    <message>
+        <source>&amp;Certify Key...</source>
+        <translation>Schlüssel &amp;beglaubigen...</translation>
+    </message>
+    <message>
+        <source>Vouch for the highlighted key once you have compared its fingerprint with its owner</source>
+        <translation>Für den markierten Schlüssel bürgen, sobald Sie seinen Fingerabdruck mit dem Inhaber verglichen haben</translation>
+    </message>
+    <message>
+        <source>Reading key details...</source>
+        <translation>Schlüsseldetails werden gelesen...</translation>
+    </message>
+    <message>
+        <source>The key could not be read: %1</source>
+        <translation>Der Schlüssel konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>%1 is your own key (its secret part is in this keyring); there is nothing to certify.</source>
+        <translation>%1 ist Ihr eigener Schlüssel (sein geheimer Teil ist in diesem Schlüsselbund); es gibt nichts zu beglaubigen.</translation>
+    </message>
+    <message>
+        <source>%1 is revoked or expired; a certification of it would vouch for nothing.</source>
+        <translation>%1 ist widerrufen oder abgelaufen; eine Beglaubigung würde für nichts bürgen.</translation>
+    </message>
+    <message>
+        <source>There is no key of your own that can certify. Generate a key pair first.</source>
+        <translation>Es gibt keinen eigenen Schlüssel, der beglaubigen kann. Erzeugen Sie zuerst ein Schlüsselpaar.</translation>
+    </message>
+    <message>
+        <source>Certifying key...</source>
+        <translation>Schlüssel wird beglaubigt...</translation>
+    </message>
+    <message>
+        <source>The key could not be certified: %1</source>
+        <translation>Der Schlüssel konnte nicht beglaubigt werden: %1</translation>
+    </message>
+    <message>
+        <source>%1 is already certified by the chosen key.</source>
+        <translation>%1 ist mit dem gewählten Schlüssel bereits beglaubigt.</translation>
+    </message>
+    <message>
+        <source>%1 is certified; its validity is now &quot;%2&quot;.</source>
+        <translation>%1 ist beglaubigt; seine Gültigkeit ist jetzt „%2“.</translation>
+    </message>
+</context>
+<context>
+    <name>CertifyKeyDialog</name>
+    <message>
+        <source>Certify Key</source>
+        <translation>Schlüssel beglaubigen</translation>
+    </message>
+    <message>
+        <source>Certify only when you have compared this fingerprint with the one the key&apos;s owner gave you in person or over a channel you trust.</source>
+        <translation>Beglaubigen Sie nur, wenn Sie diesen Fingerabdruck mit dem verglichen haben, den Ihnen der Inhaber des Schlüssels persönlich oder über einen vertrauenswürdigen Weg gegeben hat.</translation>
+    </message>
+    <message>
+        <source>Only for &amp;me (not exported)</source>
+        <translation>Nur für &amp;mich (nicht exportiert)</translation>
+    </message>
+    <message>
+        <source>I have &amp;compared the fingerprint with its owner</source>
+        <translation>Ich habe den Fingerabdruck mit dem Inhaber &amp;verglichen</translation>
+    </message>
+    <message>
+        <source>User ids:</source>
+        <translation>Benutzerkennungen:</translation>
+    </message>
+    <message>
+        <source>Fingerprint:</source>
+        <translation>Fingerabdruck:</translation>
+    </message>
+    <message>
+        <source>Certify &amp;with:</source>
+        <translation>Beglaubigen mi&amp;t:</translation>
+    </message>
+    <message>
+        <source>C&amp;ertify</source>
+        <translation>B&amp;eglaubigen</translation>
+    </message>
+</context>
+<context>
     <name>Command</name>
     <message>
         <source>%1 has no secret key in this keyring.</source>
@@ -73,6 +155,55 @@
     </message>
 </context>
 <context>
+    <name>DecryptFileCommand</name>
+    <message>
+        <source>Decr&amp;ypt File...</source>
+        <translation>Datei entsch&amp;lüsseln...</translation>
+    </message>
+    <message>
+        <source>Decrypt a file into the file it was made from</source>
+        <translation>Eine Datei in die Datei entschlüsseln, aus der sie entstand</translation>
+    </message>
+    <message>
+        <source>Decrypt File</source>
+        <translation>Datei entschlüsseln</translation>
+    </message>
+    <message>
+        <source>OpenPGP files (*.gpg *.pgp *.asc);;All files (*)</source>
+        <translation>OpenPGP-Dateien (*.gpg *.pgp *.asc);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Decrypting %1</source>
+        <translation>%1 wird entschlüsselt</translation>
+    </message>
+    <message>
+        <source>It is encrypted for %1.</source>
+        <translation>Sie ist verschlüsselt für %1.</translation>
+    </message>
+    <message>
+        <source>Cannot decrypt %1:
+%2</source>
+        <translation>%1 kann nicht entschlüsselt werden:
+%2</translation>
+    </message>
+    <message>
+        <source>Decrypted into %1</source>
+        <translation>Entschlüsselt in %1</translation>
+    </message>
+    <message>
+        <source>Save Decrypted File</source>
+        <translation>Entschlüsselte Datei speichern</translation>
+    </message>
+    <message>
+        <source>The decrypted file was not saved</source>
+        <translation>Die entschlüsselte Datei wurde nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>Save the decrypted file somewhere else?</source>
+        <translation>Die entschlüsselte Datei anderswo speichern?</translation>
+    </message>
+</context>
+<context>
     <name>EncryptAndSignCommand</name>
     <message>
         <source>Encrypt &amp;and Sign</source>
@@ -89,6 +220,47 @@
     <message>
         <source>Encrypting and signing</source>
         <translation>Wird verschlüsselt und signiert</translation>
+    </message>
+</context>
+<context>
+    <name>EncryptFileCommand</name>
+    <message>
+        <source>E&amp;ncrypt File...</source>
+        <translation>Datei vers&amp;chlüsseln...</translation>
+    </message>
+    <message>
+        <source>Encrypt a file of any size for the ticked keys</source>
+        <translation>Eine Datei beliebiger Größe für die angehakten Schlüssel verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Encrypt File</source>
+        <translation>Datei verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Save Encrypted File</source>
+        <translation>Verschlüsselte Datei speichern</translation>
+    </message>
+    <message>
+        <source>Encrypted files (*.gpg);;Armored encrypted files (*.asc);;All files (*)</source>
+        <translation>Verschlüsselte Dateien (*.gpg);;Verschlüsselte Dateien als Text (*.asc);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Encrypting %1</source>
+        <translation>%1 wird verschlüsselt</translation>
+    </message>
+    <message>
+        <source>Keys that cannot be used: %1</source>
+        <translation>Nicht verwendbare Schlüssel: %1</translation>
+    </message>
+    <message>
+        <source>Cannot encrypt %1:
+%2</source>
+        <translation>%1 kann nicht verschlüsselt werden:
+%2</translation>
+    </message>
+    <message>
+        <source>Encrypted into %1</source>
+        <translation>Verschlüsselt in %1</translation>
     </message>
 </context>
 <context>
@@ -157,6 +329,33 @@
     <message>
         <source>Public key saved to %1</source>
         <translation>Öffentlicher Schlüssel gespeichert in %1</translation>
+    </message>
+</context>
+<context>
+    <name>FileOutcome</name>
+    <message>
+        <source>There is no space left on the disk</source>
+        <translation>Auf dem Datenträger ist kein Platz mehr frei</translation>
+    </message>
+    <message>
+        <source>The file would be larger than this disk allows</source>
+        <translation>Die Datei wäre größer, als dieser Datenträger erlaubt</translation>
+    </message>
+    <message>
+        <source>The disk is read-only</source>
+        <translation>Der Datenträger ist schreibgeschützt</translation>
+    </message>
+    <message>
+        <source>The folder is not writable</source>
+        <translation>In den Ordner kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>Zugriff verweigert</translation>
+    </message>
+    <message>
+        <source>There is no such file or folder</source>
+        <translation>Diese Datei oder diesen Ordner gibt es nicht</translation>
     </message>
 </context>
 <context>
@@ -508,6 +707,10 @@
         <source>no</source>
         <translation>nein</translation>
     </message>
+    <message>
+        <source>Certify...</source>
+        <translation>Beglaubigen...</translation>
+    </message>
 </context>
 <context>
     <name>KeyList</name>
@@ -652,6 +855,10 @@
         </translation>
     </message>
     <message>
+        <source>Not certified: nothing shows that this key belongs to its owner. Compare its fingerprint with the owner, then certify it (Certify Key...).</source>
+        <translation>Nicht beglaubigt: Nichts zeigt, dass dieser Schlüssel seinem Inhaber gehört. Vergleichen Sie seinen Fingerabdruck mit dem Inhaber und beglaubigen Sie ihn dann („Schlüssel beglaubigen...“).</translation>
+    </message>
+    <message>
         <source>No keys yet. Import a key (Crypt &gt; Import Key From File) or make your own key pair (Crypt &gt; Generate Key Pair...).</source>
         <translation>Noch keine Schlüssel. Importieren Sie einen Schlüssel (Krypto &gt; Schlüssel aus Datei importieren) oder erzeugen Sie Ihr eigenes Schlüsselpaar (Krypto &gt; Schlüsselpaar erzeugen...).</translation>
     </message>
@@ -687,6 +894,40 @@
     </message>
 </context>
 <context>
+    <name>Recipients</name>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 und %2</translation>
+    </message>
+    <message>
+        <source>you</source>
+        <translation>Sie</translation>
+    </message>
+    <message>
+        <source>Encrypted for %1.</source>
+        <translation>Verschlüsselt für %1.</translation>
+    </message>
+    <message>
+        <source>%1&apos;s key is not certified: compare its fingerprint.</source>
+        <translation>Der Schlüssel von %1 ist nicht beglaubigt: Vergleichen Sie seinen Fingerabdruck.</translation>
+    </message>
+    <message>
+        <source>The keys of %1 are not certified: compare their fingerprints.</source>
+        <translation>Die Schlüssel von %1 sind nicht beglaubigt: Vergleichen Sie ihre Fingerabdrücke.</translation>
+    </message>
+</context>
+<context>
+    <name>SelfKeyChoice</name>
+    <message>
+        <source>Also encrypt for &amp;me</source>
+        <translation>Auch für &amp;mich verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Encrypt and Encrypt and Sign add your own key, so that you can read the message again</source>
+        <translation>„Verschlüsseln“ und „Verschlüsseln und signieren“ fügen Ihren eigenen Schlüssel hinzu, damit Sie die Nachricht wieder lesen können</translation>
+    </message>
+</context>
+<context>
     <name>SignCommand</name>
     <message>
         <source>&amp;Sign</source>
@@ -714,10 +955,59 @@
     </message>
 </context>
 <context>
+    <name>SignFileCommand</name>
+    <message>
+        <source>Sign Fi&amp;le...</source>
+        <translation>Datei sig&amp;nieren...</translation>
+    </message>
+    <message>
+        <source>Make a detached signature of a file</source>
+        <translation>Eine abgetrennte Signatur einer Datei erstellen</translation>
+    </message>
+    <message>
+        <source>Sign File</source>
+        <translation>Datei signieren</translation>
+    </message>
+    <message>
+        <source>Save Signature</source>
+        <translation>Signatur speichern</translation>
+    </message>
+    <message>
+        <source>Armored signatures (*.asc);;Binary signatures (*.sig);;All files (*)</source>
+        <translation>Signaturen als Text (*.asc);;Binäre Signaturen (*.sig);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Signing %1</source>
+        <translation>%1 wird signiert</translation>
+    </message>
+    <message>
+        <source>Cannot sign %1:
+%2</source>
+        <translation>%1 kann nicht signiert werden:
+%2</translation>
+    </message>
+    <message>
+        <source>Signature written to %1</source>
+        <translation>Signatur geschrieben in %1</translation>
+    </message>
+</context>
+<context>
     <name>SignatureStatus</name>
     <message>
         <source>Hide the signature check</source>
         <translation>Signaturprüfung ausblenden</translation>
+    </message>
+    <message>
+        <source>Certify...</source>
+        <translation>Beglaubigen...</translation>
+    </message>
+    <message>
+        <source>Certify the signer&apos;s key once you have compared its fingerprint with its owner</source>
+        <translation>Den Schlüssel des Unterzeichners beglaubigen, sobald Sie seinen Fingerabdruck mit dem Inhaber verglichen haben</translation>
+    </message>
+    <message>
+        <source>The signer&apos;s key is certified now: verify again to see the new verdict.</source>
+        <translation>Der Schlüssel des Unterzeichners ist jetzt beglaubigt: Prüfen Sie erneut, um das neue Ergebnis zu sehen.</translation>
     </message>
 </context>
 <context>
@@ -754,6 +1044,45 @@
         <source>BAD signature by %1, key %2: the text was changed after it was signed. Do not trust it.</source>
         <translation>UNGÜLTIGE Signatur von %1, Schlüssel %2: Der Text wurde nach dem Signieren verändert. Vertrauen Sie ihm nicht.</translation>
     </message>
+    <message>
+        <source>(signed on %1)</source>
+        <translation>(signiert am %1)</translation>
+    </message>
+    <message>
+        <source>Block %1: %2</source>
+        <translation>Block %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 signed blocks, each checked on its own:</source>
+        <translation>%1 signierte Blöcke, jeder für sich geprüft:</translation>
+    </message>
+    <message>
+        <source>Only the highlighted text is signed; the rest of the window is not.</source>
+        <translation>Nur der hervorgehobene Text ist signiert; der Rest des Fensters nicht.</translation>
+    </message>
+    <message>
+        <source>This block holds no signature.</source>
+        <translation>Dieser Block enthält keine Signatur.</translation>
+    </message>
+</context>
+<context>
+    <name>SignerChoice</name>
+    <message>
+        <source>Error signing:</source>
+        <translation>Fehler beim Signieren:</translation>
+    </message>
+    <message>
+        <source>There is no secret key in the keyring to sign with.</source>
+        <translation>Im Schlüsselbund gibt es keinen geheimen Schlüssel zum Signieren.</translation>
+    </message>
+    <message>
+        <source>Sign</source>
+        <translation>Signieren</translation>
+    </message>
+    <message>
+        <source>Sign with the key of:</source>
+        <translation>Signieren mit dem Schlüssel von:</translation>
+    </message>
 </context>
 <context>
     <name>Startup</name>
@@ -768,6 +1097,22 @@
     <message>
         <source>Stop a decryption whose text grows past this many MiB (default 1024).</source>
         <translation>Eine Entschlüsselung anhalten, deren Text über so viele MiB wächst (Vorgabe 1024).</translation>
+    </message>
+    <message>
+        <source>A text file to open.</source>
+        <translation>Eine Textdatei, die geöffnet werden soll.</translation>
+    </message>
+    <message>
+        <source>Only one file can be opened at a time.</source>
+        <translation>Es kann nur eine Datei auf einmal geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>No display to show the window on: neither DISPLAY nor WAYLAND_DISPLAY is set.</source>
+        <translation>Keine Anzeige, auf der das Fenster erscheinen könnte: Weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt.</translation>
+    </message>
+    <message>
+        <source>No display to show the window on for the platform %1.</source>
+        <translation>Keine Anzeige, auf der das Fenster für die Plattform %1 erscheinen könnte.</translation>
     </message>
 </context>
 <context>
@@ -795,6 +1140,59 @@
     <message>
         <source>The text holds no signature to check.</source>
         <translation>Der Text enthält keine Signatur, die sich prüfen ließe.</translation>
+    </message>
+    <message>
+        <source>This is a signature without the text it signs; use Verify File... for a signature file.</source>
+        <translation>Dies ist eine Signatur ohne den Text, den sie signiert; für eine Signaturdatei nehmen Sie „Datei prüfen...“.</translation>
+    </message>
+    <message>
+        <source>The text around this signature was changed (its header lines or dash-escaping): the signature does not cover the text as shown. Do not trust it.</source>
+        <translation>Der Text um diese Signatur wurde verändert (Kopfzeilen oder Strich-Maskierung): Die Signatur deckt den angezeigten Text nicht ab. Vertrauen Sie ihm nicht.</translation>
+    </message>
+    <message>
+        <source>This block could not be checked: %1</source>
+        <translation>Dieser Block konnte nicht geprüft werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>VerifyFileCommand</name>
+    <message>
+        <source>Ve&amp;rify File...</source>
+        <translation>Da&amp;tei prüfen...</translation>
+    </message>
+    <message>
+        <source>Check a detached signature against the file it signs</source>
+        <translation>Eine abgetrennte Signatur an der signierten Datei prüfen</translation>
+    </message>
+    <message>
+        <source>Verify File</source>
+        <translation>Datei prüfen</translation>
+    </message>
+    <message>
+        <source>Signatures (*.sig *.asc);;All files (*)</source>
+        <translation>Signaturen (*.sig *.asc);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>The File Signed by %1</source>
+        <translation>Die von %1 signierte Datei</translation>
+    </message>
+    <message>
+        <source>Verifying %1</source>
+        <translation>%1 wird geprüft</translation>
+    </message>
+    <message>
+        <source>It holds no signature to check.</source>
+        <translation>Sie enthält keine Signatur, die sich prüfen ließe.</translation>
+    </message>
+    <message>
+        <source>Cannot verify %1:
+%2</source>
+        <translation>%1 kann nicht geprüft werden:
+%2</translation>
+    </message>
+    <message>
+        <source>Checked the signature of %1</source>
+        <translation>Signatur von %1 geprüft</translation>
     </message>
 </context>
 <context>
@@ -1153,7 +1551,7 @@ Trotzdem öffnen?</translation>
     </message>
     <message>
         <source>&amp;Key List</source>
-        <translation>Schlüssel&amp;liste</translation>
+        <translation>Schlüsselliste an&amp;zeigen</translation>
     </message>
     <message>
         <source>Show or hide the list of keys</source>
@@ -1177,6 +1575,14 @@ Trotzdem öffnen?</translation>
     <message>
         <source>The decrypted text is larger than %1; velmora stopped.</source>
         <translation>Der entschlüsselte Text ist größer als %1; velmora hat abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The signed text was altered around its signature (its header lines or dash-escaping): the signature does not cover the text as shown.</source>
+        <translation>Der signierte Text wurde um seine Signatur herum verändert (Kopfzeilen oder Strich-Maskierung): Die Signatur deckt den angezeigten Text nicht ab.</translation>
+    </message>
+    <message>
+        <source>This is a signature without the text it signs; use Verify File... for a signature file.</source>
+        <translation>Dies ist eine Signatur ohne den Text, den sie signiert; für eine Signaturdatei nehmen Sie „Datei prüfen...“.</translation>
     </message>
 </context>
 </TS>

@@ -3,6 +3,7 @@
 #include "cryptcontext.h"
 #include "keylist.h"
 #include "operationrunner.h"
+#include "selfkeychoice.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -37,10 +38,13 @@ ZidIva::ZidIva(const QString &appDir)
     edit = new QPlainTextEdit;
     edit->setObjectName(QStringLiteral("edit"));
     setCentralWidget(edit);
+    edit->viewport()->installEventFilter(this);
+    setAcceptDrops(true);
 
     keyList = new KeyList;
     keyList->setObjectName(QStringLiteral("keyList"));
     keyList->setIconPath(iconPath);
+    keyList->selfKeyChoice()->setSettingsFile(settingsDir + QStringLiteral("/velmora.ini"));
 
     createActions();
     createMenus();
@@ -188,6 +192,7 @@ void ZidIva::createMenus()
     menu->addAction(importFromEditAct);
     addCommandGroup(menu, Command::Group::Sign);
     addCommandGroup(menu, Command::Group::Keys);
+    addCommandGroup(menu, Command::Group::Files);
     addCommandGroup(menu, Command::Group::View);
     // The dock's own entry follows once the dock is made.
     cryptMenu = menu;

@@ -7,10 +7,16 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 class QAction;
 class QByteArray;
 class QCloseEvent;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QEvent;
+class QMimeData;
 class QShowEvent;
 class QLabel;
 class QMenu;
@@ -47,6 +53,7 @@ public:
 
     // The verdict on a decryption's or verification's signatures, shown until the text changes.
     void showSignatures(const QList<velmora::SignatureInfo> &signatures) override;
+    void showSignedParts(const QList<velmora::SignedPart> &parts, bool wholeText) override;
     void clearSignatures();
 
     // What the commands see of the window.
@@ -55,7 +62,10 @@ public:
     KeyList *keyListPanel() override { return keyList; }
     CryptContext *context() override { return cryptContext; }
     OperationRunner *operationRunner() override { return runner; }
+    QString editorText() const override;
     QByteArray editorBytes() const override;
+    QList<TextRange> replaceBlocks(const QString &text, const QList<velmora::ArmorBlock> &blocks,
+                                   const QList<QByteArray> &outputs) override;
     void showBytes(const QByteArray &bytes) override;
     void detachFromFile() override;
     void showStatus(const QString &text) override;
@@ -76,6 +86,12 @@ public:
         return nullptr;
     }
 
+    // Opens fileName as Open does, without asking about the text now in the editor.
+    void openFile(const QString &fileName);
+    // Handles dropped files one after the other: keys are imported, messages decrypted,
+    // signatures checked against their files, anything else opened as a text.
+    void openDroppedFiles(const QStringList &fileNames);
+
 public slots:
     void encrypt();
     void decrypt();
@@ -89,6 +105,11 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    // Files dropped on the editor are the window's; dropped text stays the editor's.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -121,8 +142,6 @@ private:
     void showImportResult(const velmora::ImportResult &result, ImportResultDialog::Source source);
     // The signature bar (zidiva_sign.cpp).
     void createSignatureStatus();
-    // Puts the decrypted texts in place of the messages they came from, as one undo step.
-    void replaceBlocks(const QString &text, const QList<velmora::ArmorBlock> &blocks, const QList<QByteArray> &outputs);
     void showNoMessageFound(const QString &title);
     // The armored key blocks of data, or data itself when it holds none.
     static QByteArray keyData(const QByteArray &data);
@@ -136,6 +155,10 @@ private:
     void offerSaveInstead(const QByteArray &bytes, const QString &why);
 
     static qint64 editorLimit;
+    // Drops (zidiva_drops.cpp): the local files a drag carries, or none when it carries other things.
+    QStringList droppedFiles(const QMimeData *mime) const;
+    void openNextDroppedFile();
+    void continueDrops();
 
     QPlainTextEdit *edit = nullptr;
     QMenu *menu = nullptr;
@@ -176,6 +199,8 @@ private:
     QList<Command *> commands;
     bool commandsLocked = false;
     SignatureStatus *signatureStatus = nullptr;
+    QStringList pendingDrops;
+    bool handlingDrops = false;
     QMenu *cryptMenu = nullptr;
     QAction *keyListAct = nullptr;
     QString settingsFile;

@@ -1,9 +1,12 @@
 #include "zidiva.h"
 
+#include "commands/certifykeycommand.h"
 #include "commands/commandset.h"
 #include "commands/keydetailscommand.h"
+#include "keydetailsdialog.h"
 #include "keylist.h"
 #include "operationrunner.h"
+#include "signaturestatus.h"
 
 #include <QAction>
 #include <QLabel>
@@ -36,15 +39,18 @@ void ZidIva::createOperationStatus()
     connect(runner, &OperationRunner::started, this, [this](const QString &name) {
         operationLabel->setText(name);
         operationProgress->setRange(0, 0); // busy until the engine gives a total
+        operationProgress->setTextVisible(false);
         showOperationStatus(true);
         setCommandsLocked(true);
     });
     connect(runner, &OperationRunner::progressChanged, this, [this](int percent) {
         if (percent < 0) {
             operationProgress->setRange(0, 0);
+            operationProgress->setTextVisible(false);
         } else {
             operationProgress->setRange(0, 100);
             operationProgress->setValue(percent);
+            operationProgress->setTextVisible(true);
         }
     });
     connect(runner, &OperationRunner::finished, this, [this] {
@@ -86,6 +92,13 @@ void ZidIva::createCommands()
 {
     commands = ::createCommands(*this, this);
     connect(keyList, &KeyList::keyActivated, command<KeyDetailsCommand>(), &KeyDetailsCommand::showFor);
+    // Certify from wherever a key's fingerprint is in sight: its details and a signature's verdict.
+    auto *certify = command<CertifyKeyCommand>();
+    connect(command<KeyDetailsCommand>(), &KeyDetailsCommand::opened, certify, [certify](KeyDetailsDialog *dialog) {
+        connect(dialog, &KeyDetailsDialog::certifyRequested, certify, &CertifyKeyCommand::certify);
+    });
+    connect(signatureStatus, &SignatureStatus::certifyRequested, certify, &CertifyKeyCommand::certify);
+    connect(certify, &CertifyKeyCommand::certified, signatureStatus, &SignatureStatus::keyCertified);
     QList<QAction *> keyActions;
     for (Command *command : std::as_const(commands)) {
         if (command->onKeyMenu())

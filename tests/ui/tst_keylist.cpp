@@ -671,7 +671,8 @@ void TestKeyList::keyCommandsInContextMenu()
     };
     const QStringList entries{QStringLiteral("deleteKeyAct"), QStringLiteral("-"),
                               QStringLiteral("exportKeyAct"), QStringLiteral("copyFingerprintAct"),
-                              QStringLiteral("backUpKeyAct"), QStringLiteral("keyDetailsAct")};
+                              QStringLiteral("backUpKeyAct"), QStringLiteral("keyDetailsAct"),
+                              QStringLiteral("certifyKeyAct")};
     // alice has her secret key; carol does not; dave's key only signs, and is still a key to look at.
     const auto alice = menuFor(0);
     QCOMPARE(alice.first, entries);

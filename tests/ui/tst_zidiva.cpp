@@ -215,6 +215,13 @@ void TestZidIva::menus_data()
                                           QStringLiteral("copyFingerprintAct"),
                                           QStringLiteral("backUpKeyAct"),
                                           QStringLiteral("keyDetailsAct"),
+                                          QStringLiteral("certifyKeyAct"),
+
+                                          sep,
+                                          QStringLiteral("encryptFileAct"),
+                                          QStringLiteral("decryptFileAct"),
+                                          QStringLiteral("signFileAct"),
+                                          QStringLiteral("verifyFileAct"),
                                           sep,
                                           QStringLiteral("findKeyAct"),
                                           QStringLiteral("keyListAct")};
