@@ -44,7 +44,7 @@ ZidIva::ZidIva(const QString &appDir)
     keyList = new KeyList;
     keyList->setObjectName(QStringLiteral("keyList"));
     keyList->setIconPath(iconPath);
-    keyList->selfKeyChoice()->setSettingsFile(settingsDir + QStringLiteral("/velmora.ini"));
+    keyList->selfKeyChoice()->setSettingsFile(settingsFile);
 
     createActions();
     createMenus();
