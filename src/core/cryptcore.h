@@ -309,6 +309,10 @@ OperationResult setExpiry(const RunOptions &options, const QString &fingerprint,
 // The current passphrase comes from options.passphrase (asked again up to three times when the
 // engine rejects it); newPassphrase protects the key afterwards, empty: unprotected.
 OperationResult changePassword(const RunOptions &options, const QString &fingerprint, const QByteArray &newPassphrase);
+// The same with the new passphrase asked for once the engine wants it (on the operation's thread),
+// after the current one; false: cancelled.
+OperationResult changePassword(const RunOptions &options, const QString &fingerprint,
+                               const std::function<bool(QByteArray &)> &newPassphrase);
 // "Name <mail>", "Name" or "<mail>", as a new key pair's user id is made.
 OperationResult addUserId(const RunOptions &options, const QString &fingerprint, const QString &name,
                           const QString &email);

@@ -88,14 +88,14 @@ private:
 
 // For a password change the engine asks first for the current passphrase, then for the new one
 // (once per part of the key, the current one being known by then). The first request of each
-// run goes to the user, as the key's current password; every later one gets the new passphrase.
-// A wrong current password then meets the new one at the next part of the key, which fails as
-// well, so the key is never left half changed.
+// run goes to the user, as the key's current password; every later one gets the new passphrase,
+// asked for once. A wrong current password then meets the new one at the next part of the key,
+// which fails as well, so the key is never left half changed.
 class PasswordChange : public NamedKeyPassphrase
 {
 public:
-    PasswordChange(PassphraseProvider *user, const QByteArray &newPassphrase)
-        : NamedKeyPassphrase(user), m_new(newPassphrase)
+    PasswordChange(PassphraseProvider *user, const std::function<bool(QByteArray &)> &newPassphrase)
+        : NamedKeyPassphrase(user), m_ask(newPassphrase)
     {
     }
     ~PasswordChange() override { m_new.fill('\0'); }
@@ -104,16 +104,25 @@ public:
 
     bool providePassphrase(const Request &request, QByteArray &passphrase) override
     {
-        if (m_askedCurrent) {
-            passphrase = m_new;
-            return true;
+        if (!m_askedCurrent) {
+            m_askedCurrent = true;
+            return NamedKeyPassphrase::providePassphrase(request, passphrase);
         }
-        m_askedCurrent = true;
-        return NamedKeyPassphrase::providePassphrase(request, passphrase);
+        if (!m_haveNew && !m_refused) {
+            m_haveNew = m_ask && m_ask(m_new);
+            m_refused = !m_haveNew;
+        }
+        if (!m_haveNew)
+            return false;
+        passphrase = m_new;
+        return true;
     }
 
 private:
+    std::function<bool(QByteArray &)> m_ask;
     QByteArray m_new;
+    bool m_haveNew = false;
+    bool m_refused = false;
     bool m_askedCurrent = false;
 };
 
@@ -221,6 +230,15 @@ OperationResult setExpiry(const RunOptions &options, const QString &fingerprint,
 }
 
 OperationResult changePassword(const RunOptions &options, const QString &fingerprint, const QByteArray &newPassphrase)
+{
+    return changePassword(options, fingerprint, [newPassphrase](QByteArray &passphrase) {
+        passphrase = newPassphrase;
+        return true;
+    });
+}
+
+OperationResult changePassword(const RunOptions &options, const QString &fingerprint,
+                               const std::function<bool(QByteArray &)> &newPassphrase)
 {
     OperationResult result;
     PasswordChange change(options.passphrase, newPassphrase);

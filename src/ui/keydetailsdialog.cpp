@@ -55,6 +55,20 @@ KeyDetailsDialog::KeyDetailsDialog(const velmora::KeyDetails &details, QWidget *
 {
     setObjectName(QStringLiteral("keyDetailsDialog"));
     setWindowTitle(tr("Key Details"));
+    build(details);
+}
+
+void KeyDetailsDialog::setDetails(const velmora::KeyDetails &details)
+{
+    // Rebuilt whole: the numbers of user ids and subkeys may have changed.
+    delete layout();
+    qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    build(details);
+}
+
+void KeyDetailsDialog::build(const velmora::KeyDetails &details)
+{
+    m_fingerprint = details.fingerprint;
 
     QStringList userIds;
     for (const velmora::UserIdDetails &uid : details.userIds) {

@@ -22,6 +22,9 @@ class KeyList : public QWidget
     Q_OBJECT
 
 public:
+    // Set on rows whose key expires soon or has expired (see expiryWarning()).
+    static constexpr int expiryWarningRole = Qt::UserRole + 2;
+
     explicit KeyList(QWidget *parent = nullptr);
     ~KeyList() override;
 

@@ -16,6 +16,12 @@ QString keyRowText(const KeyInfo &info);
 QString unusableKeyReason(const KeyInfo &info);
 // Fingerprint, expiry and validity, and the reason the key cannot encrypt.
 QString keyToolTip(const KeyInfo &info);
+// Whether a key's expiry calls for a warning: an own key that expires within 30 days or has
+// expired, another's key that expires within 30 days. Revoked keys need none.
+enum class ExpiryWarning { None, Soon, Expired };
+ExpiryWarning expiryWarning(const KeyInfo &info, const QDateTime &now = QDateTime::currentDateTimeUtc());
+// The tooltip line for the warning; empty for none.
+QString expiryWarningText(const KeyInfo &info);
 // "never" or the date.
 QString expiryText(const QDateTime &expires);
 QString validityText(int validity);

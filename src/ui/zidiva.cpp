@@ -184,6 +184,7 @@ void ZidIva::createMenus()
     menu->addAction(importFromEditAct);
     addCommandGroup(menu, Command::Group::Sign);
     addCommandGroup(menu, Command::Group::Keys);
+    addCommandGroup(menu, Command::Group::KeyCare);
 
     menu = menuBar()->addMenu(tr("&Help"));
     menu->addAction(aboutAct);

@@ -89,6 +89,7 @@ void ZidIva::createCommands()
     }
     keyList->setKeyActions(keyActions);
     connect(keyList, &KeyList::currentKeyChanged, this, &ZidIva::updateCommands);
+    connect(keyList, &KeyList::refreshed, this, &ZidIva::warnAboutExpiry);
 }
 
 void ZidIva::updateCommands()

@@ -1,12 +1,18 @@
 #include "commandset.h"
 
+#include "adduseridcommand.h"
 #include "backupsecretkeycommand.h"
+#include "changeexpirycommand.h"
+#include "changepasswordcommand.h"
 #include "copyfingerprintcommand.h"
 #include "encryptandsigncommand.h"
 #include "encryptwithpasswordcommand.h"
 #include "exportpublickeycommand.h"
 #include "generatekeycommand.h"
 #include "keydetailscommand.h"
+#include "revokekeycommand.h"
+#include "revokeuseridcommand.h"
+#include "saverevocationcertificatecommand.h"
 #include "signcommand.h"
 #include "verifycommand.h"
 
@@ -19,5 +25,9 @@ QList<Command *> createCommands(CommandHost &host, QObject *parent)
         new GenerateKeyCommand(host, parent),     new ExportPublicKeyCommand(host, parent),
         new CopyFingerprintCommand(host, parent), new BackUpSecretKeyCommand(host, parent),
         new KeyDetailsCommand(host, parent),
+
+        new ChangeExpiryCommand(host, parent),    new ChangePasswordCommand(host, parent),
+        new AddUserIdCommand(host, parent),       new RevokeUserIdCommand(host, parent),
+        new RevokeKeyCommand(host, parent),       new SaveRevocationCertificateCommand(host, parent),
     };
 }
