@@ -214,7 +214,14 @@ void TestZidIva::menus_data()
                                           QStringLiteral("exportKeyAct"),
                                           QStringLiteral("copyFingerprintAct"),
                                           QStringLiteral("backUpKeyAct"),
-                                          QStringLiteral("keyDetailsAct")};
+                                          QStringLiteral("keyDetailsAct"),
+                                          sep,
+                                          QStringLiteral("changeExpiryAct"),
+                                          QStringLiteral("changePasswordAct"),
+                                          QStringLiteral("addUserIdAct"),
+                                          QStringLiteral("revokeUserIdAct"),
+                                          QStringLiteral("revokeKeyAct"),
+                                          QStringLiteral("saveRevocationAct")};
     QTest::newRow("Help") << 3 << QStringLiteral("&Help") << QStringList{QStringLiteral("aboutAct")};
 }
 
