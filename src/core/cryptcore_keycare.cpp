@@ -86,11 +86,14 @@ private:
     QString m_hint;
 };
 
-// For a password change the engine asks first for the current passphrase, then for the new one
-// (once per part of the key, the current one being known by then). The first request of each
-// run goes to the user, as the key's current password; every later one gets the new passphrase,
-// asked for once. A wrong current password then meets the new one at the next part of the key,
-// which fails as well, so the key is never left half changed.
+// For a password change the engine asks first for the current passphrase (unless the key has
+// none), then for the new one, once per part of the key, the current one being known by then.
+// The engine cannot be told "cancel": whatever the answer, an empty line reaches it. So the new
+// passphrase is asked for before the current one goes to the engine, and a refusal stops the
+// change at the current one, where an empty answer changes nothing. The first request of each
+// run is the current password; every later one gets the new passphrase. A wrong current
+// password then meets the new one at the next part of the key, which fails as well, so the key
+// is never left half changed.
 class PasswordChange : public NamedKeyPassphrase
 {
 public:
@@ -100,14 +103,32 @@ public:
     }
     ~PasswordChange() override { m_new.fill('\0'); }
 
+    void setProtected(bool isProtected) { m_protected = isProtected; }
     void startRun() { m_askedCurrent = false; }
+    bool refused() const { return m_refused; }
 
     bool providePassphrase(const Request &request, QByteArray &passphrase) override
     {
-        if (!m_askedCurrent) {
-            m_askedCurrent = true;
-            return NamedKeyPassphrase::providePassphrase(request, passphrase);
+        if (!m_protected || m_askedCurrent)
+            return newPassphrase(passphrase);
+        m_askedCurrent = true;
+        if (!NamedKeyPassphrase::providePassphrase(request, passphrase)) {
+            m_refused = true;
+            return false;
         }
+        QByteArray unused;
+        if (!newPassphrase(unused)) {
+            passphrase.fill('\0');
+            passphrase.clear();
+            return false;
+        }
+        unused.fill('\0');
+        return true;
+    }
+
+private:
+    bool newPassphrase(QByteArray &passphrase)
+    {
         if (!m_haveNew && !m_refused) {
             m_haveNew = m_ask && m_ask(m_new);
             m_refused = !m_haveNew;
@@ -118,13 +139,42 @@ public:
         return true;
     }
 
-private:
     std::function<bool(QByteArray &)> m_ask;
     QByteArray m_new;
+    bool m_protected = true;
     bool m_haveNew = false;
     bool m_refused = false;
     bool m_askedCurrent = false;
 };
+
+// Refuses every request; for finding out whether one comes.
+class NoPassphrase : public PassphraseProvider
+{
+public:
+    bool providePassphrase(const Request &, QByteArray &) override { return false; }
+};
+
+// Whether the secret key asks for a passphrase: a signature made without an answer tells.
+bool needsPassphrase(const RunOptions &options, const QString &fingerprint, OperationResult &result)
+{
+    NoPassphrase none;
+    RunOptions probe = options;
+    probe.passphrase = &none;
+    OperationContext ctx(probe);
+    if ((result.error = ctx.error()) || !addSigner(ctx, fingerprint, result))
+        return false;
+    static const QByteArray one("1");
+    GpgmeData input;
+    GpgmeData output;
+    LimitedSink sink;
+    if ((result.error = newInputData(input, one)) || (result.error = newOutputData(output, sink)))
+        return false;
+    const gpgme_error_t err = ctx.finish(gpgme_op_sign(ctx.get(), input.get(), output.get(), GPGME_SIG_MODE_DETACH));
+    if (ctx.passphrase().asked)
+        return true;
+    result.error = err;
+    return false;
+}
 
 // Answers the engine's key editing prompts for revoking the whole key.
 struct RevokeDialogue
@@ -251,9 +301,13 @@ OperationResult changePassword(const RunOptions &options, const QString &fingerp
     if (!key)
         return result;
     change.setKey(key.get(), QStringLiteral(" (current password)"));
+    change.setProtected(needsPassphrase(options, fingerprint, result));
+    if (result.error)
+        return result;
     result.error = withPassphraseRetries(ctx, [&] {
         change.startRun();
-        return gpgme_op_passwd(ctx.get(), key.get(), 0);
+        const gpgme_error_t err = gpgme_op_passwd(ctx.get(), key.get(), 0);
+        return change.refused() ? gpgme_error(GPG_ERR_CANCELED) : err;
     });
     return result;
 }

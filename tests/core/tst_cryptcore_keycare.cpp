@@ -234,49 +234,68 @@ void TestCryptCoreKeyCare::setExpiryRefusesPast()
 
 void TestCryptCoreKeyCare::changePassword_data()
 {
+    QTest::addColumn<QByteArray>("oldPassword");
     QTest::addColumn<QList<std::optional<QByteArray>>>("answers");
-    QTest::addColumn<QByteArray>("newPassword");
+    QTest::addColumn<std::optional<QByteArray>>("newPassword"); // nullopt: refused when asked
     QTest::addColumn<bool>("changed");
     QTest::addColumn<int>("prompts");
 
     using A = QList<std::optional<QByteArray>>;
-    QTest::newRow("right at once") << A{QByteArray("old-pass")} << QByteArray("new-pass") << true << 1;
-    QTest::newRow("wrong, then right") << A{QByteArray("wrong"), QByteArray("old-pass")} << QByteArray("new-pass")
-                                       << true << 2;
+    const QByteArray old("old-pass");
+    const std::optional<QByteArray> fresh(QByteArray("new-pass"));
+    QTest::newRow("right at once") << old << A{old} << fresh << true << 1;
+    QTest::newRow("wrong, then right") << old << A{QByteArray("wrong"), old} << fresh << true << 2;
     // The engine would change the subkey and report success if the new password met the question
     // for the current one of the subkey: a wrong current password must leave every part as it was.
-    QTest::newRow("wrong three times") << A{QByteArray("wrong"), QByteArray("wrong"), QByteArray("wrong")}
-                                       << QByteArray("new-pass") << false << 3;
-    QTest::newRow("cancelled") << A{std::nullopt} << QByteArray("new-pass") << false << 1;
-    QTest::newRow("to no password") << A{QByteArray("old-pass")} << QByteArray() << true << 1;
+    QTest::newRow("wrong three times") << old << A{QByteArray("wrong"), QByteArray("wrong"), QByteArray("wrong")}
+                                       << fresh << false << 3;
+    QTest::newRow("cancelled") << old << A{std::nullopt} << fresh << false << 1;
+    // The engine takes the empty line that follows a refusal as the new password: the key must not
+    // end up unprotected.
+    QTest::newRow("new password refused") << old << A{old} << std::optional<QByteArray>() << false << 1;
+    QTest::newRow("to no password") << old << A{old} << std::optional<QByteArray>(QByteArray()) << true << 1;
+    QTest::newRow("key without password") << QByteArray() << A{} << fresh << true << 0;
 }
 
 void TestCryptCoreKeyCare::changePassword()
 {
+    QFETCH(QByteArray, oldPassword);
     QFETCH(QList<std::optional<QByteArray>>, answers);
-    QFETCH(QByteArray, newPassword);
+    QFETCH(std::optional<QByteArray>, newPassword);
     QFETCH(bool, changed);
     QFETCH(int, prompts);
 
-    KeyHome k("old-pass");
+    KeyHome k(oldPassword);
     QVERIFY(!k.fingerprint.isEmpty());
     ScriptedAnswers provider(answers);
-    const velmora::OperationResult result = velmora::changePassword(k.options(&provider), k.fingerprint, newPassword);
+    int askedNew = 0;
+    const velmora::OperationResult result =
+        velmora::changePassword(k.options(&provider), k.fingerprint, [&](QByteArray &password) {
+            ++askedNew;
+            if (!newPassword)
+                return false;
+            password = *newPassword;
+            return true;
+        });
     QCOMPARE(result.ok(), changed);
+    // Once, however often the current one was asked; never after a cancel.
+    QCOMPARE(askedNew, answers.isEmpty() || answers.first() ? 1 : 0);
     QCOMPARE(provider.requests.size(), prompts);
-    QVERIFY(provider.requests.first().userIdHint.contains(QStringLiteral("Anne Schröder")));
-    QVERIFY(provider.requests.first().userIdHint.contains(QStringLiteral("current password")));
-    QVERIFY(!provider.requests.first().symmetric);
-    for (int i = 1; i < provider.requests.size(); ++i)
-        QVERIFY(provider.requests.at(i).previousWasBad);
-    const QByteArray works = changed ? newPassword : QByteArray("old-pass");
-    const QByteArray fails = changed ? QByteArray("old-pass") : newPassword;
-    QVERIFY(k.primaryOpensWith(works));
-    QVERIFY(k.subkeyOpensWith(works));
+    for (int i = 0; i < provider.requests.size(); ++i) {
+        const velmora::PassphraseProvider::Request &request = provider.requests.at(i);
+        QVERIFY(request.userIdHint.contains(QStringLiteral("Anne Schröder")));
+        QVERIFY(request.userIdHint.contains(QStringLiteral("current password")));
+        QVERIFY(!request.symmetric);
+        QCOMPARE(request.previousWasBad, i > 0);
+    }
+    const QByteArray now = changed ? newPassword.value_or(QByteArray()) : oldPassword;
+    const QByteArray before = changed ? oldPassword : newPassword.value_or(QByteArray("new-pass"));
+    QVERIFY(k.primaryOpensWith(now));
+    QVERIFY(k.subkeyOpensWith(now));
     // An unprotected key opens with any answer.
-    if (!newPassword.isEmpty()) {
-        QVERIFY(!k.primaryOpensWith(fails));
-        QVERIFY(!k.subkeyOpensWith(fails));
+    if (!now.isEmpty()) {
+        QVERIFY(!k.primaryOpensWith(before));
+        QVERIFY(!k.subkeyOpensWith(before));
     }
 }
 
