@@ -58,8 +58,8 @@
 <context>
     <name>BackUpSecretKeyCommand</name>
     <message>
-        <source>Back Up Secret Key...</source>
-        <translation>Geheimen Schlüssel sichern...</translation>
+        <source>&amp;Back Up Secret Key...</source>
+        <translation>Geheimen Schlüssel sic&amp;hern...</translation>
     </message>
     <message>
         <source>Save the highlighted key&apos;s secret part to a file</source>
@@ -104,7 +104,7 @@
     <name>ChangeExpiryCommand</name>
     <message>
         <source>&amp;Change Expiry...</source>
-        <translation>&amp;Ablaufdatum ändern...</translation>
+        <translation>Ablaufdat&amp;um ändern...</translation>
     </message>
     <message>
         <source>Give your highlighted key and its subkeys a new expiry date</source>
@@ -154,7 +154,7 @@
     <name>ChangePasswordCommand</name>
     <message>
         <source>Change Pass&amp;word...</source>
-        <translation>Pass&amp;wort ändern...</translation>
+        <translation>Passw&amp;ort ändern...</translation>
     </message>
     <message>
         <source>Protect your highlighted key with a new password</source>
@@ -187,6 +187,10 @@
         <source>Select a key first: highlight it in the list, or tick just one.</source>
         <translation>Wählen Sie zuerst einen Schlüssel: Markieren Sie ihn in der Liste oder haken Sie genau einen an.</translation>
     </message>
+    <message>
+        <source>The keyring holds no keys yet: import one or generate your own key pair first.</source>
+        <translation>Der Schlüsselbund enthält noch keine Schlüssel: Importieren Sie einen oder erzeugen Sie zuerst Ihr eigenes Schlüsselpaar.</translation>
+    </message>
 </context>
 <context>
     <name>CopyFingerprintCommand</name>
@@ -206,7 +210,7 @@
 <context>
     <name>EncryptAndSignCommand</name>
     <message>
-        <source>Encrypt and Si&amp;gn</source>
+        <source>Encrypt &amp;and Sign</source>
         <translation>Verschlüsseln und si&amp;gnieren</translation>
     </message>
     <message>
@@ -226,7 +230,7 @@
     <name>EncryptWithPasswordCommand</name>
     <message>
         <source>Encrypt with &amp;Password...</source>
-        <translation>Mit &amp;Passwort verschlüsseln...</translation>
+        <translation>Mit Pass&amp;wort verschlüsseln...</translation>
     </message>
     <message>
         <source>Ctrl+Shift+P</source>
@@ -239,6 +243,10 @@
     <message>
         <source>Encrypting with a password</source>
         <translation>Wird mit Passwort verschlüsselt</translation>
+    </message>
+    <message>
+        <source>Encrypted with a password.</source>
+        <translation>Mit einem Passwort verschlüsselt.</translation>
     </message>
 </context>
 <context>
@@ -290,7 +298,7 @@
     <name>GenerateKeyCommand</name>
     <message>
         <source>&amp;Generate Key Pair...</source>
-        <translation>Schlüsselpaar &amp;erzeugen...</translation>
+        <translation>Schlüsselpaar e&amp;rzeugen...</translation>
     </message>
     <message>
         <source>Make a new key pair of your own</source>
@@ -493,8 +501,8 @@
 <context>
     <name>KeyDetailsCommand</name>
     <message>
-        <source>Key &amp;Details...</source>
-        <translation>Schlüssel&amp;details...</translation>
+        <source>Key De&amp;tails...</source>
+        <translation>Schlüsseldet&amp;ails...</translation>
     </message>
     <message>
         <source>Show everything about the highlighted key</source>
@@ -663,10 +671,6 @@
         <translation>Schlüssel löschen</translation>
     </message>
     <message>
-        <source>No keys yet. Import a key, or generate your own key pair.</source>
-        <translation>Noch keine Schlüssel. Importieren Sie einen Schlüssel oder erzeugen Sie Ihr eigenes Schlüsselpaar.</translation>
-    </message>
-    <message>
         <source>never</source>
         <translation>nie</translation>
     </message>
@@ -737,6 +741,10 @@
     <message>
         <source>Deleting keys</source>
         <translation>Schlüssel werden gelöscht</translation>
+    </message>
+    <message>
+        <source>No keys yet. Import a key (Crypt &gt; Import Key From File) or make your own key pair (Crypt &gt; Generate Key Pair...).</source>
+        <translation>Noch keine Schlüssel. Importieren Sie einen Schlüssel (Krypto &gt; Schlüssel aus Datei importieren) oder erzeugen Sie Ihr eigenes Schlüsselpaar (Krypto &gt; Schlüsselpaar erzeugen...).</translation>
     </message>
     <message>
         <source>Warning: expires soon, on %1.</source>
@@ -812,7 +820,7 @@
     <name>RevokeKeyCommand</name>
     <message>
         <source>&amp;Revoke Key...</source>
-        <translation>Schlüssel wide&amp;rrufen...</translation>
+        <translation>Sch&amp;lüssel widerrufen...</translation>
     </message>
     <message>
         <source>Declare your highlighted key unusable for good, for example when it was lost</source>
@@ -924,7 +932,7 @@ Den Schlüssel widerrufen?</translation>
 <context>
     <name>SaveRevocationCertificateCommand</name>
     <message>
-        <source>Save Revocation Cer&amp;tificate...</source>
+        <source>Save Rev&amp;ocation Certificate...</source>
         <translation>Widerrufszer&amp;tifikat speichern...</translation>
     </message>
     <message>
@@ -979,6 +987,10 @@ Den Schlüssel widerrufen?</translation>
     <message>
         <source>Error signing:</source>
         <translation>Fehler beim Signieren:</translation>
+    </message>
+    <message>
+        <source>Signed as %1.</source>
+        <translation>Signiert als %1.</translation>
     </message>
 </context>
 <context>
@@ -1392,8 +1404,32 @@ Trotzdem öffnen?</translation>
         <translation>Einige Bytes des Textes sind kein UTF-8; sie werden als %1 angezeigt.</translation>
     </message>
     <message>
-        <source>Cancelled</source>
-        <translation>Abgebrochen</translation>
+        <source>The decrypted text is %1 MiB, more than the editor takes (%2 MiB).</source>
+        <translation>Der entschlüsselte Text hat %1 MiB, mehr als der Editor aufnimmt (%2 MiB).</translation>
+    </message>
+    <message>
+        <source>This file is stored as Latin-1, which cannot hold some of the new characters. Save it as UTF-8?</source>
+        <translation>Diese Datei ist in Latin-1 gespeichert, das einige der neuen Zeichen nicht aufnehmen kann. Als UTF-8 speichern?</translation>
+    </message>
+    <message>
+        <source>Decrypted; the message was not signed.</source>
+        <translation>Entschlüsselt; die Nachricht war nicht signiert.</translation>
+    </message>
+    <message>
+        <source>Import finished: %1 new, %2 unchanged.</source>
+        <translation>Import beendet: %1 neu, %2 unverändert.</translation>
+    </message>
+    <message>
+        <source>Cancelled; nothing changed.</source>
+        <translation>Abgebrochen; nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>Deleted 1 key.</source>
+        <translation>1 Schlüssel gelöscht.</translation>
+    </message>
+    <message>
+        <source>Deleted %1 keys.</source>
+        <translation>%1 Schlüssel gelöscht.</translation>
     </message>
     <message>
         <source>Your key %1 expired on %2. Extend it with Crypt &gt; Change Expiry...</source>

@@ -104,7 +104,9 @@ KeyList::KeyList(QWidget *parent) : QWidget(parent)
     connect(deleteButton, &QPushButton::clicked, this, &KeyList::deleteKeys);
 
     // Over the empty list rather than a row of it, so the row count stays that of the keyring.
-    emptyLabel = new QLabel(tr("No keys yet. Import a key, or generate your own key pair."));
+    emptyLabel = new QLabel(
+        tr("No keys yet. Import a key (Crypt > Import Key From File) or make your own key pair (Crypt > Generate Key "
+           "Pair...)."));
     emptyLabel->setObjectName(QStringLiteral("emptyLabel"));
     emptyLabel->setWordWrap(true);
     emptyLabel->setAlignment(Qt::AlignCenter);
@@ -299,9 +301,18 @@ void KeyList::deleteRows(const QList<int> &rows)
     runner->start<velmora::OperationResult>(
         tr("Deleting keys"), cryptContext->runOptions(),
         [ids](const velmora::RunOptions &options) { return velmora::deleteKeys(options, ids); },
-        [this](velmora::OperationResult &result) {
+        [this, ids](velmora::OperationResult &result) {
             cryptContext->reportError(result.error);
-            // Keys deleted before a cancellation are gone all the same.
+            // Keys deleted before a cancellation are gone all the same: what is gone is counted.
+            connect(
+                this, &KeyList::refreshed, this,
+                [this, ids] {
+                    int gone = 0;
+                    for (const QString &id : ids)
+                        gone += keyIds.contains(id) ? 0 : 1;
+                    emit keysDeleted(gone);
+                },
+                Qt::SingleShotConnection);
             refresh();
         });
 }

@@ -51,6 +51,8 @@ signals:
     void refreshed();
     // What currentKey() gives may have changed: the highlight, a tick or the rows did.
     void currentKeyChanged();
+    // A deletion has ended with count keys gone from the keyring.
+    void keysDeleted(int count);
 
 public slots:
     void deleteKeys();

@@ -41,6 +41,8 @@ public:
     // Decrypted bytes as the editor shows them: up to a zero byte, UTF-8 with broken bytes marked
     // (then *marked is set), Latin-1 where the bytes do not look like UTF-8 at all.
     static QString textFromBytes(const QByteArray &bytes, bool *marked);
+    // Decrypted texts larger than this go to a file, not into the editor (64 MiB unless set).
+    static void setEditorLimit(qint64 bytes);
 
     // The verdict on a decryption's or verification's signatures, shown until the text changes.
     void showSignatures(const QList<velmora::SignatureInfo> &signatures) override;
@@ -128,6 +130,10 @@ private:
     void importKeyData(const QByteArray &keyData, ImportResultDialog::Source source);
     // Offers to save decrypted bytes the editor cannot show as they are.
     void offerBinarySave(const QByteArray &bytes);
+    // Offers to save decrypted bytes that are not put into the editor, saying why.
+    void offerSaveInstead(const QByteArray &bytes, const QString &why);
+
+    static qint64 editorLimit;
 
     QPlainTextEdit *edit = nullptr;
     QMenu *menu = nullptr;

@@ -56,7 +56,11 @@ void ZidIva::createOperationStatus()
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         }
     });
-    connect(runner, &OperationRunner::cancelled, this, [this] { statusBar()->showMessage(tr("Cancelled"), 2000); });
+    connect(runner, &OperationRunner::cancelled, this,
+            [this] { statusBar()->showMessage(tr("Cancelled; nothing changed.")); });
+    connect(keyList, &KeyList::keysDeleted, this, [this](int count) {
+        statusBar()->showMessage(count == 1 ? tr("Deleted 1 key.") : tr("Deleted %1 keys.").arg(count));
+    });
 }
 
 void ZidIva::showOperationStatus(bool visible)

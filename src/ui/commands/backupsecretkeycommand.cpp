@@ -3,11 +3,9 @@
 #include "keyfile.h"
 #include "keytexts.h"
 
-#include <QFileDialog>
-
 BackUpSecretKeyCommand::BackUpSecretKeyCommand(CommandHost &host, QObject *parent) : Command(host, parent)
 {
-    setUpAction("backUpKeyAct", tr("Back Up Secret Key..."), QString(),
+    setUpAction("backUpKeyAct", tr("&Back Up Secret Key..."), QString(),
                 tr("Save the highlighted key's secret part to a file"));
 }
 
@@ -26,9 +24,9 @@ void BackUpSecretKeyCommand::execute(const KeyInfo &key)
                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
     if (answer != QMessageBox::Ok)
         return;
-    const QString fileName = QFileDialog::getSaveFileName(host().dialogParent(), title(),
-                                                          defaultKeyFileName(key, QStringLiteral("-secret.asc")),
-                                                          tr("Key Files") + QLatin1String(" (*.asc)"));
+    const QString fileName =
+        host().chooseFileName(CommandHost::FileChoice::Save, title(), tr("Key Files") + QLatin1String(" (*.asc)"),
+                              suggestedKeyFileName(key, QStringLiteral("-secret.asc")));
     if (fileName.isEmpty())
         return;
     const QString fingerprint = key.fingerprint;

@@ -41,6 +41,8 @@ void Command::updateState(bool locked, const KeyInfo *key)
 
 QString Command::unavailableReason(const KeyInfo *) const
 {
+    if ((restrictions() & (NeedsKey | NeedsSecretKey | NeedsKeyring)) && m_host.keyListPanel()->keys().isEmpty())
+        return tr("The keyring holds no keys yet: import one or generate your own key pair first.");
     return QString();
 }
 

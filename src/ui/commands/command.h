@@ -28,6 +28,8 @@ public:
         NeedsKey = 1 << 1,
         // That key's secret part must be in the keyring.
         NeedsSecretKey = 1 << 2,
+        // Disabled while the keyring is empty (implied by the two above).
+        NeedsKeyring = 1 << 3,
     };
     Q_DECLARE_FLAGS(Restrictions, Restriction)
 
@@ -59,7 +61,8 @@ protected:
     // Why key's missing secret part stops this command.
     virtual QString secretKeyMissing(const KeyInfo &key) const;
     // Why the command cannot work now on key (null: none is highlighted or ticked); empty when it
-    // can. A reason disables the action. By default nothing does: a missing key is answered in a box.
+    // can. A reason disables the action. By default only an empty keyring does, for a command that
+    // needs keys; a key not chosen is answered in a box.
     virtual QString unavailableReason(const KeyInfo *key) const;
 
     // Makes the action; called once by the subclass's constructor.

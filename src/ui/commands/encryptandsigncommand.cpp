@@ -5,7 +5,7 @@
 
 EncryptAndSignCommand::EncryptAndSignCommand(CommandHost &host, QObject *parent) : Command(host, parent)
 {
-    setUpAction("encryptSignAct", tr("Encrypt and Si&gn"), tr("Ctrl+Shift+E"),
+    setUpAction("encryptSignAct", tr("Encrypt &and Sign"), tr("Ctrl+Shift+E"),
                 tr("Encrypt the text for the ticked keys and sign it"));
 }
 

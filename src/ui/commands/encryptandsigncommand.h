@@ -9,6 +9,7 @@ class EncryptAndSignCommand : public Command
 
 public:
     explicit EncryptAndSignCommand(CommandHost &host, QObject *parent = nullptr);
+    Restrictions restrictions() const override { return NeedsIdle | NeedsKeyring; }
     Group group() const override { return Group::Sign; }
 
 protected:

@@ -28,7 +28,9 @@ void EncryptWithPasswordCommand::execute(const KeyInfo &)
         },
         [this](velmora::EncryptResult &result) {
             QByteArray out;
-            if (crypt().finishEncrypt(result, out))
+            if (crypt().finishEncrypt(result, out)) {
                 host().showBytes(out);
+                host().showStatus(tr("Encrypted with a password."));
+            }
         });
 }

@@ -3,7 +3,6 @@
 #include "keyfile.h"
 #include "keytexts.h"
 
-#include <QFileDialog>
 #include <QPushButton>
 
 ExportPublicKeyCommand::ExportPublicKeyCommand(CommandHost &host, QObject *parent) : Command(host, parent)
@@ -23,9 +22,9 @@ void ExportPublicKeyCommand::execute(const KeyInfo &key)
     ask.exec();
     QString fileName;
     if (ask.clickedButton() == toFile) {
-        fileName = QFileDialog::getSaveFileName(host().dialogParent(), title(),
-                                                defaultKeyFileName(key, QStringLiteral(".asc")),
-                                                tr("Key Files") + QLatin1String(" (*.asc)"));
+        fileName =
+            host().chooseFileName(CommandHost::FileChoice::Save, title(), tr("Key Files") + QLatin1String(" (*.asc)"),
+                                  suggestedKeyFileName(key, QStringLiteral(".asc")));
         if (fileName.isEmpty())
             return;
     } else if (ask.clickedButton() != toEditor) {

@@ -4,7 +4,7 @@
 
 KeyDetailsCommand::KeyDetailsCommand(CommandHost &host, QObject *parent) : Command(host, parent)
 {
-    setUpAction("keyDetailsAct", tr("Key &Details..."), QString(), tr("Show everything about the highlighted key"));
+    setUpAction("keyDetailsAct", tr("Key De&tails..."), QString(), tr("Show everything about the highlighted key"));
 }
 
 void KeyDetailsCommand::execute(const KeyInfo &key)

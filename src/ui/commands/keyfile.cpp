@@ -1,31 +1,18 @@
 #include "keyfile.h"
 
 #include "cryptcontext.h"
+#include "filewriter.h"
 
-#include <QDir>
-#include <QSaveFile>
-
-QString defaultKeyFileName(const KeyInfo &key, const QString &suffix)
+QString suggestedKeyFileName(const KeyInfo &key, const QString &suffix)
 {
     QString base = key.email.isEmpty() ? key.keyId : key.email;
     // A user id may hold anything; a file name must not hold a path.
     base.replace(QLatin1Char('/'), QLatin1Char('_'));
     base.replace(QLatin1Char('\\'), QLatin1Char('_'));
-    return QDir::home().filePath(velmora::displaySafe(base) + suffix);
+    return velmora::displaySafe(base) + suffix;
 }
 
 bool writeKeyFile(const QString &fileName, const QByteArray &data, bool secret, QString &error)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    if (secret)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(data) != data.size() || !file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    return velmora::writeFileAtomically(fileName, data, secret, &error);
 }

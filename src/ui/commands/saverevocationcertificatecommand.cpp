@@ -2,12 +2,10 @@
 
 #include "keyfile.h"
 
-#include <QFileDialog>
-
 SaveRevocationCertificateCommand::SaveRevocationCertificateCommand(CommandHost &host, QObject *parent)
     : KeyCareCommand(host, parent)
 {
-    setUpAction("saveRevocationAct", tr("Save Revocation Cer&tificate..."), QString(),
+    setUpAction("saveRevocationAct", tr("Save Rev&ocation Certificate..."), QString(),
                 tr("Save the certificate that revokes your highlighted key, to keep it apart from the keyring"));
 }
 
@@ -31,9 +29,9 @@ void SaveRevocationCertificateCommand::execute(const KeyInfo &key)
             tr("Anyone who has this file can revoke %1. Keep it somewhere safe, apart from your keyring: if the "
                "secret key is ever lost, importing the file revokes the key.")
                 .arg(keyName(key)));
-    const QString fileName = QFileDialog::getSaveFileName(host().dialogParent(), title(),
-                                                          defaultKeyFileName(key, QStringLiteral("-revocation.asc")),
-                                                          tr("Key Files") + QLatin1String(" (*.asc)"));
+    const QString fileName =
+        host().chooseFileName(CommandHost::FileChoice::Save, title(), tr("Key Files") + QLatin1String(" (*.asc)"),
+                              suggestedKeyFileName(key, QStringLiteral("-revocation.asc")));
     if (fileName.isEmpty())
         return;
     QString error;

@@ -1,10 +1,21 @@
 #include "signcommand.h"
 
+#include "keylist.h"
+#include "keytexts.h"
 #include "signerchoice.h"
 
 SignCommand::SignCommand(CommandHost &host, QObject *parent) : Command(host, parent)
 {
     setUpAction("signAct", tr("&Sign"), tr("Ctrl+Shift+S"), tr("Sign the text with your key"));
+}
+
+QString SignCommand::signerName(const QString &keyId) const
+{
+    for (const KeyInfo &key : host().keyListPanel()->keys()) {
+        if (key.keyId == keyId)
+            return keyRowText(key);
+    }
+    return keyId;
 }
 
 void SignCommand::execute(const KeyInfo &)
@@ -16,7 +27,7 @@ void SignCommand::execute(const KeyInfo &)
     run<velmora::SignResult>(
         tr("Signing"),
         [signer, input](const velmora::RunOptions &options) { return velmora::sign(options, signer, input); },
-        [this](velmora::SignResult &result) {
+        [this, signer](velmora::SignResult &result) {
             if (result.cancelled())
                 return;
             if (result.error) {
@@ -26,5 +37,6 @@ void SignCommand::execute(const KeyInfo &)
                 return;
             }
             host().showBytes(result.output);
+            host().showStatus(tr("Signed as %1.").arg(signerName(signer)));
         });
 }

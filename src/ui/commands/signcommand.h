@@ -9,8 +9,12 @@ class SignCommand : public Command
 
 public:
     explicit SignCommand(CommandHost &host, QObject *parent = nullptr);
+    Restrictions restrictions() const override { return NeedsIdle | NeedsKeyring; }
     Group group() const override { return Group::Sign; }
 
 protected:
     void execute(const KeyInfo &key) override;
+
+private:
+    QString signerName(const QString &keyId) const;
 };

@@ -38,6 +38,8 @@ void VerifyCommand::execute(const KeyInfo &)
             }
             // A clear-signed text stays readable as it is; a signed message is opened like a decryption.
             if (block.kind == QLatin1String("MESSAGE") && !result.content.isEmpty()) {
+                // Save would otherwise write the signed content alone over the signed file.
+                host().detachFromFile();
                 if (isWholeText(text, block)) {
                     host().showBytes(result.content);
                 } else {
