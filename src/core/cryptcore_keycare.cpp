@@ -86,44 +86,61 @@ private:
     QString m_hint;
 };
 
-// For a password change the engine asks first for the current passphrase (unless the key has
-// none), then for the new one, once per part of the key, the current one being known by then.
-// The engine cannot be told "cancel": whatever the answer, an empty line reaches it. So the new
-// passphrase is asked for before the current one goes to the engine, and a refusal stops the
-// change at the current one, where an empty answer changes nothing. The first request of each
-// run is the current password; every later one gets the new passphrase. A wrong current
-// password then meets the new one at the next part of the key, which fails as well, so the key
-// is never left half changed.
-class PasswordChange : public NamedKeyPassphrase
+// Asks the user for the current password and keeps the last answer, to give it to the engine again.
+class KeptAnswer : public NamedKeyPassphrase
 {
 public:
-    PasswordChange(PassphraseProvider *user, const std::function<bool(QByteArray &)> &newPassphrase)
-        : NamedKeyPassphrase(user), m_ask(newPassphrase)
-    {
-    }
-    ~PasswordChange() override { m_new.fill('\0'); }
-
-    void setProtected(bool isProtected) { m_protected = isProtected; }
-    void startRun() { m_askedCurrent = false; }
-    bool refused() const { return m_refused; }
+    using NamedKeyPassphrase::NamedKeyPassphrase;
+    ~KeptAnswer() override { answer.fill('\0'); }
 
     bool providePassphrase(const Request &request, QByteArray &passphrase) override
     {
-        if (!m_protected || m_askedCurrent)
-            return newPassphrase(passphrase);
-        m_askedCurrent = true;
-        if (!NamedKeyPassphrase::providePassphrase(request, passphrase)) {
-            m_refused = true;
-            return false;
+        // Named as the current password, whatever key the engine names.
+        Request current = request;
+        current.userIdHint.clear();
+        const bool answered = NamedKeyPassphrase::providePassphrase(current, passphrase);
+        answer.fill('\0');
+        answer = answered ? passphrase : QByteArray();
+        return answered;
+    }
+
+    QByteArray answer;
+};
+
+// For a password change the engine asks first for the current passphrase (unless the key has
+// none or the agent still holds it), then for the new one, once per part of the key, the
+// current one being known by then. It cannot be told "cancel": whatever the answer, an empty
+// line reaches it, and a wrong current passphrase for the primary key does not stop it from
+// asking the subkey's and changing that one. So the current passphrase is checked beforehand,
+// and the new one is asked for before the current one goes to the engine: a refusal then stops
+// the change at the current one, where an empty answer changes nothing.
+class PasswordChange : public PassphraseProvider
+{
+public:
+    PasswordChange(const QByteArray &current, bool currentFirst, const std::function<bool(QByteArray &)> &ask)
+        : m_current(current), m_currentFirst(currentFirst), m_ask(ask)
+    {
+    }
+    ~PasswordChange() override
+    {
+        m_current.fill('\0');
+        m_new.fill('\0');
+    }
+
+    bool refused() const { return m_refused; }
+
+    bool providePassphrase(const Request &, QByteArray &passphrase) override
+    {
+        if (m_currentFirst) {
+            m_currentFirst = false;
+            QByteArray unused;
+            if (!newPassphrase(unused))
+                return false;
+            unused.fill('\0');
+            passphrase = m_current;
+            return true;
         }
-        QByteArray unused;
-        if (!newPassphrase(unused)) {
-            passphrase.fill('\0');
-            passphrase.clear();
-            return false;
-        }
-        unused.fill('\0');
-        return true;
+        return newPassphrase(passphrase);
     }
 
 private:
@@ -139,41 +156,41 @@ private:
         return true;
     }
 
+    QByteArray m_current;
+    bool m_currentFirst;
     std::function<bool(QByteArray &)> m_ask;
     QByteArray m_new;
-    bool m_protected = true;
     bool m_haveNew = false;
     bool m_refused = false;
-    bool m_askedCurrent = false;
 };
 
-// Refuses every request; for finding out whether one comes.
-class NoPassphrase : public PassphraseProvider
+// Checks the key's current passphrase with a signature of one byte, asking the user (three
+// tries). current gets the answer that worked; asked tells whether the engine wanted one at all.
+bool checkCurrentPassphrase(const RunOptions &options, gpgme_key_t key, QByteArray &current, bool &asked,
+                            OperationResult &result)
 {
-public:
-    bool providePassphrase(const Request &, QByteArray &) override { return false; }
-};
-
-// Whether the secret key asks for a passphrase: a signature made without an answer tells.
-bool needsPassphrase(const RunOptions &options, const QString &fingerprint, OperationResult &result)
-{
-    NoPassphrase none;
+    KeptAnswer kept(options.passphrase);
+    kept.setKey(key, QStringLiteral(" (current password)"));
     RunOptions probe = options;
-    probe.passphrase = &none;
+    probe.passphrase = &kept;
     OperationContext ctx(probe);
-    if ((result.error = ctx.error()) || !addSigner(ctx, fingerprint, result))
+    if ((result.error = ctx.error()) || !addSigner(ctx, fromEngine(key->fpr), result))
         return false;
     static const QByteArray one("1");
-    GpgmeData input;
-    GpgmeData output;
-    LimitedSink sink;
-    if ((result.error = newInputData(input, one)) || (result.error = newOutputData(output, sink)))
+    result.error = withPassphraseRetries(ctx, [&] {
+        GpgmeData input;
+        GpgmeData output;
+        LimitedSink sink;
+        gpgme_error_t err = newInputData(input, one);
+        if (!err)
+            err = newOutputData(output, sink);
+        return err ? err : gpgme_op_sign(ctx.get(), input.get(), output.get(), GPGME_SIG_MODE_DETACH);
+    });
+    asked = ctx.passphrase().asked;
+    if (result.error)
         return false;
-    const gpgme_error_t err = ctx.finish(gpgme_op_sign(ctx.get(), input.get(), output.get(), GPGME_SIG_MODE_DETACH));
-    if (ctx.passphrase().asked)
-        return true;
-    result.error = err;
-    return false;
+    current = kept.answer;
+    return true;
 }
 
 // Answers the engine's key editing prompts for revoking the whole key.
@@ -291,24 +308,30 @@ OperationResult changePassword(const RunOptions &options, const QString &fingerp
                                const std::function<bool(QByteArray &)> &newPassphrase)
 {
     OperationResult result;
-    PasswordChange change(options.passphrase, newPassphrase);
+    GpgmeKey key;
+    {
+        RunOptions listing = options;
+        listing.passphrase = nullptr;
+        OperationContext lookup(listing);
+        if ((result.error = lookup.error()))
+            return result;
+        key = ownKey(lookup, fingerprint, result);
+    }
+    if (!key)
+        return result;
+    QByteArray current;
+    bool asked = false;
+    if (!checkCurrentPassphrase(options, key.get(), current, asked, result))
+        return result;
+    PasswordChange change(current, asked, newPassphrase);
+    current.fill('\0');
     RunOptions own = options;
     own.passphrase = &change;
     OperationContext ctx(own);
     if ((result.error = ctx.error()))
         return result;
-    const GpgmeKey key = ownKey(ctx, fingerprint, result);
-    if (!key)
-        return result;
-    change.setKey(key.get(), QStringLiteral(" (current password)"));
-    change.setProtected(needsPassphrase(options, fingerprint, result));
-    if (result.error)
-        return result;
-    result.error = withPassphraseRetries(ctx, [&] {
-        change.startRun();
-        const gpgme_error_t err = gpgme_op_passwd(ctx.get(), key.get(), 0);
-        return change.refused() ? gpgme_error(GPG_ERR_CANCELED) : err;
-    });
+    const gpgme_error_t err = ctx.finish(gpgme_op_passwd(ctx.get(), key.get(), 0));
+    result.error = change.refused() ? gpgme_error(GPG_ERR_CANCELED) : err;
     return result;
 }
 

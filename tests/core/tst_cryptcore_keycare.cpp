@@ -239,22 +239,23 @@ void TestCryptCoreKeyCare::changePassword_data()
     QTest::addColumn<std::optional<QByteArray>>("newPassword"); // nullopt: refused when asked
     QTest::addColumn<bool>("changed");
     QTest::addColumn<int>("prompts");
+    QTest::addColumn<int>("newAsked"); // once the current one is known to be right
 
     using A = QList<std::optional<QByteArray>>;
     const QByteArray old("old-pass");
     const std::optional<QByteArray> fresh(QByteArray("new-pass"));
-    QTest::newRow("right at once") << old << A{old} << fresh << true << 1;
-    QTest::newRow("wrong, then right") << old << A{QByteArray("wrong"), old} << fresh << true << 2;
+    QTest::newRow("right at once") << old << A{old} << fresh << true << 1 << 1;
+    QTest::newRow("wrong, then right") << old << A{QByteArray("wrong"), old} << fresh << true << 2 << 1;
     // The engine would change the subkey and report success if the new password met the question
     // for the current one of the subkey: a wrong current password must leave every part as it was.
     QTest::newRow("wrong three times") << old << A{QByteArray("wrong"), QByteArray("wrong"), QByteArray("wrong")}
-                                       << fresh << false << 3;
-    QTest::newRow("cancelled") << old << A{std::nullopt} << fresh << false << 1;
+                                       << fresh << false << 3 << 0;
+    QTest::newRow("cancelled") << old << A{std::nullopt} << fresh << false << 1 << 0;
     // The engine takes the empty line that follows a refusal as the new password: the key must not
     // end up unprotected.
-    QTest::newRow("new password refused") << old << A{old} << std::optional<QByteArray>() << false << 1;
-    QTest::newRow("to no password") << old << A{old} << std::optional<QByteArray>(QByteArray()) << true << 1;
-    QTest::newRow("key without password") << QByteArray() << A{} << fresh << true << 0;
+    QTest::newRow("new password refused") << old << A{old} << std::optional<QByteArray>() << false << 1 << 1;
+    QTest::newRow("to no password") << old << A{old} << std::optional<QByteArray>(QByteArray()) << true << 1 << 1;
+    QTest::newRow("key without password") << QByteArray() << A{} << fresh << true << 0 << 1;
 }
 
 void TestCryptCoreKeyCare::changePassword()
@@ -264,6 +265,7 @@ void TestCryptCoreKeyCare::changePassword()
     QFETCH(std::optional<QByteArray>, newPassword);
     QFETCH(bool, changed);
     QFETCH(int, prompts);
+    QFETCH(int, newAsked);
 
     KeyHome k(oldPassword);
     QVERIFY(!k.fingerprint.isEmpty());
@@ -278,8 +280,7 @@ void TestCryptCoreKeyCare::changePassword()
             return true;
         });
     QCOMPARE(result.ok(), changed);
-    // Once, however often the current one was asked; never after a cancel.
-    QCOMPARE(askedNew, answers.isEmpty() || answers.first() ? 1 : 0);
+    QCOMPARE(askedNew, newAsked);
     QCOMPARE(provider.requests.size(), prompts);
     for (int i = 0; i < provider.requests.size(); ++i) {
         const velmora::PassphraseProvider::Request &request = provider.requests.at(i);

@@ -310,9 +310,10 @@ void TestKeyCare::changePassword_data()
 
     using S = QList<QByteArray>;
     QTest::newRow("changed") << S{"current:anne-pass", "new:new-pass"} << QByteArray("new-pass");
-    QTest::newRow("wrong, then right") << S{"current:wrong", "new:new-pass", "wrong:anne-pass"}
+    QTest::newRow("wrong, then right") << S{"current:wrong", "wrong:anne-pass", "new:new-pass"}
                                        << QByteArray("new-pass");
     QTest::newRow("no password") << S{"current:anne-pass", "new:", "confirm"} << QByteArray();
+    QTest::newRow("wrong three times") << S{"current:a", "wrong:b", "wrong:c", "box"} << annePass;
     QTest::newRow("cancel at the prompt") << S{"current:-"} << annePass;
     QTest::newRow("cancel at the new password") << S{"current:anne-pass", "new:-"} << annePass;
 }
@@ -334,6 +335,8 @@ void TestKeyCare::changePassword()
         const QByteArray value = step.mid(step.indexOf(':') + 1);
         if (step == "confirm") {
             answerer.enqueue(DialogAnswerer::press(QMessageBox::Yes));
+        } else if (step == "box") {
+            answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
         } else if (value == "-") {
             answerer.enqueue(DialogAnswerer::reject());
         } else if (kind == "new") {
