@@ -3,8 +3,6 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include <cstring>
-
 namespace velmora {
 
 namespace {

@@ -22,6 +22,6 @@ protected:
     static QString keyName(const KeyInfo &key);
     // Says what was done, then refreshes the key's open details and the list.
     void changed(const QString &fingerprint, const QString &status);
-    // The box for a failed change (none for a cancel); whatAttempted holds %1 for the engine's words.
+    // The box for a failed change (none for a cancel); whatFailed holds %1 for the engine's words.
     void failed(const velmora::OperationResult &result, const QString &whatFailed);
 };
