@@ -1458,5 +1458,9 @@ Trotzdem öffnen?</translation>
         <source>The decrypted text is larger than %1; velmora stopped.</source>
         <translation>Der entschlüsselte Text ist größer als %1; velmora hat abgebrochen.</translation>
     </message>
+    <message>
+        <source>(current password)</source>
+        <translation>(aktuelles Passwort)</translation>
+    </message>
 </context>
 </TS>

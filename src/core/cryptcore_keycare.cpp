@@ -1,5 +1,6 @@
 #include "cryptcore_p.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -168,7 +169,8 @@ bool checkCurrentPassphrase(const RunOptions &options, gpgme_key_t key, QByteArr
                             OperationResult &result)
 {
     KeptAnswer kept(options.passphrase);
-    kept.setKey(key, QStringLiteral(" (current password)"));
+    // The prompt's own words are not translated; what it asks for here is ours.
+    kept.setKey(key, QLatin1Char(' ') + QCoreApplication::translate("velmora", "(current password)"));
     RunOptions probe = options;
     probe.passphrase = &kept;
     OperationContext ctx(probe);
