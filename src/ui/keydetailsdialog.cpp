@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -49,6 +50,25 @@ QLabel *plainLabel(const QString &text, const char *name, QWidget *parent)
     return label;
 }
 
+QString userIdLines(const velmora::KeyDetails &details)
+{
+    QStringList userIds;
+    for (const velmora::UserIdDetails &uid : details.userIds) {
+        QString line = velmora::displaySafe(uid.userId);
+        const QStringList uidMarks = marks(uid.revoked, false, false, uid.invalid);
+        if (!uidMarks.isEmpty())
+            line += QLatin1String(" (") + uidMarks.join(QLatin1String(", ")) + QLatin1Char(')');
+        line += QLatin1String(" - ") + KeyDetailsDialog::tr("validity: %1").arg(validityText(uid.validity));
+        userIds << line;
+    }
+    return userIds.join(QLatin1Char('\n'));
+}
+
+QString firstValidity(const velmora::KeyDetails &details)
+{
+    return validityText(details.userIds.isEmpty() ? GPGME_VALIDITY_UNKNOWN : details.userIds.first().validity);
+}
+
 } // namespace
 
 KeyDetailsDialog::KeyDetailsDialog(const velmora::KeyDetails &details, QWidget *parent) : QDialog(parent)
@@ -58,31 +78,14 @@ KeyDetailsDialog::KeyDetailsDialog(const velmora::KeyDetails &details, QWidget *
     build(details);
 }
 
-void KeyDetailsDialog::setDetails(const velmora::KeyDetails &details)
-{
-    // Rebuilt whole: the numbers of user ids and subkeys may have changed.
-    delete layout();
-    qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
-    build(details);
-}
-
 void KeyDetailsDialog::build(const velmora::KeyDetails &details)
 {
     m_fingerprint = details.fingerprint;
 
-    QStringList userIds;
-    for (const velmora::UserIdDetails &uid : details.userIds) {
-        QString line = velmora::displaySafe(uid.userId);
-        const QStringList uidMarks = marks(uid.revoked, false, false, uid.invalid);
-        if (!uidMarks.isEmpty())
-            line += QLatin1String(" (") + uidMarks.join(QLatin1String(", ")) + QLatin1Char(')');
-        line += QLatin1String(" - ") + tr("validity: %1").arg(validityText(uid.validity));
-        userIds << line;
-    }
     const QStringList keyMarks = marks(details.revoked, details.expired, details.disabled, details.invalid);
 
     auto *form = new QFormLayout;
-    form->addRow(tr("User ids:"), plainLabel(userIds.join(QLatin1Char('\n')), "userIds", this));
+    form->addRow(tr("User ids:"), plainLabel(userIdLines(details), "userIds", this));
     form->addRow(tr("Fingerprint:"), plainLabel(groupedFingerprint(details.fingerprint), "fingerprint", this));
     form->addRow(tr("Key id:"), plainLabel(details.keyId, "keyId", this));
     if (!details.subkeys.isEmpty()) {
@@ -90,9 +93,7 @@ void KeyDetailsDialog::build(const velmora::KeyDetails &details)
         form->addRow(tr("Created:"), plainLabel(primary.created.toUTC().date().toString(Qt::ISODate), "created", this));
         form->addRow(tr("Expires:"), plainLabel(expiryText(primary.expires), "expiresOn", this));
     }
-    form->addRow(tr("Validity:"), plainLabel(validityText(details.userIds.isEmpty() ? GPGME_VALIDITY_UNKNOWN
-                                                                                    : details.userIds.first().validity),
-                                             "validity", this));
+    form->addRow(tr("Validity:"), plainLabel(firstValidity(details), "validity", this));
     form->addRow(tr("State:"),
                  plainLabel(keyMarks.isEmpty() ? tr("usable") : keyMarks.join(QLatin1String(", ")), "state", this));
     form->addRow(tr("Secret key:"),
@@ -115,6 +116,12 @@ void KeyDetailsDialog::build(const velmora::KeyDetails &details)
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // Someone else's key: once its fingerprint is compared, it can be certified from here.
+    if (!details.hasSecretKey && !details.revoked && !details.expired) {
+        QPushButton *certify = buttons->addButton(tr("Certify..."), QDialogButtonBox::ActionRole);
+        certify->setObjectName(QStringLiteral("certifyButton"));
+        connect(certify, &QPushButton::clicked, this, [this] { emit certifyRequested(m_fingerprint); });
+    }
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -123,3 +130,18 @@ void KeyDetailsDialog::build(const velmora::KeyDetails &details)
 }
 
 KeyDetailsDialog::~KeyDetailsDialog() = default;
+
+void KeyDetailsDialog::updateDetails(const velmora::KeyDetails &details)
+{
+    // Rebuilt whole: dates, subkeys and the number of user ids may have changed too.
+    // The old widgets go later: a click on one of them may be what led here.
+    delete layout();
+    for (QWidget *old : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (old->isWindow())
+            continue;
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    build(details);
+}

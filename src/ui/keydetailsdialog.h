@@ -14,8 +14,11 @@ public:
     ~KeyDetailsDialog() override;
 
     QString fingerprint() const { return m_fingerprint; }
-    // Shows the key as it is now, after a change.
-    void setDetails(const velmora::KeyDetails &details);
+    // The key as the keyring has it now (after a certification or a change of expiry, say).
+    void updateDetails(const velmora::KeyDetails &details);
+
+signals:
+    void certifyRequested(const QString &fingerprint);
 
 private:
     void build(const velmora::KeyDetails &details);

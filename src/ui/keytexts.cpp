@@ -91,3 +91,15 @@ QString keyToolTip(const KeyInfo &info)
         tip += QLatin1Char('\n') + warning;
     return tip;
 }
+
+bool isUncertified(const KeyInfo &info)
+{
+    return info.hasSecretKey != 1 && info.validity < GPGME_VALIDITY_MARGINAL;
+}
+
+QString uncertifiedReason()
+{
+    return QCoreApplication::translate("KeyList",
+                                       "Not certified: nothing shows that this key belongs to its owner. Compare its "
+                                       "fingerprint with the owner, then certify it (Certify Key...).");
+}

@@ -179,22 +179,25 @@ void TestCryptCoreKeyCare::setExpiry()
     const QStringList past{QStringLiteral("--faked-system-time"), QStringLiteral("20200101T000000")};
     KeyHome k("anne-pass", expiry, past);
     QVERIFY(!k.fingerprint.isEmpty());
+    // A day later: each engine run's faked clock starts afresh, and a part made in the key's first
+    // seconds could otherwise predate the key on a loaded machine.
+    const QStringList later{QStringLiteral("--faked-system-time"), QStringLiteral("20200102T000000")};
     // A subkey that expired, and one that was revoked, beside the engine's encryption subkey.
-    QCOMPARE(k.home.gpg(past + QStringList{QStringLiteral("--passphrase-fd"), QStringLiteral("0"),
-                                           QStringLiteral("--quick-add-key"), k.fingerprint, QStringLiteral("ed25519"),
-                                           QStringLiteral("sign"), QStringLiteral("1y")},
+    QCOMPARE(k.home.gpg(later + QStringList{QStringLiteral("--passphrase-fd"), QStringLiteral("0"),
+                                            QStringLiteral("--quick-add-key"), k.fingerprint, QStringLiteral("ed25519"),
+                                            QStringLiteral("sign"), QStringLiteral("1y")},
                         "anne-pass\n"),
              0);
-    QCOMPARE(k.home.gpg(past + QStringList{QStringLiteral("--passphrase-fd"), QStringLiteral("0"),
-                                           QStringLiteral("--quick-add-key"), k.fingerprint, QStringLiteral("cv25519"),
-                                           QStringLiteral("encr"), QStringLiteral("20y")},
+    QCOMPARE(k.home.gpg(later + QStringList{QStringLiteral("--passphrase-fd"), QStringLiteral("0"),
+                                            QStringLiteral("--quick-add-key"), k.fingerprint, QStringLiteral("cv25519"),
+                                            QStringLiteral("encr"), QStringLiteral("20y")},
                         "anne-pass\n"),
              0);
     const QString revokedSub = k.fingerprints().value(3);
     QByteArray edit = "key " + revokedSub.toLatin1() + "\nrevkey\ny\n0\n\ny\nsave\n";
-    QCOMPARE(k.home.gpg(past + QStringList{QStringLiteral("--command-fd"), QStringLiteral("0"),
-                                           QStringLiteral("--passphrase"), QStringLiteral("anne-pass"),
-                                           QStringLiteral("--edit-key"), k.fingerprint},
+    QCOMPARE(k.home.gpg(later + QStringList{QStringLiteral("--command-fd"), QStringLiteral("0"),
+                                            QStringLiteral("--passphrase"), QStringLiteral("anne-pass"),
+                                            QStringLiteral("--edit-key"), k.fingerprint},
                         edit),
              0);
     const QStringList before = k.parts();

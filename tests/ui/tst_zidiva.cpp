@@ -215,6 +215,7 @@ void TestZidIva::menus_data()
                                           QStringLiteral("copyFingerprintAct"),
                                           QStringLiteral("backUpKeyAct"),
                                           QStringLiteral("keyDetailsAct"),
+                                          QStringLiteral("certifyKeyAct"),
                                           sep,
                                           QStringLiteral("changeExpiryAct"),
                                           QStringLiteral("changePasswordAct"),

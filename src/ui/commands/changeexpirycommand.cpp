@@ -6,7 +6,7 @@
 
 ChangeExpiryCommand::ChangeExpiryCommand(CommandHost &host, QObject *parent) : KeyCareCommand(host, parent)
 {
-    setUpAction("changeExpiryAct", tr("&Change Expiry..."), QString(),
+    setUpAction("changeExpiryAct", tr("C&hange Expiry..."), QString(),
                 tr("Give your highlighted key and its subkeys a new expiry date"));
 }
 

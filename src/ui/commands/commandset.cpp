@@ -2,6 +2,7 @@
 
 #include "adduseridcommand.h"
 #include "backupsecretkeycommand.h"
+#include "certifykeycommand.h"
 #include "changeexpirycommand.h"
 #include "changepasswordcommand.h"
 #include "copyfingerprintcommand.h"
@@ -24,7 +25,7 @@ QList<Command *> createCommands(CommandHost &host, QObject *parent)
 
         new GenerateKeyCommand(host, parent),     new ExportPublicKeyCommand(host, parent),
         new CopyFingerprintCommand(host, parent), new BackUpSecretKeyCommand(host, parent),
-        new KeyDetailsCommand(host, parent),
+        new KeyDetailsCommand(host, parent),      new CertifyKeyCommand(host, parent),
 
         new ChangeExpiryCommand(host, parent),    new ChangePasswordCommand(host, parent),
         new AddUserIdCommand(host, parent),       new RevokeUserIdCommand(host, parent),

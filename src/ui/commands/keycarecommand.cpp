@@ -42,7 +42,7 @@ void KeyCareCommand::changed(const QString &fingerprint, const QString &status)
             if (result.ok()) {
                 for (const QPointer<KeyDetailsDialog> &dialog : open) {
                     if (dialog)
-                        dialog->setDetails(result.details);
+                        dialog->updateDetails(result.details);
                 }
             }
             host().keyListPanel()->refresh();
