@@ -39,15 +39,18 @@ void ZidIva::createOperationStatus()
     connect(runner, &OperationRunner::started, this, [this](const QString &name) {
         operationLabel->setText(name);
         operationProgress->setRange(0, 0); // busy until the engine gives a total
+        operationProgress->setTextVisible(false);
         showOperationStatus(true);
         setCommandsLocked(true);
     });
     connect(runner, &OperationRunner::progressChanged, this, [this](int percent) {
         if (percent < 0) {
             operationProgress->setRange(0, 0);
+            operationProgress->setTextVisible(false);
         } else {
             operationProgress->setRange(0, 100);
             operationProgress->setValue(percent);
+            operationProgress->setTextVisible(true);
         }
     });
     connect(runner, &OperationRunner::finished, this, [this] {
@@ -117,8 +120,15 @@ void ZidIva::updateCommands()
 void ZidIva::addCommandGroup(QMenu *cryptMenu, Command::Group group)
 {
     cryptMenu->addSeparator();
+    QMenu *target = cryptMenu;
+    // The Crypt menu has no access keys left for six more entries: the care of one's own key
+    // gets a submenu of its own.
+    if (group == Command::Group::KeyCare) {
+        target = cryptMenu->addMenu(tr("&My Key"));
+        target->menuAction()->setObjectName(QStringLiteral("keyCareMenu"));
+    }
     for (Command *command : std::as_const(commands)) {
         if (command->group() == group)
-            cryptMenu->addAction(command->action());
+            target->addAction(command->action());
     }
 }

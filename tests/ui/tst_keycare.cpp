@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -135,6 +136,7 @@ private slots:
     void initTestCase();
     void cleanup();
 
+    void menuPlace();
     void commandsDisabled_data();
     void commandsDisabled();
     void expiryWarning();
@@ -157,6 +159,28 @@ void TestKeyCare::initTestCase()
 void TestKeyCare::cleanup()
 {
     DialogAnswerer::closeAllModals();
+}
+
+void TestKeyCare::menuPlace()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    TestWindow w(home.appDir());
+    QAction *entry = w.action("keyCareMenu");
+    QVERIFY(entry && entry->menu());
+    QCOMPARE(entry->text(), QStringLiteral("&My Key"));
+    QStringList names;
+    QSet<QChar> keys;
+    for (QAction *action : entry->menu()->actions()) {
+        names << action->objectName();
+        const qsizetype at = action->text().indexOf(QLatin1Char('&'));
+        QVERIFY2(at >= 0 && !keys.contains(action->text().at(at + 1).toLower()), qPrintable(action->text()));
+        keys.insert(action->text().at(at + 1).toLower());
+    }
+    QStringList expected;
+    for (const char *name : careActions)
+        expected << QLatin1String(name);
+    QCOMPARE(names, expected);
 }
 
 void TestKeyCare::commandsDisabled_data()

@@ -217,12 +217,12 @@ void TestZidIva::menus_data()
                                           QStringLiteral("keyDetailsAct"),
                                           QStringLiteral("certifyKeyAct"),
                                           sep,
-                                          QStringLiteral("changeExpiryAct"),
-                                          QStringLiteral("changePasswordAct"),
-                                          QStringLiteral("addUserIdAct"),
-                                          QStringLiteral("revokeUserIdAct"),
-                                          QStringLiteral("revokeKeyAct"),
-                                          QStringLiteral("saveRevocationAct")};
+                                          QStringLiteral("keyCareMenu"),
+                                          sep,
+                                          QStringLiteral("encryptFileAct"),
+                                          QStringLiteral("decryptFileAct"),
+                                          QStringLiteral("signFileAct"),
+                                          QStringLiteral("verifyFileAct")};
     QTest::newRow("Help") << 3 << QStringLiteral("&Help") << QStringList{QStringLiteral("aboutAct")};
 }
 

@@ -6,7 +6,9 @@
 #include "changeexpirycommand.h"
 #include "changepasswordcommand.h"
 #include "copyfingerprintcommand.h"
+#include "decryptfilecommand.h"
 #include "encryptandsigncommand.h"
+#include "encryptfilecommand.h"
 #include "encryptwithpasswordcommand.h"
 #include "exportpublickeycommand.h"
 #include "generatekeycommand.h"
@@ -15,7 +17,9 @@
 #include "revokeuseridcommand.h"
 #include "saverevocationcertificatecommand.h"
 #include "signcommand.h"
+#include "signfilecommand.h"
 #include "verifycommand.h"
+#include "verifyfilecommand.h"
 
 QList<Command *> createCommands(CommandHost &host, QObject *parent)
 {
@@ -30,5 +34,8 @@ QList<Command *> createCommands(CommandHost &host, QObject *parent)
         new ChangeExpiryCommand(host, parent),    new ChangePasswordCommand(host, parent),
         new AddUserIdCommand(host, parent),       new RevokeUserIdCommand(host, parent),
         new RevokeKeyCommand(host, parent),       new SaveRevocationCertificateCommand(host, parent),
+
+        new EncryptFileCommand(host, parent),     new DecryptFileCommand(host, parent),
+        new SignFileCommand(host, parent),        new VerifyFileCommand(host, parent),
     };
 }
