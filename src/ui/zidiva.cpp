@@ -192,6 +192,7 @@ void ZidIva::createMenus()
     menu->addAction(importFromEditAct);
     addCommandGroup(menu, Command::Group::Sign);
     addCommandGroup(menu, Command::Group::Keys);
+    addCommandGroup(menu, Command::Group::KeyCare);
     addCommandGroup(menu, Command::Group::Files);
     addCommandGroup(menu, Command::Group::View);
     // The dock's own entry follows once the dock is made.

@@ -1,3 +1,4 @@
+#include "commands/command.h"
 #include "cryptcontext.h"
 #include "dialoganswerer.h"
 #include "keylist.h"
@@ -669,19 +670,28 @@ void TestKeyList::keyCommandsInContextMenu()
         QApplication::sendEvent(list->viewport(), &event);
         return qMakePair(names, disabled);
     };
-    const QStringList entries{QStringLiteral("deleteKeyAct"), QStringLiteral("-"),
-                              QStringLiteral("exportKeyAct"), QStringLiteral("copyFingerprintAct"),
-                              QStringLiteral("backUpKeyAct"), QStringLiteral("keyDetailsAct"),
-                              QStringLiteral("certifyKeyAct")};
-    // alice has her secret key; carol does not; dave's key only signs, and is still a key to look at.
+    // Delete Key, then every command that works on a key, in menu order.
+    QStringList entries{QStringLiteral("deleteKeyAct"), QStringLiteral("-")};
+    for (const Command *command : window.findChildren<Command *>()) {
+        if (command->onKeyMenu())
+            entries << command->action()->objectName();
+    }
+    for (const char *name : {"keyDetailsAct", "certifyKeyAct", "exportKeyAct", "copyFingerprintAct", "backUpKeyAct"})
+        QVERIFY2(entries.contains(QLatin1String(name)), name);
+    // alice has her secret key; dave has none, and his key only signs: still a key to look at.
     const auto alice = menuFor(0);
     QCOMPARE(alice.first, entries);
-    QVERIFY(alice.second.isEmpty());
+    QVERIFY(!alice.second.contains(QStringLiteral("backUpKeyAct")));
     const auto dave = menuFor(2);
     QCOMPARE(dave.first, entries);
-    QCOMPARE(dave.second.keys(), QStringList{QStringLiteral("backUpKeyAct")});
     QVERIFY2(dave.second.value(QStringLiteral("backUpKeyAct")).contains(QLatin1String("no secret key")),
              qPrintable(dave.second.value(QStringLiteral("backUpKeyAct"))));
+    QVERIFY(!dave.second.contains(QStringLiteral("keyDetailsAct")));
+    // Whatever is disabled says why.
+    for (const auto &disabled : {alice.second, dave.second}) {
+        for (auto it = disabled.cbegin(); it != disabled.cend(); ++it)
+            QVERIFY2(!it.value().isEmpty(), qPrintable(it.key()));
+    }
     // A key that cannot encrypt is greyed, with its reason, and can be highlighted like any row.
     QVERIFY(list->item(2)->foreground() != list->item(1)->foreground());
     QVERIFY(!list->item(2)->toolTip().isEmpty());
