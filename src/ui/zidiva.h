@@ -6,6 +6,8 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <memory>
+
 class QAction;
 class QByteArray;
 class QCloseEvent;
@@ -16,8 +18,10 @@ class QProgressBar;
 class QPushButton;
 class QToolBar;
 class CryptContext;
+class DocumentSwap;
 class KeyList;
 class OperationRunner;
+class PreparedText;
 class SignatureStatus;
 namespace velmora {
 struct ArmorBlock;
@@ -110,9 +114,14 @@ private:
     QString chooseSigner();
 
     QByteArray editorBytes() const;
-    void showBytes(const QByteArray &bytes);
+    // prepared may hold the editor's document of bytes, built beside the engine.
+    void showBytes(const QByteArray &bytes, PreparedText *prepared = nullptr);
     // Replaces the editor's text as one undo step, leaving the document modified.
     void replaceText(const QString &text);
+    // A new PreparedText in the editor's look, for an operation whose output the editor shows.
+    std::shared_ptr<PreparedText> prepareText() const;
+    // A paste or drop of a large text: the new text is built beside the editor.
+    void insertLargeText(const QString &text);
     void importKeyData(const QByteArray &keyData, ImportResultDialog::Source source);
     // Offers to save decrypted bytes the editor cannot show as they are.
     void offerBinarySave(const QByteArray &bytes);
@@ -156,8 +165,7 @@ private:
     QLabel *problemLabel = nullptr;
     // A close was asked for while an operation ran: it follows once the operation has ended.
     bool closePending = false;
-    // A long text is being put into the editor piece by piece.
-    bool replacingText = false;
+    DocumentSwap *documentSwap = nullptr;
     // Commands of later features that must wait while an operation runs.
     QList<QAction *> extraLockedActions;
     QAction *verifyAct = nullptr;

@@ -2,6 +2,7 @@
 
 #include "armor.h"
 #include "cryptcontext.h"
+#include "documentswap.h"
 #include "keylist.h"
 #include "operationrunner.h"
 #include "passworddialog.h"
@@ -224,10 +225,13 @@ void ZidIva::sign()
     if (signer.isEmpty())
         return;
     const QByteArray input = editorBytes();
+    const std::shared_ptr<PreparedText> prepared = prepareText();
     runner->start<velmora::SignResult>(
         tr("Signing"), cryptContext->runOptions(),
-        [signer, input](const velmora::RunOptions &options) { return velmora::sign(options, signer, input); },
-        [this](velmora::SignResult &result) {
+        [signer, input, prepared](const velmora::RunOptions &options) {
+            return prepared->finished(velmora::sign(options, signer, input), &velmora::SignResult::output);
+        },
+        [this, prepared](velmora::SignResult &result) {
             if (result.cancelled())
                 return;
             if (result.error) {
@@ -237,7 +241,7 @@ void ZidIva::sign()
                                                                     : result.detail);
                 return;
             }
-            showBytes(result.output);
+            showBytes(result.output, prepared.get());
         });
 }
 
@@ -252,15 +256,17 @@ void ZidIva::encryptAndSign()
     if (signer.isEmpty())
         return;
     const QByteArray input = editorBytes();
+    const std::shared_ptr<PreparedText> prepared = prepareText();
     runner->start<velmora::EncryptResult>(
         tr("Encrypting and signing"), cryptContext->runOptions(),
-        [ids, signer, input](const velmora::RunOptions &options) {
-            return velmora::encryptAndSign(options, ids, signer, input);
+        [ids, signer, input, prepared](const velmora::RunOptions &options) {
+            return prepared->finished(velmora::encryptAndSign(prepared->streaming(options), ids, signer, input),
+                                      &velmora::EncryptResult::output);
         },
-        [this](velmora::EncryptResult &result) {
+        [this, prepared](velmora::EncryptResult &result) {
             QByteArray out;
             if (cryptContext->finishEncrypt(result, out))
-                showBytes(out);
+                showBytes(out, prepared.get());
         });
 }
 
@@ -273,16 +279,17 @@ void ZidIva::encryptWithPassword()
     auto provider = std::make_shared<velmora::FixedPassphrase>(password);
     password.fill('\0');
     const QByteArray input = editorBytes();
+    const std::shared_ptr<PreparedText> prepared = prepareText();
     runner->start<velmora::EncryptResult>(
         tr("Encrypting with a password"), cryptContext->runOptions(),
-        [provider, input](const velmora::RunOptions &options) {
+        [provider, input, prepared](const velmora::RunOptions &options) {
             velmora::RunOptions withPassword = options;
             withPassword.passphrase = provider.get();
-            return velmora::encryptSymmetric(withPassword, input);
+            return prepared->finished(velmora::encryptSymmetric(withPassword, input), &velmora::EncryptResult::output);
         },
-        [this](velmora::EncryptResult &result) {
+        [this, prepared](velmora::EncryptResult &result) {
             QByteArray out;
             if (cryptContext->finishEncrypt(result, out))
-                showBytes(out);
+                showBytes(out, prepared.get());
         });
 }
