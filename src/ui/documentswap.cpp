@@ -6,8 +6,10 @@
 #include <QKeyEvent>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QThread>
 
 namespace {
@@ -24,8 +26,12 @@ void appendText(QTextDocument *document, const QString &text)
     // fonts, which end with the thread.
     cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
+    const QTextBlock last = document->lastBlock();
     cursor.insertText(text);
     cursor.endEditBlock();
+    // Each new line's layout object, empty: the editor would make them all when it takes the document.
+    for (QTextBlock block = last; block.isValid(); block = block.next())
+        block.layout();
 }
 
 // Whether bytes end inside a UTF-8 sequence, which a decoder that goes on keeps back.
@@ -238,6 +244,7 @@ PreparedText::PreparedText(const DocumentSwap::Look &look, QThread *target)
 
 PreparedText::~PreparedText()
 {
+    stopBuilding();
     // A document handed over but never taken: it belongs to the GUI thread now, so it goes there.
     if (m_document && m_document->thread() != QThread::currentThread())
         m_document.release()->deleteLater();
@@ -263,42 +270,81 @@ QTextDocument *PreparedText::takeDocument()
     return m_document.release();
 }
 
-void PreparedText::reset()
-{
-    m_document.reset();
-    m_decoder.resetState();
-    m_carry.clear();
-    m_fed = 0;
-    m_streamBroken = false;
-}
-
 void PreparedText::feed(const QByteArray &soFar)
 {
-    if (soFar.size() < m_fed)
-        reset();
-    if (m_streamBroken || soFar.size() - m_fed < feedPiece)
+    if (soFar.size() < m_fed) {
+        m_fed = 0;
+        push(Piece{QByteArray(), true});
+    }
+    if (soFar.size() - m_fed < feedPiece)
         return;
-    const QByteArrayView piece = QByteArrayView(soFar).sliced(m_fed);
+    // A copy (sliced() copies): the engine goes on writing into soFar while the piece is built.
+    Piece piece{soFar.sliced(m_fed), false};
     m_fed = soFar.size();
-    // Zero bytes cut the text, and broken UTF-8 may turn it all into Latin-1: known only at the end.
-    if (piece.contains('\0')) {
-        m_streamBroken = true;
-        m_document.reset();
-        return;
+    if (!m_builder.joinable()) {
+        m_document.reset(newDocument(m_look));
+        m_builder = std::thread([this] { buildPieces(); });
     }
-    const QString text = m_decoder.decode(piece);
-    if (m_decoder.hasError()) {
-        m_streamBroken = true;
-        m_document.reset();
-        return;
+    push(std::move(piece));
+}
+
+void PreparedText::push(Piece piece)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_pieces.push_back(std::move(piece));
     }
-    append(text, false);
+    m_wake.notify_one();
+}
+
+void PreparedText::buildPieces()
+{
+    for (;;) {
+        Piece piece;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait(lock, [this] { return !m_pieces.empty() || m_closing; });
+            if (m_pieces.empty())
+                return;
+            piece = std::move(m_pieces.front());
+            m_pieces.pop_front();
+        }
+        if (piece.restart) {
+            if (m_document)
+                m_document->clear();
+            m_decoder.resetState();
+            m_carry.clear();
+            m_streamBroken = false;
+            continue;
+        }
+        // Zero bytes cut the text, and broken UTF-8 may turn it all into Latin-1: known only at the end.
+        if (m_streamBroken || piece.bytes.contains('\0')) {
+            m_streamBroken = true;
+            continue;
+        }
+        const QString text = m_decoder.decode(piece.bytes);
+        if (m_decoder.hasError()) {
+            m_streamBroken = true;
+            continue;
+        }
+        append(text, false);
+    }
+}
+
+void PreparedText::stopBuilding()
+{
+    if (!m_builder.joinable())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_closing = true;
+    }
+    m_wake.notify_one();
+    m_builder.join();
 }
 
 void PreparedText::append(const QString &text, bool last)
 {
-    if (!m_document)
-        m_document.reset(newDocument(m_look));
     m_carry += text;
     // A piece ends after a line break: one that ended inside CR LF would make two breaks of it.
     const qsizetype cut = last ? m_carry.size() : m_carry.lastIndexOf(QLatin1Char('\n')) + 1;
@@ -310,6 +356,7 @@ void PreparedText::append(const QString &text, bool last)
 
 void PreparedText::finish(const QByteArray &bytes)
 {
+    stopBuilding();
     if (bytes.size() < DocumentSwap::largeText / 2) {
         m_document.reset();
         return;

@@ -10,7 +10,11 @@
 
 #include "cryptcore.h"
 
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 class QPlainTextEdit;
 class QTextDocument;
@@ -75,9 +79,9 @@ private:
     QPointer<QTextDocument> m_new;
 };
 
-// Output of an engine run turned into the editor's document on the worker, as it arrives.
-// Only text that decodes as UTF-8 as a whole is built early; anything else is built from all the
-// bytes once the run is over, the way the editor shows them.
+// Output of an engine run turned into the editor's document as it arrives, on a thread of its own
+// beside the engine's. Only text that decodes as UTF-8 as a whole is built early; anything else is
+// built from all the bytes once the run is over, the way the editor shows them.
 class PreparedText
 {
 public:
@@ -104,16 +108,30 @@ public:
     QTextDocument *takeDocument();
 
 private:
-    void reset();
+    struct Piece
+    {
+        QByteArray bytes;
+        bool restart = false;
+    };
+
+    void push(Piece piece);
+    void buildPieces();
+    void stopBuilding();
     void append(const QString &text, bool last);
 
     DocumentSwap::Look m_look;
     QThread *m_target;
     std::unique_ptr<QTextDocument> m_document;
+    qsizetype m_fed = 0;
+    // The builder's own while it runs.
     QStringDecoder m_decoder;
     QString m_carry;
-    qsizetype m_fed = 0;
     bool m_streamBroken = false;
+    std::thread m_builder;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Piece> m_pieces;
+    bool m_closing = false;
     QByteArray m_builtFrom;
     bool m_marked = false;
 };
