@@ -3,8 +3,11 @@
 #include "armor.h"
 #include "cryptcontext.h"
 #include "documentswap.h"
+#include "filewriter.h"
 #include "keylist.h"
+#include "messageblocks.h"
 #include "operationrunner.h"
+#include "plainmessage.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -14,13 +17,14 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QStringDecoder>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <memory>
+
+qint64 ZidIva::editorLimit = qint64(64) * 1024 * 1024;
 
 namespace {
 
@@ -98,9 +102,7 @@ void ZidIva::encrypt()
 {
     // The engine would only say "Unusable public key", without naming which or why.
     if (const QString unusable = keyList->unusableCheckedKey(); !unusable.isEmpty()) {
-        QMessageBox box(QMessageBox::Warning, tr("Encrypt"), unusable, QMessageBox::Ok, this);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
+        showMessage(QMessageBox::Warning, tr("Encrypt"), unusable);
         return;
     }
     const QStringList ids = keyList->checkedKeyIds();
@@ -145,7 +147,7 @@ void ZidIva::decrypt()
 {
     const auto makePlan = [](const QString &raw, DecryptPlan &plan) {
         plan.text = DocumentSwap::plainText(raw);
-        plan.blocks = messageBlocks(plan.text);
+        plan.blocks = armorBlocksOf(plan.text, {QStringLiteral("MESSAGE")});
         if (plan.blocks.isEmpty() && !velmora::containsArmorStart(plan.text)) {
             plan.noMessage = true;
             return;
@@ -188,8 +190,9 @@ void ZidIva::decrypt()
                 if (!results.last().ok() || !results.last().unsupportedAlgorithm.isEmpty())
                     break;
             }
-            prepared->finish(!plan->inPlace && results.size() == 1 && results.first().ok() ? results.first().output
-                                                                                           : QByteArray());
+            const bool shown = !plan->inPlace && results.size() == 1 && results.first().ok() &&
+                               results.first().output.size() <= editorLimit;
+            prepared->finish(shown ? results.first().output : QByteArray());
             return results;
         },
         [this, plan, prepared](QList<velmora::DecryptResult> &results) {
@@ -211,15 +214,37 @@ void ZidIva::decrypt()
             }
             if (outputs.size() != (plan->inPlace ? plan->blocks.size() : 1))
                 return;
+            // Hundreds of megabytes would take minutes and gigabytes of memory in the editor.
+            qint64 total = 0;
+            for (const QByteArray &out : std::as_const(outputs))
+                total += out.size();
+            if (total > editorLimit) {
+                QByteArray all;
+                for (const QByteArray &out : std::as_const(outputs))
+                    all += out;
+                offerSaveInstead(all, tr("The decrypted text is %1 MiB, more than the editor takes (%2 MiB).")
+                                          .arg(QString::number(total / (1024 * 1024)),
+                                               QString::number(editorLimit / (1024 * 1024))));
+                showSignatures(signatures);
+                return;
+            }
+            // The bar speaks of a signed message; an unsigned one is said here, before any word on
+            // how its bytes are shown.
+            if (signatures.isEmpty())
+                statusBar()->showMessage(tr("Decrypted; the message was not signed."));
             if (plan->inPlace) {
                 replaceBlocks(plan->text, plan->blocks, outputs);
+                // What follows a zero byte cannot be shown; it must not vanish without a word.
+                for (const QByteArray &out : std::as_const(outputs)) {
+                    if (holdsBinary(out))
+                        offerBinarySave(out);
+                }
             } else {
                 const QByteArray &out = outputs.first();
                 if (out.isEmpty())
                     return;
                 // Save would otherwise write the plaintext over the encrypted file it came from.
-                if (!curFile.isEmpty())
-                    setCurrentFile(QString());
+                detachFromFile();
                 showBytes(out, prepared.get());
                 if (holdsBinary(out))
                     offerBinarySave(out);
@@ -262,6 +287,9 @@ void ZidIva::importKeyData(const QByteArray &keyData, ImportResultDialog::Source
                 connect(
                     keyList, &KeyList::refreshed, this, [this, result, source] { showImportResult(result, source); },
                     Qt::SingleShotConnection);
+            if (!result.cancelled())
+                statusBar()->showMessage(tr("Import finished: %1 new, %2 unchanged.")
+                                             .arg(QString::number(result.imported), QString::number(result.unchanged)));
             // Even a cancelled import may have taken some of the keys.
             keyList->refresh();
         });
@@ -269,23 +297,48 @@ void ZidIva::importKeyData(const QByteArray &keyData, ImportResultDialog::Source
 
 void ZidIva::offerBinarySave(const QByteArray &bytes)
 {
-    QMessageBox box(QMessageBox::Information, tr("Binary Data"),
-                    tr("The decrypted message holds binary data (%1 bytes); only text can be shown.")
-                        .arg(QString::number(bytes.size())),
-                    QMessageBox::Save | QMessageBox::Close, this);
+    offerSaveInstead(bytes, tr("The decrypted message holds binary data (%1 bytes); only text can be shown.")
+                                .arg(QString::number(bytes.size())));
+}
+
+void ZidIva::offerSaveInstead(const QByteArray &bytes, const QString &why)
+{
+    QMessageBox box(QMessageBox::Information, tr("Binary Data"), why, QMessageBox::Save | QMessageBox::Close, this);
     box.setDefaultButton(QMessageBox::Save);
     if (box.exec() != QMessageBox::Save)
         return;
-    const QString fileName = QFileDialog::getSaveFileName(this, tr("Save Decrypted Data"));
+    const QString fileName = chooseFileName(FileChoice::Save, tr("Save Decrypted Data"));
     if (fileName.isEmpty())
         return;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        QMessageBox::warning(this, tr("File"), tr("Cannot write file %1:\n%2.").arg(fileName, file.errorString()),
-                             QMessageBox::Ok);
+    QString reason;
+    if (!velmora::writeFileAtomically(fileName, bytes, false, &reason)) {
+        showMessage(QMessageBox::Warning, tr("File"), tr("Cannot write file %1:\n%2.").arg(fileName, reason));
         return;
     }
     statusBar()->showMessage(tr("Saved '%1'").arg(fileName), 2000);
+}
+
+void ZidIva::setEditorLimit(qint64 bytes)
+{
+    editorLimit = bytes;
+}
+
+void ZidIva::detachFromFile()
+{
+    if (!curFile.isEmpty())
+        setCurrentFile(QString());
+}
+
+void ZidIva::showStatus(const QString &text)
+{
+    statusBar()->showMessage(text);
+}
+
+QMessageBox::StandardButton ZidIva::showMessage(QMessageBox::Icon icon, const QString &title, const QString &text,
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton)
+{
+    return showPlainMessage(this, icon, title, text, buttons, defaultButton);
 }
 
 void ZidIva::about()

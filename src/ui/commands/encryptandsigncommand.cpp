@@ -1,0 +1,36 @@
+#include "encryptandsigncommand.h"
+
+#include "documentswap.h"
+#include "keylist.h"
+#include "signerchoice.h"
+
+EncryptAndSignCommand::EncryptAndSignCommand(CommandHost &host, QObject *parent) : Command(host, parent)
+{
+    setUpAction("encryptSignAct", tr("Encrypt &and Sign"), tr("Ctrl+Shift+E"),
+                tr("Encrypt the text for the ticked keys and sign it"));
+}
+
+void EncryptAndSignCommand::execute(const KeyInfo &)
+{
+    const QStringList ids = host().keyListPanel()->checkedKeyIds();
+    if (ids.isEmpty()) {
+        CryptContext::showFailure(QStringLiteral("No Key Selected"), QStringLiteral("No Key Selected"));
+        return;
+    }
+    const QString signer = chooseSigner(host());
+    if (signer.isEmpty())
+        return;
+    const QByteArray input = host().editorBytes();
+    const std::shared_ptr<PreparedText> prepared = host().prepareText();
+    run<velmora::EncryptResult>(
+        tr("Encrypting and signing"),
+        [ids, signer, input, prepared](const velmora::RunOptions &options) {
+            return prepared->finished(velmora::encryptAndSign(prepared->streaming(options), ids, signer, input),
+                                      &velmora::EncryptResult::output);
+        },
+        [this, prepared](velmora::EncryptResult &result) {
+            QByteArray out;
+            if (crypt().finishEncrypt(result, out))
+                host().showBytes(out, prepared.get());
+        });
+}
