@@ -1,5 +1,7 @@
 #include "cryptcore_p.h"
 
+#include <QSet>
+
 #include <cstring>
 
 namespace velmora {
@@ -11,12 +13,7 @@ KeyListResult listKeys(const RunOptions &options)
     if ((result.error = ctx.error()))
         return result;
 
-    // One engine run: the public listing says which keys have a secret part (offline stubs too,
-    // as a secret listing would).
-    result.error = ctx.finish(
-        gpgme_set_keylist_mode(ctx.get(), gpgme_get_keylist_mode(ctx.get()) | GPGME_KEYLIST_MODE_WITH_SECRET));
-    if (!result.error)
-        result.error = ctx.finish(gpgme_op_keylist_start(ctx.get(), nullptr, 0));
+    result.error = ctx.finish(gpgme_op_keylist_start(ctx.get(), nullptr, 0));
     if (result.error)
         return result;
     for (;;) {
@@ -43,12 +40,33 @@ KeyListResult listKeys(const RunOptions &options)
         info.expired = key->expired;
         info.disabled = key->disabled;
         info.invalid = key->invalid;
-        info.hasSecretKey = key->secret;
         if (key->subkeys->expires > 0)
             info.expires = QDateTime::fromSecsSinceEpoch(key->subkeys->expires, Qt::UTC);
         result.keys.append(info);
     }
     gpgme_op_keylist_end(ctx.get());
+    if (result.error)
+        return result;
+
+    // A set rather than a scan of the result per secret key: a keyring of a thousand keys
+    // must still list at once.
+    QSet<QByteArray> secretIds;
+    if (!gpgme_op_keylist_start(ctx.get(), nullptr, 1)) {
+        for (;;) {
+            GpgmeKey key;
+            if (gpgme_op_keylist_next(ctx.get(), out(key)))
+                break;
+            if (key->subkeys && key->subkeys->keyid)
+                secretIds.insert(QByteArray(key->subkeys->keyid));
+        }
+    }
+    gpgme_op_keylist_end(ctx.get());
+    if (!secretIds.isEmpty()) {
+        for (KeyRecord &info : result.keys) {
+            if (secretIds.contains(info.keyId.toUtf8()))
+                info.hasSecretKey = true;
+        }
+    }
     return result;
 }
 
