@@ -51,7 +51,7 @@ bool endsInsideSequence(const QByteArray &bytes)
 
 QTextDocument *newDocument(const DocumentSwap::Look &look)
 {
-    // No layout yet: the editor's comes on the GUI thread, where the lines are laid out.
+    // No layout while the text goes in: a cursor could lay out lines with this thread's fonts.
     auto *document = new QTextDocument;
     document->setDefaultFont(look.font);
     document->setDefaultTextOption(look.option);
@@ -63,6 +63,10 @@ QTextDocument *newDocument(const DocumentSwap::Look &look)
 // A document built on a worker is used on the GUI thread; only its own thread can hand it over.
 QTextDocument *handOver(QTextDocument *document, QThread *target)
 {
+    // The editor's layout goes through all lines when it comes in; here, not on the GUI thread. A
+    // single line it would lay out at once, with this thread's fonts: that one gets it there.
+    if (document->blockCount() > 1)
+        document->setDocumentLayout(new QPlainTextDocumentLayout(document));
     document->setUndoRedoEnabled(true);
     document->setModified(false);
     document->moveToThread(target);
@@ -135,7 +139,8 @@ void DocumentSwap::swapIn(QTextDocument *document, History history, int position
         m_old = old;
     }
     document->setParent(this);
-    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+    if (!document->findChild<QPlainTextDocumentLayout *>(QString(), Qt::FindDirectChildrenOnly))
+        document->setDocumentLayout(new QPlainTextDocumentLayout(document));
     document->setModified(history == History::KeepOld);
     watch(document);
     show(document, position);
@@ -384,7 +389,9 @@ void PreparedText::finish(const QByteArray &bytes)
 
 QTextDocument *PreparedText::take(const QByteArray &bytes, bool *marked)
 {
-    if (!m_document || m_document->thread() != QThread::currentThread() || m_builtFrom != bytes)
+    // Mostly the very same bytes, not a copy: no need to compare them.
+    const bool same = m_builtFrom.isSharedWith(bytes) || m_builtFrom == bytes;
+    if (!m_document || m_document->thread() != QThread::currentThread() || !same)
         return nullptr;
     *marked = m_marked;
     return m_document.release();

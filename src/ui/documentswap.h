@@ -46,8 +46,7 @@ public:
     ~DocumentSwap() override;
 
     Look look() const;
-    // Builds a document of text for the editor on the calling thread and hands it to target;
-    // swapIn() gives it the editor's layout.
+    // Builds a document of text for the editor on the calling thread and hands it to target.
     static QTextDocument *build(const QString &text, const Look &look, QThread *target);
     // The text as QPlainTextEdit::toPlainText gives it, from QTextDocument::toRawText.
     static QString plainText(QString raw);
