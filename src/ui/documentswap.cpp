@@ -126,6 +126,12 @@ QString DocumentSwap::plainText(QString raw)
     return raw;
 }
 
+QString DocumentSwap::engineText(QString raw)
+{
+    raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return raw;
+}
+
 void DocumentSwap::swapIn(QTextDocument *document, History history, int position)
 {
     QTextDocument *old = m_edit->document();

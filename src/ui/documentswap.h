@@ -50,6 +50,9 @@ public:
     static QTextDocument *build(const QString &text, const Look &look, QThread *target);
     // The text as QPlainTextEdit::toPlainText gives it, from QTextDocument::toRawText.
     static QString plainText(QString raw);
+    // The text as the engine gets it, from QTextDocument::toRawText: only the breaks between
+    // blocks become "\n"; no-break spaces and line separators stay, or signatures over them break.
+    static QString engineText(QString raw);
 
     // Shows document (which this object now owns) with the cursor at position.
     void swapIn(QTextDocument *document, History history, int position = 0);

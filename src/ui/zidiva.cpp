@@ -4,6 +4,7 @@
 #include "documentswap.h"
 #include "keylist.h"
 #include "operationrunner.h"
+#include "selfkeychoice.h"
 #include "textedit.h"
 
 #include <QAction>
@@ -43,6 +44,7 @@ ZidIva::ZidIva(const QString &appDir)
     keyList = new KeyList;
     keyList->setObjectName(QStringLiteral("keyList"));
     keyList->setIconPath(iconPath);
+    keyList->selfKeyChoice()->setSettingsFile(settingsDir + QStringLiteral("/velmora.ini"));
 
     createActions();
     createMenus();

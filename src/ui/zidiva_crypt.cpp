@@ -8,6 +8,8 @@
 #include "messageblocks.h"
 #include "operationrunner.h"
 #include "plainmessage.h"
+#include "recipients.h"
+#include "signatureverdict.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -112,20 +114,25 @@ void ZidIva::encrypt()
         (void)cryptContext->encrypt(ids, QByteArray(), none);
         return;
     }
+    // The ticked keys, then the own key when "Also encrypt for me" is on.
+    const QStringList recipients = recipientIds(*keyList);
+    const QString status = encryptedForStatus(*keyList);
     // One copy of the text here; turning it into bytes is the worker's.
     const QString raw = edit->document()->toRawText();
     const std::shared_ptr<PreparedText> prepared = prepareText();
     runner->start<velmora::EncryptResult>(
         tr("Encrypting"), cryptContext->runOptions(),
-        [ids, raw, prepared](const velmora::RunOptions &options) {
+        [recipients, raw, prepared](const velmora::RunOptions &options) {
             return prepared->finished(
-                velmora::encrypt(prepared->streaming(options), ids, DocumentSwap::plainText(raw).toUtf8()),
+                velmora::encrypt(prepared->streaming(options), recipients, DocumentSwap::engineText(raw).toUtf8()),
                 &velmora::EncryptResult::output);
         },
-        [this, prepared](velmora::EncryptResult &result) {
+        [this, status, prepared](velmora::EncryptResult &result) {
             QByteArray out;
-            if (cryptContext->finishEncrypt(result, out))
+            if (cryptContext->finishEncrypt(result, out)) {
                 showBytes(out, prepared.get());
+                showStatus(status);
+            }
         });
 }
 
@@ -160,7 +167,8 @@ void ZidIva::decrypt()
             for (const velmora::ArmorBlock &block : plan.blocks)
                 plan.inputs.append(block.cleaned);
         } else {
-            plan.inputs.append(plan.blocks.isEmpty() ? plan.text.toUtf8() : plan.blocks.first().cleaned);
+            plan.inputs.append(plan.blocks.isEmpty() ? DocumentSwap::engineText(raw).toUtf8()
+                                                     : plan.blocks.first().cleaned);
         }
     };
     const QString raw = edit->document()->toRawText();
@@ -201,7 +209,7 @@ void ZidIva::decrypt()
                 return;
             }
             QList<QByteArray> outputs;
-            QList<velmora::SignatureInfo> signatures;
+            QList<QList<velmora::SignatureInfo>> signatures;
             for (velmora::DecryptResult &result : results) {
                 const QList<velmora::SignatureInfo> found = result.signatures;
                 QByteArray out;
@@ -210,10 +218,13 @@ void ZidIva::decrypt()
                 if (out.isEmpty() && (result.error || !result.unsupportedAlgorithm.isEmpty()))
                     return;
                 outputs.append(out);
-                signatures += found;
+                signatures.append(found);
             }
             if (outputs.size() != (plan->inPlace ? plan->blocks.size() : 1))
                 return;
+            QList<velmora::SignatureInfo> allSignatures;
+            for (const QList<velmora::SignatureInfo> &found : std::as_const(signatures))
+                allSignatures += found;
             // Hundreds of megabytes would take minutes and gigabytes of memory in the editor.
             qint64 total = 0;
             for (const QByteArray &out : std::as_const(outputs))
@@ -225,15 +236,29 @@ void ZidIva::decrypt()
                 offerSaveInstead(all, tr("The decrypted text is %1 MiB, more than the editor takes (%2 MiB).")
                                           .arg(QString::number(total / (1024 * 1024)),
                                                QString::number(editorLimit / (1024 * 1024))));
-                showSignatures(signatures);
+                showSignatures(allSignatures);
                 return;
             }
             // The bar speaks of a signed message; an unsigned one is said here, before any word on
             // how its bytes are shown.
-            if (signatures.isEmpty())
+            if (allSignatures.isEmpty())
                 statusBar()->showMessage(tr("Decrypted; the message was not signed."));
             if (plan->inPlace) {
-                replaceBlocks(plan->text, plan->blocks, outputs);
+                // Save would otherwise write the plaintext over the encrypted file it came from.
+                detachFromFile();
+                const QList<TextRange> ranges = replaceBlocks(plan->text, plan->blocks, outputs);
+                // Each message's own signatures over its own text: an unsigned one beside it is not signed.
+                QList<velmora::SignedPart> parts;
+                for (qsizetype i = 0; i < ranges.size(); ++i) {
+                    if (signatures.at(i).isEmpty() || outputs.at(i).isEmpty())
+                        continue;
+                    velmora::SignedPart part;
+                    part.start = ranges.at(i).start;
+                    part.length = ranges.at(i).length;
+                    part.signatures = signatures.at(i);
+                    parts.append(part);
+                }
+                showSignedParts(parts, false);
                 // What follows a zero byte cannot be shown; it must not vanish without a word.
                 for (const QByteArray &out : std::as_const(outputs)) {
                     if (holdsBinary(out))
@@ -248,8 +273,8 @@ void ZidIva::decrypt()
                 showBytes(out, prepared.get());
                 if (holdsBinary(out))
                     offerBinarySave(out);
+                showSignatures(signatures.first());
             }
-            showSignatures(signatures);
         });
 }
 
@@ -361,9 +386,16 @@ void ZidIva::about()
     QMessageBox::about(this, title, heading + body);
 }
 
+QString ZidIva::editorText() const
+{
+    // toPlainText() would turn no-break spaces into blanks and line separators into line ends,
+    // which breaks signatures over them.
+    return DocumentSwap::engineText(edit->document()->toRawText());
+}
+
 QByteArray ZidIva::editorBytes() const
 {
-    return edit->toPlainText().toUtf8();
+    return editorText().toUtf8();
 }
 
 QString ZidIva::textFromBytes(const QByteArray &bytes, bool *marked)

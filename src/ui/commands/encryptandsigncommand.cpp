@@ -2,6 +2,7 @@
 
 #include "documentswap.h"
 #include "keylist.h"
+#include "recipients.h"
 #include "signerchoice.h"
 
 EncryptAndSignCommand::EncryptAndSignCommand(CommandHost &host, QObject *parent) : Command(host, parent)
@@ -20,17 +21,21 @@ void EncryptAndSignCommand::execute(const KeyInfo &)
     const QString signer = chooseSigner(host());
     if (signer.isEmpty())
         return;
+    const QStringList recipients = recipientIds(*host().keyListPanel());
+    const QString status = encryptedForStatus(*host().keyListPanel());
     const QByteArray input = host().editorBytes();
     const std::shared_ptr<PreparedText> prepared = host().prepareText();
     run<velmora::EncryptResult>(
         tr("Encrypting and signing"),
-        [ids, signer, input, prepared](const velmora::RunOptions &options) {
-            return prepared->finished(velmora::encryptAndSign(prepared->streaming(options), ids, signer, input),
+        [recipients, signer, input, prepared](const velmora::RunOptions &options) {
+            return prepared->finished(velmora::encryptAndSign(prepared->streaming(options), recipients, signer, input),
                                       &velmora::EncryptResult::output);
         },
-        [this, prepared](velmora::EncryptResult &result) {
+        [this, status, prepared](velmora::EncryptResult &result) {
             QByteArray out;
-            if (crypt().finishEncrypt(result, out))
+            if (crypt().finishEncrypt(result, out)) {
                 host().showBytes(out, prepared.get());
+                host().showStatus(status);
+            }
         });
 }
