@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -41,6 +42,7 @@ private slots:
     void preparedText();
     void replacedTextUndo_data();
     void replacedTextUndo();
+    void largeTextSearchedOnWorker();
     void largePaste();
     void largeOpen();
 
@@ -199,6 +201,29 @@ void TestDocumentSwap::replacedTextUndo()
     QVERIFY(w.window.isWindowModified());
     w.edit->document()->setModified(false);
     QVERIFY(!w.window.isWindowModified());
+}
+
+// A large text is searched for messages beside the window: one inside it is decrypted where it
+// stands, and a text without one says so as a small one does.
+void TestDocumentSwap::largeTextSearchedOnWorker()
+{
+    const QString around = largeText(QStringLiteral("around"));
+    const QString message = QString::fromLatin1(home->encryptFor({TestKeys::bob}, "the secret\n"));
+    QVERIFY(!message.isEmpty());
+    TestWindow w(home->appDir());
+    w.edit->setPlainText(around + message + QStringLiteral("after\n"));
+    w.trigger("decryptAct");
+    QCOMPARE(w.edit->toPlainText(), around + QStringLiteral("the secret\nafter\n"));
+    w.trigger("undoAct");
+    QCOMPARE(w.edit->toPlainText(), around + message + QStringLiteral("after\n"));
+
+    w.edit->setPlainText(around);
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
+    w.trigger("decryptAct");
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().at(0).text, QStringLiteral("No OpenPGP message found in the text."));
+    QCOMPARE(w.edit->toPlainText(), around);
 }
 
 void TestDocumentSwap::largePaste()
