@@ -40,6 +40,8 @@ ZidIva::ZidIva(const QString &appDir)
     edit->setObjectName(QStringLiteral("edit"));
     setCentralWidget(edit);
     documentSwap = new DocumentSwap(edit, this);
+    edit->viewport()->installEventFilter(this);
+    setAcceptDrops(true);
 
     keyList = new KeyList;
     keyList->setObjectName(QStringLiteral("keyList"));
@@ -192,6 +194,7 @@ void ZidIva::createMenus()
     menu->addAction(importFromEditAct);
     addCommandGroup(menu, Command::Group::Sign);
     addCommandGroup(menu, Command::Group::Keys);
+    addCommandGroup(menu, Command::Group::Files);
 
     menu = menuBar()->addMenu(tr("&Help"));
     menu->addAction(aboutAct);

@@ -7,12 +7,18 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
 class QAction;
 class QByteArray;
 class QCloseEvent;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QEvent;
+class QMimeData;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -84,6 +90,12 @@ public:
         return nullptr;
     }
 
+    // Opens fileName as Open does, without asking about the text now in the editor.
+    void openFile(const QString &fileName);
+    // Handles dropped files one after the other: keys are imported, messages decrypted,
+    // signatures checked against their files, anything else opened as a text.
+    void openDroppedFiles(const QStringList &fileNames);
+
 public slots:
     void encrypt();
     void decrypt();
@@ -97,6 +109,11 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    // Files dropped on the editor are the window's; dropped text stays the editor's.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createActions();
@@ -141,6 +158,10 @@ private:
     void offerSaveInstead(const QByteArray &bytes, const QString &why);
 
     static qint64 editorLimit;
+    // Drops (zidiva_drops.cpp): the local files a drag carries, or none when it carries other things.
+    QStringList droppedFiles(const QMimeData *mime) const;
+    void openNextDroppedFile();
+    void continueDrops();
 
     QPlainTextEdit *edit = nullptr;
     QMenu *menu = nullptr;
@@ -180,4 +201,6 @@ private:
     QList<Command *> commands;
     bool commandsLocked = false;
     SignatureStatus *signatureStatus = nullptr;
+    QStringList pendingDrops;
+    bool handlingDrops = false;
 };
