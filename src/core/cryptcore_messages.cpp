@@ -119,13 +119,17 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
     GpgmeData cipher;
     LimitedSink sink;
     sink.limit = armoredOutputLimit(options, input);
+    sink.written = &options.outputWritten;
     if ((result.error = newInputData(plain, input)) || (result.error = newOutputData(cipher, sink)))
         return result;
     // The keyring's gpg.conf must not add recipients the user did not tick.
     const gpgme_encrypt_flags_t flags = gpgme_encrypt_flags_t(GPGME_ENCRYPT_ALWAYS_TRUST | GPGME_ENCRYPT_NO_ENCRYPT_TO);
-    result.error = ctx.finish(
-        signer.isEmpty() ? gpgme_op_encrypt(ctx.get(), recipients.data(), flags, plain.get(), cipher.get())
-                         : gpgme_op_encrypt_sign(ctx.get(), recipients.data(), flags, plain.get(), cipher.get()));
+    useLargeBuffers(cipher);
+    result.error = ctx.finish(runWithLargePipes(ctx, [&] {
+        return signer.isEmpty()
+                   ? gpgme_op_encrypt_start(ctx.get(), recipients.data(), flags, plain.get(), cipher.get())
+                   : gpgme_op_encrypt_sign_start(ctx.get(), recipients.data(), flags, plain.get(), cipher.get());
+    }));
     if (gpgme_err_code(result.error) == GPG_ERR_BAD_PASSPHRASE && options.passphrase)
         options.passphrase->passphraseRejected();
     if (const gpgme_encrypt_result_t r = gpgme_op_encrypt_result(ctx.get())) {
@@ -178,9 +182,12 @@ DecryptResult decrypt(const RunOptions &options, const QByteArray &input)
         return result;
     LimitedSink sink;
     sink.limit = options.outputLimit;
+    sink.written = &options.outputWritten;
     GpgmeData plain;
     for (int attempt = 1;; ++attempt) {
         sink.bytes.clear();
+        if (attempt > 1 && options.outputWritten)
+            options.outputWritten(sink.bytes);
         sink.exceeded = false;
         integrity = IntegrityWatch();
         plain.reset();
