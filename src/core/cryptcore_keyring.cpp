@@ -13,54 +13,46 @@ KeyListResult listKeys(const RunOptions &options)
     if ((result.error = ctx.error()))
         return result;
 
-    result.error = ctx.finish(gpgme_op_keylist_start(ctx.get(), nullptr, 0));
-    if (result.error)
-        return result;
-    for (;;) {
-        GpgmeKey key;
-        const gpgme_error_t err = gpgme_op_keylist_next(ctx.get(), out(key));
-        if (err) {
-            if (gpgme_err_code(err) != GPG_ERR_EOF)
-                result.error = ctx.finish(err);
-            break;
-        }
-        if (!key->subkeys)
-            continue;
-        KeyRecord info;
-        info.keyId = fromEngine(key->subkeys->keyid);
-        if (key->uids) {
-            info.name = fromEngine(key->uids->name);
-            info.email = fromEngine(key->uids->email);
-            info.validity = key->uids->validity;
-        }
-        info.fingerprint = fromEngine(key->fpr ? key->fpr : key->subkeys->fpr);
-        // The engine sets the key's capability only for a subkey usable now.
-        info.canEncrypt = key->can_encrypt;
-        info.revoked = key->revoked;
-        info.expired = key->expired;
-        info.disabled = key->disabled;
-        info.invalid = key->invalid;
-        if (key->subkeys->expires > 0)
-            info.expires = QDateTime::fromSecsSinceEpoch(key->subkeys->expires, Qt::UTC);
-        result.keys.append(info);
-    }
-    gpgme_op_keylist_end(ctx.get());
+    result.error = ctx.finish(runKeyListing(
+        ctx, [&] { return gpgme_op_keylist_start(ctx.get(), nullptr, 0); },
+        [&](GpgmeKey key) {
+            if (!key->subkeys)
+                return;
+            KeyRecord info;
+            info.keyId = fromEngine(key->subkeys->keyid);
+            if (key->uids) {
+                info.name = fromEngine(key->uids->name);
+                info.email = fromEngine(key->uids->email);
+                info.validity = key->uids->validity;
+            }
+            info.fingerprint = fromEngine(key->fpr ? key->fpr : key->subkeys->fpr);
+            // The engine sets the key's capability only for a subkey usable now.
+            info.canEncrypt = key->can_encrypt;
+            info.revoked = key->revoked;
+            info.expired = key->expired;
+            info.disabled = key->disabled;
+            info.invalid = key->invalid;
+            if (key->subkeys->expires > 0)
+                info.expires = QDateTime::fromSecsSinceEpoch(key->subkeys->expires, Qt::UTC);
+            result.keys.append(info);
+        }));
     if (result.error)
         return result;
 
     // A set rather than a scan of the result per secret key: a keyring of a thousand keys
     // must still list at once.
     QSet<QByteArray> secretIds;
-    if (!gpgme_op_keylist_start(ctx.get(), nullptr, 1)) {
-        for (;;) {
-            GpgmeKey key;
-            if (gpgme_op_keylist_next(ctx.get(), out(key)))
-                break;
+    const gpgme_error_t secretError = ctx.finish(runKeyListing(
+        ctx, [&] { return gpgme_op_keylist_start(ctx.get(), nullptr, 1); },
+        [&](GpgmeKey key) {
             if (key->subkeys && key->subkeys->keyid)
                 secretIds.insert(QByteArray(key->subkeys->keyid));
-        }
+        }));
+    // A cancelled or failed second listing would mark secret keys as public ones.
+    if (gpgme_err_code(secretError) == GPG_ERR_CANCELED || secretError == engineEndedError()) {
+        result.error = secretError;
+        return result;
     }
-    gpgme_op_keylist_end(ctx.get());
     if (!secretIds.isEmpty()) {
         for (KeyRecord &info : result.keys) {
             if (secretIds.contains(info.keyId.toUtf8()))
@@ -94,7 +86,7 @@ ImportResult importKeys(const RunOptions &options, const QByteArray &keyData)
     result.error = newInputData(data, keyData);
     if (result.error)
         return result;
-    result.error = ctx.finish(gpgme_op_import(ctx.get(), data.get()));
+    result.error = ctx.finish(runWithLargePipes(ctx, [&] { return gpgme_op_import_start(ctx.get(), data.get()); }));
     if (!result.error && !finished) {
         result.error = ctx.finish(gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_EPIPE));
         result.detail = QStringLiteral("The engine ended before the import was done.");
@@ -130,12 +122,13 @@ OperationResult deleteKeys(const RunOptions &options, const QStringList &keyIds)
         return result;
 
     for (const QString &id : keyIds) {
-        const GpgmeKey key = findKey(ctx.get(), id);
+        const GpgmeKey key = findKey(ctx, id);
         if (!key)
             continue;
         // GnuPG 2.2 deletes nothing in batch mode unless told not to ask.
-        const gpgme_error_t err =
-            ctx.finish(gpgme_op_delete_ext(ctx.get(), key.get(), GPGME_DELETE_ALLOW_SECRET | GPGME_DELETE_FORCE));
+        const gpgme_error_t err = ctx.finish(runWithLargePipes(ctx, [&] {
+            return gpgme_op_delete_ext_start(ctx.get(), key.get(), GPGME_DELETE_ALLOW_SECRET | GPGME_DELETE_FORCE);
+        }));
         if (err && !result.error)
             result.error = err;
         if (result.cancelled())

@@ -71,19 +71,26 @@ gpgme_error_t newOutputData(GpgmeData &data, LimitedSink &sink);
 
 QString fromEngine(const char *text);
 // Looks a key up by id or fingerprint; null when the keyring does not have it.
-GpgmeKey findKey(gpgme_ctx_t ctx, const QString &id, bool secret = false);
+GpgmeKey findKey(OperationContext &ctx, const QString &id, bool secret = false);
 // Makes the secret key of signer the context's one signer; fills result's error and detail when
 // the keyring has no such key.
 [[nodiscard]] bool addSigner(OperationContext &ctx, const QString &signer, OperationResult &result);
 // Runs the operation that start() begins (a gpgme_op_*_start call) on an event loop of our own,
 // which gives the pipes to the engine a large buffer: large texts pass several times faster.
+// The loop also watches the engine: a cancellation ends the engine processes of this run (and
+// no other process), and an engine that has ended while its pipes stay open ends the run with
+// engineEndedError().
 gpgme_error_t runWithLargePipes(OperationContext &ctx, const std::function<gpgme_error_t()> &start);
+// The same for a key listing that start() begins: every key listed goes to onKey, in order.
+gpgme_error_t runKeyListing(OperationContext &ctx, const std::function<gpgme_error_t()> &start,
+                            const std::function<void(GpgmeKey)> &onKey);
+gpgme_error_t engineEndedError();
 // Output data objects for large texts: GPGME reads them from the engine in larger pieces. Not for
 // input: a write larger than what poll() promises would block the loop while the engine waits for
 // its output to be read.
 void useLargeBuffers(const GpgmeData &data);
 // The signatures of the last verification on ctx, with the signers' names from the keyring.
-void collectSignatures(gpgme_ctx_t ctx, QList<SignatureInfo> &signatures);
+void collectSignatures(OperationContext &ctx, QList<SignatureInfo> &signatures);
 
 // Room for an armored copy of input, whatever the output limit: it is about a third larger.
 qint64 armoredOutputLimit(const RunOptions &options, const QByteArray &input);

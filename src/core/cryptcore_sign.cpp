@@ -30,7 +30,7 @@ VerifyResult verify(const RunOptions &options, const QByteArray &input)
     markTooLarge(result, sink);
     if (result.error)
         return result;
-    collectSignatures(ctx.get(), result.signatures);
+    collectSignatures(ctx, result.signatures);
     // An encrypted message is no signed one: the engine finds nothing to check in it.
     if (result.signatures.isEmpty()) {
         result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_DATA);
