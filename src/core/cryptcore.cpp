@@ -259,6 +259,20 @@ gpgme_error_t OperationContext::finish(gpgme_error_t err) const
     return err;
 }
 
+StatusSeen::StatusSeen(OperationContext &ctx, const char *keyword) : keyword(keyword)
+{
+    gpgme_set_ctx_flag(ctx.get(), "full-status", "1");
+    gpgme_set_status_cb(
+        ctx.get(),
+        [](void *hook, const char *line, const char *) -> gpgme_error_t {
+            auto *self = static_cast<StatusSeen *>(hook);
+            if (line && !std::strcmp(line, self->keyword))
+                self->seen = true;
+            return 0;
+        },
+        this);
+}
+
 gpgme_error_t newInputData(GpgmeData &data, const QByteArray &bytes)
 {
     return gpgme_data_new_from_mem(out(data), bytes.constData(), size_t(bytes.size()), 0);
@@ -280,6 +294,58 @@ GpgmeKey findKey(OperationContext &ctx, const QString &id, bool secret)
             if (!found)
                 found = std::move(key);
         });
+    return found;
+}
+
+namespace {
+
+// Whether id (a key id or fingerprint, with or without 0x) names key or one of its subkeys.
+bool names(const QByteArray &id, gpgme_key_t key)
+{
+    for (gpgme_subkey_t sub = key->subkeys; sub; sub = sub->next) {
+        const QByteArray fpr = QByteArray(sub->fpr ? sub->fpr : "").toUpper();
+        if (!fpr.isEmpty() && fpr.endsWith(id) && (id.size() == 8 || id.size() == 16 || id.size() == fpr.size()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<GpgmeKey> findKeys(OperationContext &ctx, const QStringList &ids)
+{
+    std::vector<GpgmeKey> found(size_t(ids.size()));
+    std::vector<QByteArray> patterns;
+    for (const QString &id : ids)
+        patterns.push_back(id.toUtf8());
+    std::vector<const char *> array;
+    for (const QByteArray &pattern : patterns)
+        array.push_back(pattern.constData());
+    array.push_back(nullptr);
+    std::vector<QByteArray> wanted;
+    for (const QString &id : ids) {
+        QByteArray hex = id.trimmed().toUpper().toLatin1();
+        if (hex.startsWith("0X"))
+            hex = hex.mid(2);
+        wanted.push_back(hex);
+    }
+    const gpgme_error_t err = runKeyListing(
+        ctx, [&] { return gpgme_op_keylist_ext_start(ctx.get(), array.data(), 0, 0); },
+        [&](GpgmeKey key) {
+            for (size_t i = 0; i < wanted.size(); ++i) {
+                if (!found[i] && names(wanted[i], key.get())) {
+                    gpgme_key_ref(key.get());
+                    found[i].reset(key.get());
+                }
+            }
+        });
+    if (err)
+        return found;
+    // Names, mail addresses and whatever else the engine takes as a pattern: one at a time.
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (!found[i])
+            found[i] = findKey(ctx, ids.at(qsizetype(i)));
+    }
     return found;
 }
 

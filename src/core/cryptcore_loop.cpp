@@ -225,7 +225,7 @@ public:
             }
             engine.ended = ended;
         }
-        if (!m_engines.empty() && !m_ended.isValid() && allEnded())
+        if (!m_engines.empty() && !m_ended.isValid() && enginesEnded())
             m_ended.start();
     }
 
@@ -271,9 +271,21 @@ private:
     struct Engine
     {
         qint64 pid = 0;
+        qint64 parent = 0;
         int pidfd = -1;
         bool ended = false;
     };
+
+    static qint64 parentOf(qint64 pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray line = stat.readAll();
+        // "pid (comm) state ppid ...": the name may hold blanks and parentheses.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        return fields.size() > 1 ? fields.at(1).toLongLong() : 0;
+    }
     static constexpr int maxSearches = 50;
     // Above this many new pids a look at every process is as quick.
     static constexpr qint64 maxRange = 4096;
@@ -322,6 +334,7 @@ private:
     {
         Engine engine;
         engine.pid = pid;
+        engine.parent = parentOf(pid);
         engine.pidfd = pidfdOpen(pid_t(pid));
         // The pid may have been handed on between the look and the pidfd.
         if (engine.pidfd >= 0 && !holdsEngineEnds(pid, ours)) {
@@ -330,6 +343,16 @@ private:
         }
         m_engines.push_back(engine);
         m_ended.invalidate();
+    }
+
+    // The engine itself has ended: what it started may live on and hold its pipes.
+    bool enginesEnded() const
+    {
+        for (const Engine &engine : m_engines) {
+            if (!engine.ended && !isWatched(engine.parent))
+                return false;
+        }
+        return true;
     }
 
     bool allEnded() const

@@ -127,18 +127,16 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
     if ((result.error = ctx.error()))
         return result;
 
-    std::vector<GpgmeKey> keys;
-    keys.reserve(size_t(keyIds.size()));
-    for (const QString &id : keyIds) {
-        GpgmeKey key = findKey(ctx, id);
-        if (!key) {
+    const std::vector<GpgmeKey> keys = findKeys(ctx, keyIds);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (!keys[i]) {
             // A gap would end the recipient array there and drop every later recipient.
+            const QString &id = keyIds.at(qsizetype(i));
             result.error = ctx.finish(gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_PUBKEY));
             result.invalidRecipients.append(id);
             result.detail = QStringLiteral("no key for ") + id;
             return result;
         }
-        keys.push_back(std::move(key));
     }
     std::vector<gpgme_key_t> recipients;
     recipients.reserve(keys.size() + 1);
@@ -158,11 +156,17 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
     // The keyring's gpg.conf must not add recipients the user did not tick.
     const gpgme_encrypt_flags_t flags = gpgme_encrypt_flags_t(GPGME_ENCRYPT_ALWAYS_TRUST | GPGME_ENCRYPT_NO_ENCRYPT_TO);
     useLargeBuffers(cipher);
+    StatusSeen ended(ctx, "END_ENCRYPTION");
     result.error = ctx.finish(runWithLargePipes(ctx, [&] {
         return signer.isEmpty()
                    ? gpgme_op_encrypt_start(ctx.get(), recipients.data(), flags, plain.get(), cipher.get())
                    : gpgme_op_encrypt_sign_start(ctx.get(), recipients.data(), flags, plain.get(), cipher.get());
     }));
+    gpgme_set_status_cb(ctx.get(), nullptr, nullptr);
+    if (!result.error && !ended.seen) {
+        result.error = engineEndedError();
+        result.detail = QStringLiteral("The engine ended before the encryption was done.");
+    }
     if (gpgme_err_code(result.error) == GPG_ERR_BAD_PASSPHRASE && options.passphrase)
         options.passphrase->passphraseRejected();
     if (const gpgme_encrypt_result_t r = gpgme_op_encrypt_result(ctx.get())) {

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace velmora {
 
@@ -64,6 +65,15 @@ private:
     bool m_attached = false;
 };
 
+// Whether the engine wrote a status line: GPGME reports an engine killed part-way through an
+// encryption as a success with what it had written so far, so its closing line is what tells.
+struct StatusSeen
+{
+    explicit StatusSeen(OperationContext &ctx, const char *keyword);
+    const char *keyword;
+    bool seen = false;
+};
+
 // GPGME copies of bytes that the caller keeps alive while the operation runs.
 gpgme_error_t newInputData(GpgmeData &data, const QByteArray &bytes);
 // An output data object writing into sink; the sink must outlive the data object.
@@ -72,6 +82,9 @@ gpgme_error_t newOutputData(GpgmeData &data, LimitedSink &sink);
 QString fromEngine(const char *text);
 // Looks a key up by id or fingerprint; null when the keyring does not have it.
 GpgmeKey findKey(OperationContext &ctx, const QString &id, bool secret = false);
+// The public keys of ids in their order, looked up in one engine run; null for those the keyring
+// does not have.
+std::vector<GpgmeKey> findKeys(OperationContext &ctx, const QStringList &ids);
 // Makes the secret key of signer the context's one signer; fills result's error and detail when
 // the keyring has no such key.
 [[nodiscard]] bool addSigner(OperationContext &ctx, const QString &signer, OperationResult &result);

@@ -86,8 +86,13 @@ EncryptResult encryptSymmetric(const RunOptions &options, const QByteArray &inpu
     // No recipients: the password alone protects the message, and gpg.conf adds no keys to it.
     const gpgme_encrypt_flags_t flags =
         gpgme_encrypt_flags_t(GPGME_ENCRYPT_SYMMETRIC | GPGME_ENCRYPT_ALWAYS_TRUST | GPGME_ENCRYPT_NO_ENCRYPT_TO);
+    StatusSeen ended(ctx, "END_ENCRYPTION");
     result.error = ctx.finish(runWithLargePipes(
         ctx, [&] { return gpgme_op_encrypt_start(ctx.get(), nullptr, flags, plain.get(), cipher.get()); }));
+    if (!result.error && !ended.seen) {
+        result.error = engineEndedError();
+        result.detail = QStringLiteral("The engine ended before the encryption was done.");
+    }
     checkOutput(result, sink, "The engine produced no encrypted message.");
     if (result.error)
         return result;
