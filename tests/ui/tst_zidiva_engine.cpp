@@ -226,6 +226,12 @@ void TestZidIvaEngine::hangingEngineIsCancelled()
     QVERIFY(w.edit->isReadOnly());
     QVERIFY(!w.window.findChild<QPushButton *>(QStringLiteral("deleteButton"))->isEnabled());
 
+    // Cancel once the silent engine runs: it is what Cancel has to end.
+    const QString pids = home.appDir() + QStringLiteral("/engine.pids");
+    QTRY_VERIFY_WITH_TIMEOUT(pidsIn(pids).size() == 1, 10000);
+    const qint64 listing = pidsIn(pids).first();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(listing)).endsWith(QLatin1String("/sleep")), 10000);
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(w.cancel, Qt::LeftButton);
@@ -233,6 +239,7 @@ void TestZidIvaEngine::hangingEngineIsCancelled()
     QVERIFY(waitForIdle(&w.window, 10000));
     QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(w.window.statusBar()->currentMessage(), QStringLiteral("Cancelled"));
+    QTRY_VERIFY_WITH_TIMEOUT(!running(listing), 5000);
 
     // Usable again, and a cancelled decryption leaves the text alone.
     QVERIFY(w.action("decryptAct")->isEnabled());
@@ -243,6 +250,10 @@ void TestZidIvaEngine::hangingEngineIsCancelled()
     w.action("decryptAct")->trigger();
     QVERIFY(waitForBusy(&w.window));
     QCOMPARE(w.label->text(), QStringLiteral("Decrypting"));
+    QTRY_VERIFY_WITH_TIMEOUT(pidsIn(pids).size() == 2, 10000);
+    const qint64 decryption = pidsIn(pids).last();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(decryption)).endsWith(QLatin1String("/sleep")), 10000);
     clock.restart();
     QTest::mouseClick(w.cancel, Qt::LeftButton);
     // Well within that on a quiet machine; the bound only has to tell a cancel from a hang.
@@ -250,6 +261,7 @@ void TestZidIvaEngine::hangingEngineIsCancelled()
     QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(w.edit->toPlainText(), kept);
     QCOMPARE(w.window.statusBar()->currentMessage(), QStringLiteral("Cancelled"));
+    QTRY_VERIFY_WITH_TIMEOUT(!running(decryption), 5000);
     w.edit->document()->setModified(false);
 }
 
