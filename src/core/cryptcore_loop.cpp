@@ -188,7 +188,8 @@ public:
     // need only after it has been started.
     void find(const Loop &loop)
     {
-        if (!m_engines.empty() || m_searches >= maxSearches)
+        // A look at every process (the pids around the start are unknown) is dearer: a few only.
+        if (!m_engines.empty() || m_searches >= (rangeKnown() ? maxSearches : maxFullSearches))
             return;
         ++m_searches;
         const std::vector<PipeEnd> ours = pipeEnds(loop);
@@ -287,6 +288,7 @@ private:
         return fields.size() > 1 ? fields.at(1).toLongLong() : 0;
     }
     static constexpr int maxSearches = 50;
+    static constexpr int maxFullSearches = 5;
     // Above this many new pids a look at every process is as quick.
     static constexpr qint64 maxRange = 4096;
 
@@ -301,11 +303,13 @@ private:
         return ends;
     }
 
+    bool rangeKnown() const { return m_firstPid > 0 && m_lastPid >= m_firstPid && m_lastPid - m_firstPid <= maxRange; }
+
     std::vector<qint64> candidates(bool everyProcess) const
     {
         std::vector<qint64> pids;
         const qint64 self = qint64(::getpid());
-        if (!everyProcess && m_firstPid > 0 && m_lastPid >= m_firstPid && m_lastPid - m_firstPid <= maxRange) {
+        if (!everyProcess && rangeKnown()) {
             for (qint64 pid = m_firstPid + 1; pid <= m_lastPid; ++pid) {
                 if (pid != self)
                     pids.push_back(pid);
