@@ -82,12 +82,16 @@ KeyList::KeyList(QWidget *parent) : QWidget(parent)
     connect(deleteButton, &QPushButton::clicked, this, &KeyList::deleteKeys);
 
     // Over the empty list rather than a row of it, so the row count stays that of the keyring.
-    emptyLabel = new QLabel(tr("No keys yet. Import a key, or generate your own key pair."));
+    emptyLabel = new QLabel(
+        tr("No keys yet. Import a key (Crypt > Import Key From File) or make your own key pair (Crypt > Generate Key "
+           "Pair...)."));
     emptyLabel->setObjectName(QStringLiteral("emptyLabel"));
     emptyLabel->setWordWrap(true);
     emptyLabel->setAlignment(Qt::AlignCenter);
     auto *emptyLayout = new QVBoxLayout(listWidget->viewport());
     emptyLayout->addWidget(emptyLabel);
+    connect(listWidget, &QListWidget::itemSelectionChanged, this, &KeyList::currentKeyChanged);
+    connect(listWidget, &QListWidget::itemChanged, this, &KeyList::currentKeyChanged);
     connect(listWidget, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
         const int row = listWidget->row(item);
         if (row >= 0 && row < keyInfos.size())
@@ -200,6 +204,7 @@ void KeyList::fill(const QList<KeyInfo> &keys)
     keyInfos = keys;
     emptyLabel->setVisible(keys.isEmpty());
     listWidget->setUpdatesEnabled(true);
+    emit currentKeyChanged();
 }
 
 QStringList KeyList::checkedKeyIds() const
@@ -227,6 +232,11 @@ bool KeyList::currentKey(KeyInfo &key) const
         return false;
     key = keyInfos.at(rows.first());
     return true;
+}
+
+void KeyList::setKeyActions(const QList<QAction *> &actions)
+{
+    keyActions = actions;
 }
 
 QString KeyList::unusableCheckedKey() const
@@ -267,9 +277,18 @@ void KeyList::deleteRows(const QList<int> &rows)
     runner->start<velmora::OperationResult>(
         tr("Deleting keys"), cryptContext->runOptions(),
         [ids](const velmora::RunOptions &options) { return velmora::deleteKeys(options, ids); },
-        [this](velmora::OperationResult &result) {
+        [this, ids](velmora::OperationResult &result) {
             cryptContext->reportError(result.error);
-            // Keys deleted before a cancellation are gone all the same.
+            // Keys deleted before a cancellation are gone all the same: what is gone is counted.
+            connect(
+                this, &KeyList::refreshed, this,
+                [this, ids] {
+                    int gone = 0;
+                    for (const QString &id : ids)
+                        gone += keyIds.contains(id) ? 0 : 1;
+                    emit keysDeleted(gone);
+                },
+                Qt::SingleShotConnection);
             refresh();
         });
 }
@@ -312,5 +331,9 @@ void KeyList::contextMenuEvent(QContextMenuEvent *event)
         return;
     QMenu menu(this);
     menu.addAction(deleteKeyAct);
+    if (!keyActions.isEmpty()) {
+        menu.addSeparator();
+        menu.addActions(keyActions);
+    }
     menu.exec(event->globalPos());
 }

@@ -38,12 +38,18 @@ public:
     [[nodiscard]] bool currentKey(KeyInfo &key) const;
     // "Name <mail>: reason" for the first ticked key that cannot encrypt; empty when all can.
     QString unusableCheckedKey() const;
+    // Commands on a key, offered in the context menu after its own entries.
+    void setKeyActions(const QList<QAction *> &actions);
 
 signals:
     // A row was double-clicked.
     void keyActivated(const QString &fingerprint);
     // A refresh has ended (its rows are in place, or a cancelled one left the old ones).
     void refreshed();
+    // What currentKey() gives may have changed: the highlight, a tick or the rows did.
+    void currentKeyChanged();
+    // A deletion has ended with count keys gone from the keyring.
+    void keysDeleted(int count);
 
 public slots:
     void deleteKeys();
@@ -68,5 +74,6 @@ private:
     QLabel *emptyLabel = nullptr;
     QPushButton *deleteButton = nullptr;
     QAction *deleteKeyAct = nullptr;
+    QList<QAction *> keyActions;
     QString iconPath;
 };

@@ -152,10 +152,9 @@ void ZidIva::createActions()
     redoAct = makeAction(this, "redoAct", tr("&Redo"), QString(), QString(), tr("Redo the last undone change"));
     redoAct->setShortcut(QKeySequence::Redo);
     connect(redoAct, &QAction::triggered, edit, &QPlainTextEdit::redo);
-    extraLockedActions << undoAct << redoAct;
 
-    createSignActions();
-    createKeyActions();
+    createSignatureStatus();
+    createCommands();
 }
 
 void ZidIva::createMenus()
@@ -183,8 +182,8 @@ void ZidIva::createMenus()
     menu->addSeparator();
     menu->addAction(importFromFileAct);
     menu->addAction(importFromEditAct);
-    addSignActions(menu);
-    addKeyActions(menu);
+    addCommandGroup(menu, Command::Group::Sign);
+    addCommandGroup(menu, Command::Group::Keys);
 
     menu = menuBar()->addMenu(tr("&Help"));
     menu->addAction(aboutAct);

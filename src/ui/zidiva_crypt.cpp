@@ -2,8 +2,11 @@
 
 #include "armor.h"
 #include "cryptcontext.h"
+#include "filewriter.h"
 #include "keylist.h"
+#include "messageblocks.h"
 #include "operationrunner.h"
+#include "plainmessage.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -13,13 +16,14 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QStringDecoder>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <functional>
+
+qint64 ZidIva::editorLimit = qint64(64) * 1024 * 1024;
 
 namespace {
 
@@ -97,9 +101,7 @@ void ZidIva::encrypt()
 {
     // The engine would only say "Unusable public key", without naming which or why.
     if (const QString unusable = keyList->unusableCheckedKey(); !unusable.isEmpty()) {
-        QMessageBox box(QMessageBox::Warning, tr("Encrypt"), unusable, QMessageBox::Ok, this);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
+        showMessage(QMessageBox::Warning, tr("Encrypt"), unusable);
         return;
     }
     const QStringList ids = keyList->checkedKeyIds();
@@ -123,7 +125,7 @@ void ZidIva::encrypt()
 void ZidIva::decrypt()
 {
     const QString text = edit->toPlainText();
-    const QList<velmora::ArmorBlock> blocks = messageBlocks(text);
+    const QList<velmora::ArmorBlock> blocks = armorBlocksOf(text, {QStringLiteral("MESSAGE")});
     if (blocks.isEmpty() && !velmora::containsArmorStart(text)) {
         showNoMessageFound(QStringLiteral("Error decrypting:"));
         return;
@@ -165,15 +167,37 @@ void ZidIva::decrypt()
             }
             if (outputs.size() != (inPlace ? blocks.size() : 1))
                 return;
+            // Hundreds of megabytes would take minutes and gigabytes of memory in the editor.
+            qint64 total = 0;
+            for (const QByteArray &out : std::as_const(outputs))
+                total += out.size();
+            if (total > editorLimit) {
+                QByteArray all;
+                for (const QByteArray &out : std::as_const(outputs))
+                    all += out;
+                offerSaveInstead(all, tr("The decrypted text is %1 MiB, more than the editor takes (%2 MiB).")
+                                          .arg(QString::number(total / (1024 * 1024)),
+                                               QString::number(editorLimit / (1024 * 1024))));
+                showSignatures(signatures);
+                return;
+            }
+            // The bar speaks of a signed message; an unsigned one is said here, before any word on
+            // how its bytes are shown.
+            if (signatures.isEmpty())
+                statusBar()->showMessage(tr("Decrypted; the message was not signed."));
             if (inPlace) {
                 replaceBlocks(text, blocks, outputs);
+                // What follows a zero byte cannot be shown; it must not vanish without a word.
+                for (const QByteArray &out : std::as_const(outputs)) {
+                    if (holdsBinary(out))
+                        offerBinarySave(out);
+                }
             } else {
                 const QByteArray &out = outputs.first();
                 if (out.isEmpty())
                     return;
                 // Save would otherwise write the plaintext over the encrypted file it came from.
-                if (!curFile.isEmpty())
-                    setCurrentFile(QString());
+                detachFromFile();
                 showBytes(out);
                 if (holdsBinary(out))
                     offerBinarySave(out);
@@ -216,6 +240,9 @@ void ZidIva::importKeyData(const QByteArray &keyData, ImportResultDialog::Source
                 connect(
                     keyList, &KeyList::refreshed, this, [this, result, source] { showImportResult(result, source); },
                     Qt::SingleShotConnection);
+            if (!result.cancelled())
+                statusBar()->showMessage(tr("Import finished: %1 new, %2 unchanged.")
+                                             .arg(QString::number(result.imported), QString::number(result.unchanged)));
             // Even a cancelled import may have taken some of the keys.
             keyList->refresh();
         });
@@ -223,23 +250,48 @@ void ZidIva::importKeyData(const QByteArray &keyData, ImportResultDialog::Source
 
 void ZidIva::offerBinarySave(const QByteArray &bytes)
 {
-    QMessageBox box(QMessageBox::Information, tr("Binary Data"),
-                    tr("The decrypted message holds binary data (%1 bytes); only text can be shown.")
-                        .arg(QString::number(bytes.size())),
-                    QMessageBox::Save | QMessageBox::Close, this);
+    offerSaveInstead(bytes, tr("The decrypted message holds binary data (%1 bytes); only text can be shown.")
+                                .arg(QString::number(bytes.size())));
+}
+
+void ZidIva::offerSaveInstead(const QByteArray &bytes, const QString &why)
+{
+    QMessageBox box(QMessageBox::Information, tr("Binary Data"), why, QMessageBox::Save | QMessageBox::Close, this);
     box.setDefaultButton(QMessageBox::Save);
     if (box.exec() != QMessageBox::Save)
         return;
-    const QString fileName = QFileDialog::getSaveFileName(this, tr("Save Decrypted Data"));
+    const QString fileName = chooseFileName(FileChoice::Save, tr("Save Decrypted Data"));
     if (fileName.isEmpty())
         return;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        QMessageBox::warning(this, tr("File"), tr("Cannot write file %1:\n%2.").arg(fileName, file.errorString()),
-                             QMessageBox::Ok);
+    QString reason;
+    if (!velmora::writeFileAtomically(fileName, bytes, false, &reason)) {
+        showMessage(QMessageBox::Warning, tr("File"), tr("Cannot write file %1:\n%2.").arg(fileName, reason));
         return;
     }
     statusBar()->showMessage(tr("Saved '%1'").arg(fileName), 2000);
+}
+
+void ZidIva::setEditorLimit(qint64 bytes)
+{
+    editorLimit = bytes;
+}
+
+void ZidIva::detachFromFile()
+{
+    if (!curFile.isEmpty())
+        setCurrentFile(QString());
+}
+
+void ZidIva::showStatus(const QString &text)
+{
+    statusBar()->showMessage(text);
+}
+
+QMessageBox::StandardButton ZidIva::showMessage(QMessageBox::Icon icon, const QString &title, const QString &text,
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton)
+{
+    return showPlainMessage(this, icon, title, text, buttons, defaultButton);
 }
 
 void ZidIva::about()

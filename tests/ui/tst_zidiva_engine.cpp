@@ -238,7 +238,7 @@ void TestZidIvaEngine::hangingEngineIsCancelled()
     // Well within that on a quiet machine; the bound only has to tell a cancel from a hang.
     QVERIFY(waitForIdle(&w.window, 10000));
     QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(w.window.statusBar()->currentMessage(), QStringLiteral("Cancelled"));
+    QCOMPARE(w.window.statusBar()->currentMessage(), QStringLiteral("Cancelled; nothing changed."));
     QTRY_VERIFY_WITH_TIMEOUT(!running(listing), 5000);
 
     // Usable again, and a cancelled decryption leaves the text alone.
@@ -260,7 +260,7 @@ void TestZidIvaEngine::hangingEngineIsCancelled()
     QVERIFY(waitForIdle(&w.window, 10000));
     QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(w.edit->toPlainText(), kept);
-    QCOMPARE(w.window.statusBar()->currentMessage(), QStringLiteral("Cancelled"));
+    QCOMPARE(w.window.statusBar()->currentMessage(), QStringLiteral("Cancelled; nothing changed."));
     QTRY_VERIFY_WITH_TIMEOUT(!running(decryption), 5000);
     w.edit->document()->setModified(false);
 }

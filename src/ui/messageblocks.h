@@ -1,0 +1,12 @@
+#pragma once
+
+#include "armor.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The armored blocks of text whose kind is one of kinds ("MESSAGE", "SIGNED MESSAGE" ...).
+QList<velmora::ArmorBlock> armorBlocksOf(const QString &text, const QStringList &kinds);
+// Whether the block is all there is in text, but for white space around it.
+bool isWholeText(const QString &text, const velmora::ArmorBlock &block);
