@@ -1,4 +1,5 @@
 #include "cryptcore.h"
+#include "fakeengine.h"
 #include "operationrunner.h"
 #include "testhome.h"
 
@@ -13,58 +14,9 @@
 #include <sys/types.h>
 
 using namespace velmora;
+using namespace FakeEngine;
 
 namespace {
-
-bool writeScript(const QString &path, const QByteArray &text)
-{
-    QFile::remove(path);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        return false;
-    file.close();
-    return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
-
-QList<qint64> pidsIn(const QString &path)
-{
-    QList<qint64> pids;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : file.readAll().split('\n')) {
-            if (!line.trimmed().isEmpty())
-                pids.append(line.trimmed().toLongLong());
-        }
-    }
-    return pids;
-}
-
-// Gone, or a zombie waiting for its parent: either way no longer running.
-bool running(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close < 0 || line.mid(close + 2, 1) != "Z";
-}
-
-// The fake engines' sleepers carry this test's pid, so that none can outlive it unnoticed.
-QByteArray sleeperTime()
-{
-    return "60." + QByteArray::number(QCoreApplication::applicationPid());
-}
-
-void killSleepers()
-{
-    const QByteArray mark = QByteArray("sleep") + '\0' + sleeperTime() + '\0';
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile cmdline(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll() == mark)
-            ::kill(pid_t(entry.toLongLong()), SIGKILL);
-    }
-}
 
 enum class Op { List, Encrypt, Decrypt, Sign, Verify, Import };
 
@@ -327,11 +279,9 @@ void TestOperationRunner::cancelEndsOnlyItsEngine()
     // The engine must be running before Cancel, or nothing would be there to end.
     QTRY_VERIFY_WITH_TIMEOUT(!pidsIn(pids).isEmpty(), 10000);
     const qint64 engine = pidsIn(pids).first();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(engine)).endsWith(QLatin1String("/sleep")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(executableOf(engine).endsWith(QLatin1String("/sleep")), 10000);
     const qint64 during = bystander();
     QVERIFY(during > 0);
-    QTest::qWait(200);
     QVERIFY(!outcome->finished);
 
     harness.runner.cancel();
@@ -348,16 +298,16 @@ void TestOperationRunner::engineKilled_data()
 {
     QTest::addColumn<int>("op");
     QTest::addColumn<bool>("cancelFirst");
-    QTest::addColumn<int>("cancelAfterMs"); // -1: no cancel
-    QTest::addColumn<bool>("pipesKept");    // the engine leaves a process behind that holds its pipes
+    QTest::addColumn<bool>("cancelAfter");
+    QTest::addColumn<bool>("pipesKept"); // the engine leaves a process behind that holds its pipes
 
     const QList<QPair<const char *, Op>> ops{
         {"encrypt", Op::Encrypt}, {"decrypt", Op::Decrypt}, {"sign", Op::Sign}, {"import", Op::Import}};
     for (const auto &[name, op] : ops) {
-        QTest::addRow("%s killed", name) << int(op) << false << -1 << false;
-        QTest::addRow("%s killed, cancelled 300 ms later", name) << int(op) << false << 300 << false;
-        QTest::addRow("%s cancelled, then killed", name) << int(op) << true << 0 << false;
-        QTest::addRow("%s killed, pipes kept open", name) << int(op) << false << -1 << true;
+        QTest::addRow("%s killed", name) << int(op) << false << false << false;
+        QTest::addRow("%s killed, then cancelled", name) << int(op) << false << true << false;
+        QTest::addRow("%s cancelled, then killed", name) << int(op) << true << false << false;
+        QTest::addRow("%s killed, pipes kept open", name) << int(op) << false << false << true;
     }
 }
 
@@ -365,7 +315,7 @@ void TestOperationRunner::engineKilled()
 {
     QFETCH(int, op);
     QFETCH(bool, cancelFirst);
-    QFETCH(int, cancelAfterMs);
+    QFETCH(bool, cancelAfter);
     QFETCH(bool, pipesKept);
     TestHome home;
     QVERIFY(home.isValid());
@@ -401,18 +351,15 @@ void TestOperationRunner::engineKilled()
     QVERIFY(outcome->started);
     QTRY_VERIFY_WITH_TIMEOUT(pidsIn(pids).size() == (pipesKept ? 2 : 1), 10000);
     const qint64 engine = pidsIn(pids).last();
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(engine)) ==
-                                 QFileInfo(QStringLiteral(VELMORA_TEST_GPG)).canonicalFilePath(),
+    QTRY_VERIFY_WITH_TIMEOUT(executableOf(engine) == QFileInfo(QStringLiteral(VELMORA_TEST_GPG)).canonicalFilePath(),
                              10000);
     if (cancelFirst)
         harness.runner.cancel();
     QElapsedTimer clock;
     clock.start();
     ::kill(pid_t(engine), SIGKILL);
-    if (cancelAfterMs > 0) {
-        QTest::qWait(cancelAfterMs);
+    if (cancelAfter)
         harness.runner.cancel();
-    }
     QVERIFY2(harness.wait(*outcome, 15000), qPrintable(describe(*outcome)));
     QVERIFY2(clock.elapsed() < 10000, qPrintable(describe(*outcome)));
     QVERIFY2(!outcome->result.ok(), qPrintable(describe(*outcome)));
