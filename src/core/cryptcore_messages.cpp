@@ -165,7 +165,7 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
     gpgme_set_status_cb(ctx.get(), nullptr, nullptr);
     if (!result.error && !ended.seen) {
         result.error = engineEndedError();
-        result.detail = QStringLiteral("The engine ended before the encryption was done.");
+        result.detail = QCoreApplication::translate("velmora", "The engine ended before the encryption was done.");
     }
     if (gpgme_err_code(result.error) == GPG_ERR_BAD_PASSPHRASE && options.passphrase)
         options.passphrase->passphraseRejected();

@@ -97,6 +97,7 @@ gpgme_error_t runWithLargePipes(OperationContext &ctx, const std::function<gpgme
 // The same for a key listing that start() begins: every key listed goes to onKey, in order.
 gpgme_error_t runKeyListing(OperationContext &ctx, const std::function<gpgme_error_t()> &start,
                             const std::function<void(GpgmeKey)> &onKey);
+// What a run reports whose engine ended before it was done.
 gpgme_error_t engineEndedError();
 // Output data objects for large texts: GPGME reads them from the engine in larger pieces. Not for
 // input: a write larger than what poll() promises would block the loop while the engine waits for

@@ -1,6 +1,7 @@
 #include "cryptcore_p.h"
 
 #include <QByteArrayView>
+#include <QCoreApplication>
 
 #include <cctype>
 
@@ -91,7 +92,7 @@ EncryptResult encryptSymmetric(const RunOptions &options, const QByteArray &inpu
         ctx, [&] { return gpgme_op_encrypt_start(ctx.get(), nullptr, flags, plain.get(), cipher.get()); }));
     if (!result.error && !ended.seen) {
         result.error = engineEndedError();
-        result.detail = QStringLiteral("The engine ended before the encryption was done.");
+        result.detail = QCoreApplication::translate("velmora", "The engine ended before the encryption was done.");
     }
     checkOutput(result, sink, "The engine produced no encrypted message.");
     if (result.error)
