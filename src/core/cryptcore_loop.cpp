@@ -182,20 +182,32 @@ public:
     }
 
     void beforeStart() { m_firstPid = lastPid(); }
-    void afterStart() { m_lastPid = lastPid(); }
+    void afterStart()
+    {
+        m_lastPid = lastPid();
+        m_started.start();
+    }
 
     // Looks for the engine until it is found; GPGME's child closes the descriptors it does not
     // need only after it has been started.
     void find(const Loop &loop)
     {
-        // A look at every process (the pids around the start are unknown) is dearer: a few only.
-        if (!m_engines.empty() || m_searches >= (rangeKnown() ? maxSearches : maxFullSearches))
+        // The pids handed out around the start first; should the engine not be among them (the
+        // count of pids is not this namespace's), a few looks at every process, which are dearer.
+        if (!m_engines.empty())
             return;
-        ++m_searches;
+        bool everyProcess = false;
+        if (!rangeKnown() || m_started.elapsed() > rangeSearchMs) {
+            if (m_fullSearches >= maxFullSearches || (m_lastFull.isValid() && m_lastFull.elapsed() < fullSearchGapMs))
+                return;
+            ++m_fullSearches;
+            m_lastFull.start();
+            everyProcess = true;
+        }
         const std::vector<PipeEnd> ours = pipeEnds(loop);
         if (ours.empty())
             return;
-        for (qint64 pid : candidates(false)) {
+        for (qint64 pid : candidates(everyProcess)) {
             if (holdsEngineEnds(pid, ours))
                 watch(pid, ours);
         }
@@ -287,8 +299,9 @@ private:
         const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
         return fields.size() > 1 ? fields.at(1).toLongLong() : 0;
     }
-    static constexpr int maxSearches = 50;
+    static constexpr qint64 rangeSearchMs = 2000;
     static constexpr int maxFullSearches = 5;
+    static constexpr qint64 fullSearchGapMs = 500;
     // Above this many new pids a look at every process is as quick.
     static constexpr qint64 maxRange = 4096;
 
@@ -303,7 +316,7 @@ private:
         return ends;
     }
 
-    bool rangeKnown() const { return m_firstPid > 0 && m_lastPid >= m_firstPid && m_lastPid - m_firstPid <= maxRange; }
+    bool rangeKnown() const { return m_firstPid > 0 && m_lastPid > m_firstPid && m_lastPid - m_firstPid <= maxRange; }
 
     std::vector<qint64> candidates(bool everyProcess) const
     {
@@ -350,10 +363,13 @@ private:
     }
 
     // The engine itself has ended: what it started may live on and hold its pipes.
+    // A process the engine started has it for a parent, and once the engine has gone, a pid that
+    // was handed out after the start.
     bool enginesEnded() const
     {
         for (const Engine &engine : m_engines) {
-            if (!engine.ended && !isWatched(engine.parent))
+            const bool fromStart = !rangeKnown() || (engine.pid > m_firstPid && engine.pid <= m_lastPid);
+            if (!engine.ended && !isWatched(engine.parent) && fromStart)
                 return false;
         }
         return true;
@@ -386,7 +402,9 @@ private:
     std::vector<Engine> m_engines;
     qint64 m_firstPid = 0;
     qint64 m_lastPid = 0;
-    int m_searches = 0;
+    int m_fullSearches = 0;
+    QElapsedTimer m_started;
+    QElapsedTimer m_lastFull;
     QElapsedTimer m_ended;
 };
 
