@@ -43,6 +43,88 @@
     </message>
 </context>
 <context>
+    <name>CertifyKeyCommand</name>
+    <message>
+        <source>&amp;Certify Key...</source>
+        <translation>Schlüssel &amp;beglaubigen...</translation>
+    </message>
+    <message>
+        <source>Vouch for the highlighted key once you have compared its fingerprint with its owner</source>
+        <translation>Für den markierten Schlüssel bürgen, sobald Sie seinen Fingerabdruck mit dem Inhaber verglichen haben</translation>
+    </message>
+    <message>
+        <source>Reading key details...</source>
+        <translation>Schlüsseldetails werden gelesen...</translation>
+    </message>
+    <message>
+        <source>The key could not be read: %1</source>
+        <translation>Der Schlüssel konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>%1 is your own key (its secret part is in this keyring); there is nothing to certify.</source>
+        <translation>%1 ist Ihr eigener Schlüssel (sein geheimer Teil ist in diesem Schlüsselbund); es gibt nichts zu beglaubigen.</translation>
+    </message>
+    <message>
+        <source>%1 is revoked or expired; a certification of it would vouch for nothing.</source>
+        <translation>%1 ist widerrufen oder abgelaufen; eine Beglaubigung würde für nichts bürgen.</translation>
+    </message>
+    <message>
+        <source>There is no key of your own that can certify. Generate a key pair first.</source>
+        <translation>Es gibt keinen eigenen Schlüssel, der beglaubigen kann. Erzeugen Sie zuerst ein Schlüsselpaar.</translation>
+    </message>
+    <message>
+        <source>Certifying key...</source>
+        <translation>Schlüssel wird beglaubigt...</translation>
+    </message>
+    <message>
+        <source>The key could not be certified: %1</source>
+        <translation>Der Schlüssel konnte nicht beglaubigt werden: %1</translation>
+    </message>
+    <message>
+        <source>%1 is already certified by the chosen key.</source>
+        <translation>%1 ist mit dem gewählten Schlüssel bereits beglaubigt.</translation>
+    </message>
+    <message>
+        <source>%1 is certified; its validity is now &quot;%2&quot;.</source>
+        <translation>%1 ist beglaubigt; seine Gültigkeit ist jetzt „%2“.</translation>
+    </message>
+</context>
+<context>
+    <name>CertifyKeyDialog</name>
+    <message>
+        <source>Certify Key</source>
+        <translation>Schlüssel beglaubigen</translation>
+    </message>
+    <message>
+        <source>Certify only when you have compared this fingerprint with the one the key&apos;s owner gave you in person or over a channel you trust.</source>
+        <translation>Beglaubigen Sie nur, wenn Sie diesen Fingerabdruck mit dem verglichen haben, den Ihnen der Inhaber des Schlüssels persönlich oder über einen vertrauenswürdigen Weg gegeben hat.</translation>
+    </message>
+    <message>
+        <source>Only for &amp;me (not exported)</source>
+        <translation>Nur für &amp;mich (nicht exportiert)</translation>
+    </message>
+    <message>
+        <source>I have &amp;compared the fingerprint with its owner</source>
+        <translation>Ich habe den Fingerabdruck mit dem Inhaber &amp;verglichen</translation>
+    </message>
+    <message>
+        <source>User ids:</source>
+        <translation>Benutzerkennungen:</translation>
+    </message>
+    <message>
+        <source>Fingerprint:</source>
+        <translation>Fingerabdruck:</translation>
+    </message>
+    <message>
+        <source>Certify &amp;with:</source>
+        <translation>Beglaubigen mi&amp;t:</translation>
+    </message>
+    <message>
+        <source>C&amp;ertify</source>
+        <translation>B&amp;eglaubigen</translation>
+    </message>
+</context>
+<context>
     <name>Command</name>
     <message>
         <source>%1 has no secret key in this keyring.</source>
@@ -497,6 +579,10 @@
         <source>no</source>
         <translation>nein</translation>
     </message>
+    <message>
+        <source>Certify...</source>
+        <translation>Beglaubigen...</translation>
+    </message>
 </context>
 <context>
     <name>KeyList</name>
@@ -597,6 +683,10 @@
         <translation>Schlüssel werden gelöscht</translation>
     </message>
     <message>
+        <source>Not certified: nothing shows that this key belongs to its owner. Compare its fingerprint with the owner, then certify it (Certify Key...).</source>
+        <translation>Nicht beglaubigt: Nichts zeigt, dass dieser Schlüssel seinem Inhaber gehört. Vergleichen Sie seinen Fingerabdruck mit dem Inhaber und beglaubigen Sie ihn dann („Schlüssel beglaubigen...“).</translation>
+    </message>
+    <message>
         <source>No keys yet. Import a key (Crypt &gt; Import Key From File) or make your own key pair (Crypt &gt; Generate Key Pair...).</source>
         <translation>Noch keine Schlüssel. Importieren Sie einen Schlüssel (Krypto &gt; Schlüssel aus Datei importieren) oder erzeugen Sie Ihr eigenes Schlüsselpaar (Krypto &gt; Schlüsselpaar erzeugen...).</translation>
     </message>
@@ -622,6 +712,40 @@
     <message>
         <source>&amp;Repeat:</source>
         <translation>&amp;Wiederholen:</translation>
+    </message>
+</context>
+<context>
+    <name>Recipients</name>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 und %2</translation>
+    </message>
+    <message>
+        <source>you</source>
+        <translation>Sie</translation>
+    </message>
+    <message>
+        <source>Encrypted for %1.</source>
+        <translation>Verschlüsselt für %1.</translation>
+    </message>
+    <message>
+        <source>%1&apos;s key is not certified: compare its fingerprint.</source>
+        <translation>Der Schlüssel von %1 ist nicht beglaubigt: Vergleichen Sie seinen Fingerabdruck.</translation>
+    </message>
+    <message>
+        <source>The keys of %1 are not certified: compare their fingerprints.</source>
+        <translation>Die Schlüssel von %1 sind nicht beglaubigt: Vergleichen Sie ihre Fingerabdrücke.</translation>
+    </message>
+</context>
+<context>
+    <name>SelfKeyChoice</name>
+    <message>
+        <source>Also encrypt for &amp;me</source>
+        <translation>Auch für &amp;mich verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Encrypt and Encrypt and Sign add your own key, so that you can read the message again</source>
+        <translation>„Verschlüsseln“ und „Verschlüsseln und signieren“ fügen Ihren eigenen Schlüssel hinzu, damit Sie die Nachricht wieder lesen können</translation>
     </message>
 </context>
 <context>
@@ -657,6 +781,18 @@
         <source>Hide the signature check</source>
         <translation>Signaturprüfung ausblenden</translation>
     </message>
+    <message>
+        <source>Certify...</source>
+        <translation>Beglaubigen...</translation>
+    </message>
+    <message>
+        <source>Certify the signer&apos;s key once you have compared its fingerprint with its owner</source>
+        <translation>Den Schlüssel des Unterzeichners beglaubigen, sobald Sie seinen Fingerabdruck mit dem Inhaber verglichen haben</translation>
+    </message>
+    <message>
+        <source>The signer&apos;s key is certified now: verify again to see the new verdict.</source>
+        <translation>Der Schlüssel des Unterzeichners ist jetzt beglaubigt: Prüfen Sie erneut, um das neue Ergebnis zu sehen.</translation>
+    </message>
 </context>
 <context>
     <name>SignatureVerdict</name>
@@ -691,6 +827,26 @@
     <message>
         <source>BAD signature by %1, key %2: the text was changed after it was signed. Do not trust it.</source>
         <translation>UNGÜLTIGE Signatur von %1, Schlüssel %2: Der Text wurde nach dem Signieren verändert. Vertrauen Sie ihm nicht.</translation>
+    </message>
+    <message>
+        <source>(signed on %1)</source>
+        <translation>(signiert am %1)</translation>
+    </message>
+    <message>
+        <source>Block %1: %2</source>
+        <translation>Block %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 signed blocks, each checked on its own:</source>
+        <translation>%1 signierte Blöcke, jeder für sich geprüft:</translation>
+    </message>
+    <message>
+        <source>Only the highlighted text is signed; the rest of the window is not.</source>
+        <translation>Nur der hervorgehobene Text ist signiert; der Rest des Fensters nicht.</translation>
+    </message>
+    <message>
+        <source>This block holds no signature.</source>
+        <translation>Dieser Block enthält keine Signatur.</translation>
     </message>
 </context>
 <context>
@@ -733,6 +889,18 @@
     <message>
         <source>The text holds no signature to check.</source>
         <translation>Der Text enthält keine Signatur, die sich prüfen ließe.</translation>
+    </message>
+    <message>
+        <source>This is a signature without the text it signs; use Verify File... for a signature file.</source>
+        <translation>Dies ist eine Signatur ohne den Text, den sie signiert; für eine Signaturdatei nehmen Sie „Datei prüfen...“.</translation>
+    </message>
+    <message>
+        <source>The text around this signature was changed (its header lines or dash-escaping): the signature does not cover the text as shown. Do not trust it.</source>
+        <translation>Der Text um diese Signatur wurde verändert (Kopfzeilen oder Strich-Maskierung): Die Signatur deckt den angezeigten Text nicht ab. Vertrauen Sie ihm nicht.</translation>
+    </message>
+    <message>
+        <source>This block could not be checked: %1</source>
+        <translation>Dieser Block konnte nicht geprüft werden: %1</translation>
     </message>
 </context>
 <context>
@@ -1111,6 +1279,14 @@ Trotzdem öffnen?</translation>
     <message>
         <source>The engine ended before the encryption was done.</source>
         <translation>Die Krypto-Engine hat sich beendet, bevor die Verschlüsselung abgeschlossen war.</translation>
+    </message>
+    <message>
+        <source>The signed text was altered around its signature (its header lines or dash-escaping): the signature does not cover the text as shown.</source>
+        <translation>Der signierte Text wurde um seine Signatur herum verändert (Kopfzeilen oder Strich-Maskierung): Die Signatur deckt den angezeigten Text nicht ab.</translation>
+    </message>
+    <message>
+        <source>This is a signature without the text it signs; use Verify File... for a signature file.</source>
+        <translation>Dies ist eine Signatur ohne den Text, den sie signiert; für eine Signaturdatei nehmen Sie „Datei prüfen...“.</translation>
     </message>
 </context>
 </TS>

@@ -163,7 +163,8 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
                    : gpgme_op_encrypt_sign_start(ctx.get(), recipients.data(), flags, plain.get(), cipher.get());
     }));
     gpgme_set_status_cb(ctx.get(), nullptr, nullptr);
-    if (!result.error && !ended.seen) {
+    // Half a message with no closing line (what wrote nothing is told apart below).
+    if (!result.error && !ended.seen && !sink.bytes.isEmpty()) {
         result.error = engineEndedError();
         result.detail = QCoreApplication::translate("velmora", "The engine ended before the encryption was done.");
     }

@@ -3,6 +3,7 @@
 #include "cryptcontext.h"
 #include "keytexts.h"
 #include "operationrunner.h"
+#include "selfkeychoice.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -11,6 +12,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -22,7 +24,8 @@ namespace {
 constexpr int secretKeyRole = Qt::UserRole + 1;
 
 // Rows without the key icon get a blank of its size, so that every user id starts at the same
-// place; the row itself keeps no icon, which is what tells a public key from a key pair.
+// place; the row itself keeps no icon, which is what tells a public key from a key pair. Rows of
+// keys nobody certified get a question mark in that place instead.
 class AlignedRowDelegate : public QStyledItemDelegate
 {
 public:
@@ -38,13 +41,28 @@ protected:
             QPixmap pixmap(option->decorationSize);
             pixmap.fill(Qt::transparent);
             blank = QIcon(pixmap);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0xe0, 0x90, 0x10));
+            painter.drawEllipse(pixmap.rect().adjusted(1, 1, -1, -1));
+            painter.setPen(Qt::white);
+            QFont font = painter.font();
+            font.setBold(true);
+            font.setPixelSize(qMax(6, pixmap.height() - 4));
+            painter.setFont(font);
+            painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("?"));
+            painter.end();
+            unknown = QIcon(pixmap);
         }
         option->features |= QStyleOptionViewItem::HasDecoration;
-        option->icon = blank;
+        option->icon = index.data(KeyList::UncertifiedRole).toBool() ? unknown : blank;
     }
 
 private:
     mutable QIcon blank;
+    mutable QIcon unknown;
 };
 
 QList<int> checkedRows(const QListWidget *list)
@@ -98,9 +116,13 @@ KeyList::KeyList(QWidget *parent) : QWidget(parent)
             emit keyActivated(keyInfos.at(row).fingerprint);
     });
 
+    selfChoice = new SelfKeyChoice;
+    selfChoice->setObjectName(QStringLiteral("selfKeyChoice"));
+
     auto *layout = new QVBoxLayout;
     layout->addWidget(listWidget);
     layout->addWidget(deleteButton);
+    layout->addWidget(selfChoice);
     setLayout(layout);
 
     createActions();
@@ -195,13 +217,19 @@ void KeyList::fill(const QList<KeyInfo> &keys)
             }
             item->setIcon(keyIcon);
         }
-        item->setToolTip(keyToolTip(info));
+        if (isUncertified(info)) {
+            item->setData(UncertifiedRole, true);
+            item->setToolTip(keyToolTip(info) + QLatin1Char('\n') + uncertifiedReason());
+        } else {
+            item->setToolTip(keyToolTip(info));
+        }
         if (!unusableKeyReason(info).isEmpty())
             item->setForeground(greyed);
         listWidget->insertItem(listWidget->count(), item);
         keyIds.append(info.keyId);
     }
     keyInfos = keys;
+    selfChoice->setKeys(keys);
     emptyLabel->setVisible(keys.isEmpty());
     listWidget->setUpdatesEnabled(true);
     emit currentKeyChanged();
@@ -213,6 +241,14 @@ QStringList KeyList::checkedKeyIds() const
     for (int row : checkedRows(listWidget))
         ids.append(keyIds.at(row));
     return ids;
+}
+
+QList<KeyInfo> KeyList::checkedKeys() const
+{
+    QList<KeyInfo> keys;
+    for (int row : checkedRows(listWidget))
+        keys.append(keyInfos.at(row));
+    return keys;
 }
 
 QStringList KeyList::selectedKeyIds() const

@@ -14,6 +14,7 @@ class QListWidget;
 class QPushButton;
 class CryptContext;
 class OperationRunner;
+class SelfKeyChoice;
 struct KeyInfo;
 
 // The keyring's keys with tick boxes: the recipients of the next encryption.
@@ -22,6 +23,9 @@ class KeyList : public QWidget
     Q_OBJECT
 
 public:
+    // Set on rows of keys nobody certified (see isUncertified); drawn as a mark beside the row.
+    static constexpr int UncertifiedRole = Qt::UserRole + 2;
+
     explicit KeyList(QWidget *parent = nullptr);
     ~KeyList() override;
 
@@ -32,12 +36,16 @@ public:
     void setOperationRunner(OperationRunner *runner);
     void refresh();
     QStringList checkedKeyIds() const;
+    // The keys of the ticked rows, in row order.
+    QList<KeyInfo> checkedKeys() const;
     QStringList selectedKeyIds() const;
     QList<KeyInfo> keys() const { return keyInfos; }
     // The highlighted key, else the one ticked key; false when there is neither.
     [[nodiscard]] bool currentKey(KeyInfo &key) const;
     // "Name <mail>: reason" for the first ticked key that cannot encrypt; empty when all can.
     QString unusableCheckedKey() const;
+    // "Also encrypt for me" under the list.
+    SelfKeyChoice *selfKeyChoice() const { return selfChoice; }
     // Commands on a key, offered in the context menu after its own entries.
     void setKeyActions(const QList<QAction *> &actions);
 
@@ -74,6 +82,7 @@ private:
     QLabel *emptyLabel = nullptr;
     QPushButton *deleteButton = nullptr;
     QAction *deleteKeyAct = nullptr;
+    SelfKeyChoice *selfChoice = nullptr;
     QList<QAction *> keyActions;
     QString iconPath;
 };

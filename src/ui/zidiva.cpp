@@ -3,6 +3,7 @@
 #include "cryptcontext.h"
 #include "keylist.h"
 #include "operationrunner.h"
+#include "selfkeychoice.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -39,6 +40,7 @@ ZidIva::ZidIva(const QString &appDir)
     keyList = new KeyList;
     keyList->setObjectName(QStringLiteral("keyList"));
     keyList->setIconPath(iconPath);
+    keyList->selfKeyChoice()->setSettingsFile(settingsDir + QStringLiteral("/velmora.ini"));
 
     createActions();
     createMenus();

@@ -46,6 +46,7 @@ public:
 
     // The verdict on a decryption's or verification's signatures, shown until the text changes.
     void showSignatures(const QList<velmora::SignatureInfo> &signatures) override;
+    void showSignedParts(const QList<velmora::SignedPart> &parts, bool wholeText) override;
     void clearSignatures();
 
     // What the commands see of the window.
@@ -54,7 +55,10 @@ public:
     KeyList *keyListPanel() override { return keyList; }
     CryptContext *context() override { return cryptContext; }
     OperationRunner *operationRunner() override { return runner; }
+    QString editorText() const override;
     QByteArray editorBytes() const override;
+    QList<TextRange> replaceBlocks(const QString &text, const QList<velmora::ArmorBlock> &blocks,
+                                   const QList<QByteArray> &outputs) override;
     void showBytes(const QByteArray &bytes) override;
     void detachFromFile() override;
     void showStatus(const QString &text) override;
@@ -117,8 +121,6 @@ private:
     void showImportResult(const velmora::ImportResult &result, ImportResultDialog::Source source);
     // The signature bar (zidiva_sign.cpp).
     void createSignatureStatus();
-    // Puts the decrypted texts in place of the messages they came from, as one undo step.
-    void replaceBlocks(const QString &text, const QList<velmora::ArmorBlock> &blocks, const QList<QByteArray> &outputs);
     void showNoMessageFound(const QString &title);
     // The armored key blocks of data, or data itself when it holds none.
     static QByteArray keyData(const QByteArray &data);

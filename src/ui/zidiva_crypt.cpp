@@ -7,6 +7,8 @@
 #include "messageblocks.h"
 #include "operationrunner.h"
 #include "plainmessage.h"
+#include "recipients.h"
+#include "signatureverdict.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -111,14 +113,19 @@ void ZidIva::encrypt()
         (void)cryptContext->encrypt(ids, QByteArray(), none);
         return;
     }
+    // The ticked keys, then the own key when "Also encrypt for me" is on.
+    const QStringList recipients = recipientIds(*keyList);
+    const QString status = encryptedForStatus(*keyList);
     const QByteArray in = editorBytes();
     runner->start<velmora::EncryptResult>(
         tr("Encrypting"), cryptContext->runOptions(),
-        [ids, in](const velmora::RunOptions &options) { return velmora::encrypt(options, ids, in); },
-        [this](velmora::EncryptResult &result) {
+        [recipients, in](const velmora::RunOptions &options) { return velmora::encrypt(options, recipients, in); },
+        [this, status](velmora::EncryptResult &result) {
             QByteArray out;
-            if (cryptContext->finishEncrypt(result, out))
+            if (cryptContext->finishEncrypt(result, out)) {
                 showBytes(out);
+                showStatus(status);
+            }
         });
 }
 
@@ -154,7 +161,7 @@ void ZidIva::decrypt()
         },
         [this, text, blocks, inPlace](QList<velmora::DecryptResult> &results) {
             QList<QByteArray> outputs;
-            QList<velmora::SignatureInfo> signatures;
+            QList<QList<velmora::SignatureInfo>> signatures;
             for (velmora::DecryptResult &result : results) {
                 const QList<velmora::SignatureInfo> found = result.signatures;
                 QByteArray out;
@@ -163,10 +170,13 @@ void ZidIva::decrypt()
                 if (out.isEmpty() && (result.error || !result.unsupportedAlgorithm.isEmpty()))
                     return;
                 outputs.append(out);
-                signatures += found;
+                signatures.append(found);
             }
             if (outputs.size() != (inPlace ? blocks.size() : 1))
                 return;
+            QList<velmora::SignatureInfo> allSignatures;
+            for (const QList<velmora::SignatureInfo> &found : std::as_const(signatures))
+                allSignatures += found;
             // Hundreds of megabytes would take minutes and gigabytes of memory in the editor.
             qint64 total = 0;
             for (const QByteArray &out : std::as_const(outputs))
@@ -178,15 +188,29 @@ void ZidIva::decrypt()
                 offerSaveInstead(all, tr("The decrypted text is %1 MiB, more than the editor takes (%2 MiB).")
                                           .arg(QString::number(total / (1024 * 1024)),
                                                QString::number(editorLimit / (1024 * 1024))));
-                showSignatures(signatures);
+                showSignatures(allSignatures);
                 return;
             }
             // The bar speaks of a signed message; an unsigned one is said here, before any word on
             // how its bytes are shown.
-            if (signatures.isEmpty())
+            if (allSignatures.isEmpty())
                 statusBar()->showMessage(tr("Decrypted; the message was not signed."));
             if (inPlace) {
-                replaceBlocks(text, blocks, outputs);
+                // Save would otherwise write the plaintext over the encrypted file it came from.
+                detachFromFile();
+                const QList<TextRange> ranges = replaceBlocks(text, blocks, outputs);
+                // Each message's own signatures over its own text: an unsigned one beside it is not signed.
+                QList<velmora::SignedPart> parts;
+                for (qsizetype i = 0; i < ranges.size(); ++i) {
+                    if (signatures.at(i).isEmpty() || outputs.at(i).isEmpty())
+                        continue;
+                    velmora::SignedPart part;
+                    part.start = ranges.at(i).start;
+                    part.length = ranges.at(i).length;
+                    part.signatures = signatures.at(i);
+                    parts.append(part);
+                }
+                showSignedParts(parts, false);
                 // What follows a zero byte cannot be shown; it must not vanish without a word.
                 for (const QByteArray &out : std::as_const(outputs)) {
                     if (holdsBinary(out))
@@ -201,8 +225,8 @@ void ZidIva::decrypt()
                 showBytes(out);
                 if (holdsBinary(out))
                     offerBinarySave(out);
+                showSignatures(signatures.first());
             }
-            showSignatures(signatures);
         });
 }
 
@@ -314,9 +338,18 @@ void ZidIva::about()
     QMessageBox::about(this, title, heading + body);
 }
 
+QString ZidIva::editorText() const
+{
+    // toPlainText() would turn no-break spaces into blanks and line separators into line ends,
+    // which breaks signatures over them; only the breaks between blocks are "\n" for the engine.
+    QString text = edit->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
 QByteArray ZidIva::editorBytes() const
 {
-    return edit->toPlainText().toUtf8();
+    return editorText().toUtf8();
 }
 
 QString ZidIva::textFromBytes(const QByteArray &bytes, bool *marked)

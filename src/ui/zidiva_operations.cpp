@@ -1,9 +1,12 @@
 #include "zidiva.h"
 
+#include "commands/certifykeycommand.h"
 #include "commands/commandset.h"
 #include "commands/keydetailscommand.h"
+#include "keydetailsdialog.h"
 #include "keylist.h"
 #include "operationrunner.h"
+#include "signaturestatus.h"
 
 #include <QAction>
 #include <QLabel>
@@ -86,6 +89,13 @@ void ZidIva::createCommands()
 {
     commands = ::createCommands(*this, this);
     connect(keyList, &KeyList::keyActivated, command<KeyDetailsCommand>(), &KeyDetailsCommand::showFor);
+    // Certify from wherever a key's fingerprint is in sight: its details and a signature's verdict.
+    auto *certify = command<CertifyKeyCommand>();
+    connect(command<KeyDetailsCommand>(), &KeyDetailsCommand::opened, certify, [certify](KeyDetailsDialog *dialog) {
+        connect(dialog, &KeyDetailsDialog::certifyRequested, certify, &CertifyKeyCommand::certify);
+    });
+    connect(signatureStatus, &SignatureStatus::certifyRequested, certify, &CertifyKeyCommand::certify);
+    connect(certify, &CertifyKeyCommand::certified, signatureStatus, &SignatureStatus::keyCertified);
     QList<QAction *> keyActions;
     for (Command *command : std::as_const(commands)) {
         if (command->onKeyMenu())

@@ -6,6 +6,7 @@
 #include "signaturestatus.h"
 #include "signatureverdict.h"
 
+#include <QColor>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTextCursor>
@@ -39,13 +40,39 @@ void ZidIva::showSignatures(const QList<velmora::SignatureInfo> &signatures)
         clearSignatures();
         return;
     }
-    signatureStatus->showVerdict(velmora::signatureVerdict(signatures));
+    velmora::SignedPart whole;
+    whole.length = edit->document()->characterCount() - 1;
+    whole.signatures = signatures;
+    showSignedParts({whole}, true);
+}
+
+void ZidIva::showSignedParts(const QList<velmora::SignedPart> &parts, bool wholeText)
+{
+    clearSignatures();
+    if (parts.isEmpty())
+        return;
+    signatureStatus->showVerdict(velmora::partsVerdict(parts, wholeText));
+    if (wholeText && parts.size() == 1)
+        return;
+    // The signed parts stand out from the text around them, each in the colour of its own verdict.
+    QList<QTextEdit::ExtraSelection> marks;
+    for (const velmora::SignedPart &part : parts) {
+        QTextEdit::ExtraSelection mark;
+        mark.cursor = QTextCursor(edit->document());
+        mark.cursor.setPosition(int(part.start));
+        mark.cursor.setPosition(int(part.start + part.length), QTextCursor::KeepAnchor);
+        mark.format.setBackground(QColor(SignatureStatus::colourOf(part.kind())));
+        marks.append(mark);
+    }
+    edit->setExtraSelections(marks);
 }
 
 void ZidIva::clearSignatures()
 {
     if (signatureStatus->isVisible() || !signatureStatus->kind().isEmpty())
         signatureStatus->clear();
+    if (!edit->extraSelections().isEmpty())
+        edit->setExtraSelections({});
 }
 
 QByteArray ZidIva::keyData(const QByteArray &data)
@@ -66,24 +93,36 @@ void ZidIva::showNoMessageFound(const QString &title)
     CryptContext::showFailure(title, noMessageFound());
 }
 
-void ZidIva::replaceBlocks(const QString &text, const QList<velmora::ArmorBlock> &blocks,
-                           const QList<QByteArray> &outputs)
+QList<TextRange> ZidIva::replaceBlocks(const QString &text, const QList<velmora::ArmorBlock> &blocks,
+                                       const QList<QByteArray> &outputs)
 {
-    // Save would otherwise write the plaintext over the encrypted file it came from.
-    detachFromFile();
     // Only the messages change; the text around them stays, and one undo brings all back.
+    QList<QString> replacements;
+    QList<TextRange> ranges;
+    qsizetype shift = 0;
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        const velmora::ArmorBlock &block = blocks.at(i);
+        const QString plain = i < outputs.size() ? bytesToText(outputs.at(i)) : QString();
+        QString replacement;
+        if (!plain.isEmpty())
+            replacement = velmora::replaceArmorBlocks(
+                text.mid(block.start, block.length),
+                {velmora::ArmorBlock{0, block.length, {}, block.kind, block.prefix}}, {plain});
+        replacements.append(replacement);
+        const qsizetype length = plain.isEmpty() ? block.length : replacement.size();
+        ranges.append(TextRange{block.start + shift, length});
+        shift += length - block.length;
+    }
     QTextCursor cursor(edit->document());
     cursor.beginEditBlock();
     for (qsizetype i = blocks.size() - 1; i >= 0; --i) {
-        const QString plain = bytesToText(outputs.at(i));
-        if (plain.isEmpty())
+        if (replacements.at(i).isEmpty())
             continue;
         const velmora::ArmorBlock &block = blocks.at(i);
         cursor.setPosition(int(block.start));
         cursor.setPosition(int(block.start + block.length), QTextCursor::KeepAnchor);
-        cursor.insertText(
-            velmora::replaceArmorBlocks(text.mid(block.start, block.length),
-                                        {velmora::ArmorBlock{0, block.length, {}, block.kind, block.prefix}}, {plain}));
+        cursor.insertText(replacements.at(i));
     }
     cursor.endEditBlock();
+    return ranges;
 }

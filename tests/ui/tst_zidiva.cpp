@@ -214,7 +214,8 @@ void TestZidIva::menus_data()
                                           QStringLiteral("exportKeyAct"),
                                           QStringLiteral("copyFingerprintAct"),
                                           QStringLiteral("backUpKeyAct"),
-                                          QStringLiteral("keyDetailsAct")};
+                                          QStringLiteral("keyDetailsAct"),
+                                          QStringLiteral("certifyKeyAct")};
     QTest::newRow("Help") << 3 << QStringLiteral("&Help") << QStringList{QStringLiteral("aboutAct")};
 }
 

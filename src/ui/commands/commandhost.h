@@ -1,5 +1,7 @@
 #pragma once
 
+#include "messageblocks.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMessageBox>
@@ -12,7 +14,8 @@ class QPlainTextEdit;
 class QWidget;
 namespace velmora {
 struct SignatureInfo;
-}
+struct SignedPart;
+} // namespace velmora
 
 // What the window offers its commands: the editor, the key list, the engine and the few ways
 // a command shows its outcome. Commands see nothing else of the window.
@@ -28,12 +31,20 @@ public:
     virtual CryptContext *context() = 0;
     virtual OperationRunner *operationRunner() = 0;
 
-    // The editor's text as the engine gets it.
+    // The editor's exact characters (no-break spaces, line separators), lines ended by "\n".
+    virtual QString editorText() const = 0;
+    // The editor's text as the engine gets it: editorText() in UTF-8.
     virtual QByteArray editorBytes() const = 0;
     // Puts bytes from the engine into the editor as one undo step, the document left modified.
     virtual void showBytes(const QByteArray &bytes) = 0;
     // The verdict on signatures, shown until the text changes.
     virtual void showSignatures(const QList<velmora::SignatureInfo> &signatures) = 0;
+    // Each part's verdict, the parts highlighted unless one is the whole text; until the text changes.
+    virtual void showSignedParts(const QList<velmora::SignedPart> &parts, bool wholeText) = 0;
+    // Puts the outputs in place of the blocks of text (the editor's text) as one undo step; an
+    // empty output leaves its block. Returns where each block's text stands afterwards.
+    virtual QList<TextRange> replaceBlocks(const QString &text, const QList<velmora::ArmorBlock> &blocks,
+                                           const QList<QByteArray> &outputs) = 0;
     // The text no longer is the file's: Save must ask for a name.
     virtual void detachFromFile() = 0;
     // A short line in the status bar about what a command did.

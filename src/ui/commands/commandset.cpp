@@ -1,6 +1,7 @@
 #include "commandset.h"
 
 #include "backupsecretkeycommand.h"
+#include "certifykeycommand.h"
 #include "copyfingerprintcommand.h"
 #include "encryptandsigncommand.h"
 #include "encryptwithpasswordcommand.h"
@@ -18,6 +19,6 @@ QList<Command *> createCommands(CommandHost &host, QObject *parent)
 
         new GenerateKeyCommand(host, parent),     new ExportPublicKeyCommand(host, parent),
         new CopyFingerprintCommand(host, parent), new BackUpSecretKeyCommand(host, parent),
-        new KeyDetailsCommand(host, parent),
+        new KeyDetailsCommand(host, parent),      new CertifyKeyCommand(host, parent),
     };
 }

@@ -1,6 +1,7 @@
 #include "encryptandsigncommand.h"
 
 #include "keylist.h"
+#include "recipients.h"
 #include "signerchoice.h"
 
 EncryptAndSignCommand::EncryptAndSignCommand(CommandHost &host, QObject *parent) : Command(host, parent)
@@ -19,15 +20,19 @@ void EncryptAndSignCommand::execute(const KeyInfo &)
     const QString signer = chooseSigner(host());
     if (signer.isEmpty())
         return;
+    const QStringList recipients = recipientIds(*host().keyListPanel());
+    const QString status = encryptedForStatus(*host().keyListPanel());
     const QByteArray input = host().editorBytes();
     run<velmora::EncryptResult>(
         tr("Encrypting and signing"),
-        [ids, signer, input](const velmora::RunOptions &options) {
-            return velmora::encryptAndSign(options, ids, signer, input);
+        [recipients, signer, input](const velmora::RunOptions &options) {
+            return velmora::encryptAndSign(options, recipients, signer, input);
         },
-        [this](velmora::EncryptResult &result) {
+        [this, status](velmora::EncryptResult &result) {
             QByteArray out;
-            if (crypt().finishEncrypt(result, out))
+            if (crypt().finishEncrypt(result, out)) {
                 host().showBytes(out);
+                host().showStatus(status);
+            }
         });
 }

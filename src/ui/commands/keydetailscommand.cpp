@@ -28,6 +28,7 @@ void KeyDetailsCommand::showFor(const QString &fingerprint)
             }
             auto *dialog = new KeyDetailsDialog(result.details, host().dialogParent());
             dialog->setAttribute(Qt::WA_DeleteOnClose);
+            emit opened(dialog);
             dialog->show();
         });
 }

@@ -2,6 +2,8 @@
 
 #include "command.h"
 
+class KeyDetailsDialog;
+
 // Shows everything about a key in a window that stays beside the editor.
 class KeyDetailsCommand : public Command
 {
@@ -15,6 +17,9 @@ public:
 
 public slots:
     void showFor(const QString &fingerprint);
+
+signals:
+    void opened(KeyDetailsDialog *dialog);
 
 protected:
     void execute(const KeyInfo &key) override;

@@ -2,7 +2,15 @@
 
 #include "command.h"
 
-// Checks the signature of a clear-signed text or an inline-signed message in the editor.
+#include <QList>
+
+namespace velmora {
+struct ArmorBlock;
+struct VerifyResult;
+} // namespace velmora
+
+// Checks the signatures of the clear-signed texts and inline-signed messages in the editor, each
+// block on its own, and shows which text each one covers.
 class VerifyCommand : public Command
 {
     Q_OBJECT
@@ -13,4 +21,9 @@ public:
 
 protected:
     void execute(const KeyInfo &key) override;
+
+private:
+    static QString withoutSignedText();
+    void showResults(const QString &text, const QList<velmora::ArmorBlock> &blocks,
+                     QList<velmora::VerifyResult> &results);
 };
