@@ -102,8 +102,22 @@ GenerateKeyResult generateKey(const RunOptions &options, const GenerateKeyParams
         return result;
     }
     result.fingerprint = fromEngine(created->fpr);
-    if (withSubkey)
+    if (withSubkey) {
+        // The engine gives its default encryption subkey no expiry, whatever the primary key's:
+        // no part of the key may outlive it.
+        if (!expires)
+            return result;
+        const GpgmeKey made = findKey(ctx, result.fingerprint, true);
+        const qint64 left = QDateTime::currentDateTimeUtc().secsTo(params.expires);
+        result.error = !made ? gpgme_error(GPG_ERR_NO_SECKEY) : ctx.finish(runWithLargePipes(ctx, [&] {
+            return gpgme_op_setexpire_start(ctx.get(), made.get(), static_cast<unsigned long>(qMax<qint64>(1, left)),
+                                            "*", 0);
+        }));
+        if (result.error)
+            result.detail = QStringLiteral("the key %1 was made, but its encryption subkey's expiry could not be set")
+                                .arg(result.fingerprint);
         return result;
+    }
 
     const GpgmeKey key = findKey(ctx, result.fingerprint, true);
     if (!key) {
