@@ -1834,6 +1834,14 @@ Trotzdem öffnen?</translation>
         <source>&amp;My Key</source>
         <translation>&amp;Mein Schlüssel</translation>
     </message>
+    <message>
+        <source>Pasting</source>
+        <translation>Einfügen</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>Laden</translation>
+    </message>
 </context>
 <context>
     <name>velmora</name>

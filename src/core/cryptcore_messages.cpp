@@ -117,6 +117,7 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
     GpgmeData cipher;
     LimitedSink sink;
     sink.limit = armoredOutputLimit(options, input);
+    sink.written = &options.outputWritten;
     if ((result.error = newInputData(plain, input)) || (result.error = newOutputData(cipher, sink)))
         return result;
     // The keyring's gpg.conf must not add recipients the user did not tick.
@@ -186,9 +187,12 @@ DecryptResult decrypt(const RunOptions &options, const QByteArray &input)
         return result;
     LimitedSink sink;
     sink.limit = options.outputLimit;
+    sink.written = &options.outputWritten;
     GpgmeData plain;
     for (int attempt = 1;; ++attempt) {
         sink.bytes.clear();
+        if (attempt > 1 && options.outputWritten)
+            options.outputWritten(sink.bytes);
         sink.exceeded = false;
         integrity = IntegrityWatch();
         plain.reset();

@@ -1,9 +1,11 @@
 #include "zidiva.h"
 
 #include "cryptcontext.h"
+#include "documentswap.h"
 #include "keylist.h"
 #include "operationrunner.h"
 #include "selfkeychoice.h"
+#include "textedit.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -33,9 +35,11 @@ ZidIva::ZidIva(const QString &appDir)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir);
 
-    edit = new QPlainTextEdit;
+    auto *textEdit = new TextEdit;
+    edit = textEdit;
     edit->setObjectName(QStringLiteral("edit"));
     setCentralWidget(edit);
+    documentSwap = new DocumentSwap(edit, this);
     edit->viewport()->installEventFilter(this);
     setAcceptDrops(true);
 
@@ -53,8 +57,10 @@ ZidIva::ZidIva(const QString &appDir)
     keyList->setOperationRunner(runner);
     keyList->setCryptContext(cryptContext);
     createDockWindows();
-    // The title's mark follows the document, whatever changed it.
-    connect(edit->document(), &QTextDocument::modificationChanged, this, &QWidget::setWindowModified);
+    // The title's mark follows the document, whatever changed it and whichever document it is.
+    connect(edit, &QPlainTextEdit::modificationChanged, this, &QWidget::setWindowModified);
+    connect(textEdit, &TextEdit::largeInsertRequested, this, &ZidIva::insertLargeText);
+    connect(documentSwap, &DocumentSwap::swapped, this, [this] { setWindowModified(edit->document()->isModified()); });
 
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     setIconSize(QSize(32, 32));
@@ -151,11 +157,11 @@ void ZidIva::createActions()
 
     undoAct = makeAction(this, "undoAct", tr("&Undo"), QString(), QString(), tr("Undo the last change"));
     undoAct->setShortcut(QKeySequence::Undo);
-    connect(undoAct, &QAction::triggered, edit, &QPlainTextEdit::undo);
+    connect(undoAct, &QAction::triggered, documentSwap, &DocumentSwap::undo);
 
     redoAct = makeAction(this, "redoAct", tr("&Redo"), QString(), QString(), tr("Redo the last undone change"));
     redoAct->setShortcut(QKeySequence::Redo);
-    connect(redoAct, &QAction::triggered, edit, &QPlainTextEdit::redo);
+    connect(redoAct, &QAction::triggered, documentSwap, &DocumentSwap::redo);
 
     createSignatureStatus();
     createCommands();
