@@ -1049,13 +1049,6 @@
     </message>
 </context>
 <context>
-    <name>OperationRunner</name>
-    <message>
-        <source>The engine ended before the operation was done.</source>
-        <translation>Die Krypto-Engine hat sich beendet, bevor der Vorgang abgeschlossen war.</translation>
-    </message>
-</context>
-<context>
     <name>PasswordDialog</name>
     <message>
         <source>Encrypt with Password</source>
@@ -1930,6 +1923,10 @@ Trotzdem öffnen?</translation>
     <message>
         <source>The decrypted text is larger than %1; velmora stopped.</source>
         <translation>Der entschlüsselte Text ist größer als %1; velmora hat abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The engine ended before the encryption was done.</source>
+        <translation>Die Krypto-Engine hat sich beendet, bevor die Verschlüsselung abgeschlossen war.</translation>
     </message>
     <message>
         <source>The signed text was altered around its signature (its header lines or dash-escaping): the signature does not cover the text as shown.</source>

@@ -98,8 +98,11 @@ void Cancellation::cancel()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_cancelled = true;
+#ifndef Q_OS_LINUX
+    // On Linux the operation's own loop looks at the flag and ends its engine.
     if (m_ctx)
         gpgme_cancel_async(m_ctx);
+#endif
 }
 
 bool Cancellation::attach(gpgme_ctx_t ctx)
@@ -115,135 +118,6 @@ void Cancellation::detach()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_ctx = nullptr;
-}
-
-namespace {
-
-#ifdef Q_OS_LINUX
-// "pipe:[inode]" of every pipe end open in a process, from its fd folder.
-QSet<QByteArray> pipesOf(const QByteArray &fdDir, bool standardOnly = false)
-{
-    QSet<QByteArray> pipes;
-    for (const QString &fd : QDir(QString::fromLatin1(fdDir)).entryList(QDir::System | QDir::NoDotAndDotDot)) {
-        if (standardOnly && fd.toInt() > 2)
-            continue;
-        char target[64];
-        const QByteArray path = fdDir + '/' + fd.toLatin1();
-        const ssize_t n = ::readlink(path.constData(), target, sizeof(target) - 1);
-        if (n > 5 && std::strncmp(target, "pipe:", 5) == 0)
-            pipes.insert(QByteArray(target, qsizetype(n)));
-    }
-    return pipes;
-}
-
-// Clock ticks from boot to the start of the process; 0 when unknown.
-qint64 startTimeOf(const QByteArray &pid)
-{
-    QFile stat(QStringLiteral("/proc/") + QString::fromLatin1(pid) + QStringLiteral("/stat"));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray line = stat.readAll();
-    // "pid (comm) state ppid ...": the name may hold blanks and parentheses; start time is field 22.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 19 ? fields.at(19).toLongLong() : 0;
-}
-#endif
-
-} // namespace
-
-QList<qint64> runningEngines()
-{
-    QList<qint64> pids;
-#ifdef Q_OS_LINUX
-    // Not the standard streams either, whichever descriptors they also sit on: the process
-    // at their other end may have started together with this one.
-    QSet<QByteArray> ours = pipesOf("/proc/self/fd");
-    ours.subtract(pipesOf("/proc/self/fd", true));
-    if (ours.isEmpty())
-        return pids;
-    const QByteArray self = QByteArray::number(qint64(::getpid()));
-    const qint64 selfStart = startTimeOf(self);
-    // Pipes this process inherited (its standard streams, a launcher's or test runner's) are
-    // shared with processes older than it; an engine was started after it, on pipes of its own.
-    QList<QPair<qint64, QSet<QByteArray>>> younger;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool isPid = false;
-        const qint64 pid = entry.toLongLong(&isPid);
-        const QByteArray name = entry.toLatin1();
-        if (!isPid || name == self)
-            continue;
-        QSet<QByteArray> shared = pipesOf("/proc/" + name + "/fd").intersect(ours);
-        if (shared.isEmpty())
-            continue;
-        if (startTimeOf(name) < selfStart)
-            ours.subtract(shared);
-        else
-            younger.append({pid, shared});
-    }
-    for (const auto &candidate : std::as_const(younger)) {
-        if (candidate.second.intersects(ours))
-            pids.append(candidate.first);
-    }
-#endif
-    return pids;
-}
-
-bool breakDeadPipes()
-{
-    bool broke = false;
-#ifdef Q_OS_LINUX
-    // A write end whose read end nobody holds can only fail; but while the pipe is full,
-    // poll reports it as neither writable nor closed, and GPGME polls it for ever. A pipe
-    // with room (and no reader) lets the next write fail at once.
-    const QByteArray self = QByteArray::number(qint64(::getpid()));
-    QHash<QByteArray, QList<int>> writeEnds;
-    QHash<QByteArray, int> ends;
-    for (const QString &entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot)) {
-        const int fd = entry.toInt();
-        char target[64];
-        const QByteArray path = "/proc/self/fd/" + entry.toLatin1();
-        const ssize_t n = ::readlink(path.constData(), target, sizeof(target) - 1);
-        if (n <= 5 || std::strncmp(target, "pipe:", 5) != 0)
-            continue;
-        const QByteArray pipe(target, qsizetype(n));
-        ++ends[pipe];
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags >= 0 && (flags & O_ACCMODE) == O_WRONLY)
-            writeEnds[pipe].append(fd);
-    }
-    if (writeEnds.isEmpty())
-        return false;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool isPid = false;
-        entry.toLongLong(&isPid);
-        if (!isPid || entry.toLatin1() == self)
-            continue;
-        for (const QByteArray &pipe : pipesOf("/proc/" + entry.toLatin1() + "/fd"))
-            writeEnds.remove(pipe);
-    }
-    for (auto it = writeEnds.cbegin(); it != writeEnds.cend(); ++it) {
-        // Our own self-pipes have their read end here too.
-        if (ends.value(it.key()) != it.value().size())
-            continue;
-        for (int fd : it.value()) {
-            int broken[2];
-            if (::pipe(broken) != 0)
-                return broke;
-            ::close(broken[0]);
-            broke = ::dup2(broken[1], fd) >= 0 || broke;
-            ::close(broken[1]);
-        }
-    }
-#endif
-    return broke;
-}
-
-void stopRunningEngines()
-{
-#ifdef Q_OS_UNIX
-    for (qint64 pid : runningEngines())
-        ::kill(pid_t(pid), SIGTERM);
-#endif
 }
 
 QString errorString(gpgme_error_t err)
@@ -387,6 +261,20 @@ gpgme_error_t OperationContext::finish(gpgme_error_t err) const
     return err;
 }
 
+StatusSeen::StatusSeen(OperationContext &ctx, const char *keyword) : keyword(keyword)
+{
+    gpgme_set_ctx_flag(ctx.get(), "full-status", "1");
+    gpgme_set_status_cb(
+        ctx.get(),
+        [](void *hook, const char *line, const char *) -> gpgme_error_t {
+            auto *self = static_cast<StatusSeen *>(hook);
+            if (line && !std::strcmp(line, self->keyword))
+                self->seen = true;
+            return 0;
+        },
+        this);
+}
+
 gpgme_error_t newInputData(GpgmeData &data, const QByteArray &bytes)
 {
     return gpgme_data_new_from_mem(out(data), bytes.constData(), size_t(bytes.size()), 0);
@@ -398,14 +286,69 @@ gpgme_error_t newOutputData(GpgmeData &data, LimitedSink &sink)
     return gpgme_data_new_from_cbs(out(data), &callbacks, &sink);
 }
 
-GpgmeKey findKey(gpgme_ctx_t ctx, const QString &id, bool secret)
+GpgmeKey findKey(OperationContext &ctx, const QString &id, bool secret)
 {
-    GpgmeKey key;
+    GpgmeKey found;
     const QByteArray pattern = id.toUtf8();
-    if (!gpgme_op_keylist_start(ctx, pattern.constData(), secret ? 1 : 0))
-        gpgme_op_keylist_next(ctx, out(key));
-    gpgme_op_keylist_end(ctx);
-    return key;
+    runKeyListing(
+        ctx, [&] { return gpgme_op_keylist_start(ctx.get(), pattern.constData(), secret ? 1 : 0); },
+        [&](GpgmeKey key) {
+            if (!found)
+                found = std::move(key);
+        });
+    return found;
+}
+
+namespace {
+
+// Whether id (a key id or fingerprint, with or without 0x) names key or one of its subkeys.
+bool names(const QByteArray &id, gpgme_key_t key)
+{
+    for (gpgme_subkey_t sub = key->subkeys; sub; sub = sub->next) {
+        const QByteArray fpr = QByteArray(sub->fpr ? sub->fpr : "").toUpper();
+        if (!fpr.isEmpty() && fpr.endsWith(id) && (id.size() == 8 || id.size() == 16 || id.size() == fpr.size()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<GpgmeKey> findKeys(OperationContext &ctx, const QStringList &ids)
+{
+    std::vector<GpgmeKey> found(size_t(ids.size()));
+    std::vector<QByteArray> patterns;
+    for (const QString &id : ids)
+        patterns.push_back(id.toUtf8());
+    std::vector<const char *> array;
+    for (const QByteArray &pattern : patterns)
+        array.push_back(pattern.constData());
+    array.push_back(nullptr);
+    std::vector<QByteArray> wanted;
+    for (const QString &id : ids) {
+        QByteArray hex = id.trimmed().toUpper().toLatin1();
+        if (hex.startsWith("0X"))
+            hex = hex.mid(2);
+        wanted.push_back(hex);
+    }
+    const gpgme_error_t err = runKeyListing(
+        ctx, [&] { return gpgme_op_keylist_ext_start(ctx.get(), array.data(), 0, 0); },
+        [&](GpgmeKey key) {
+            for (size_t i = 0; i < wanted.size(); ++i) {
+                if (!found[i] && names(wanted[i], key.get())) {
+                    gpgme_key_ref(key.get());
+                    found[i].reset(key.get());
+                }
+            }
+        });
+    if (err)
+        return found;
+    // Names, mail addresses and whatever else the engine takes as a pattern: one at a time.
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (!found[i])
+            found[i] = findKey(ctx, ids.at(qsizetype(i)));
+    }
+    return found;
 }
 
 qint64 armoredOutputLimit(const RunOptions &options, const QByteArray &input)
@@ -432,7 +375,7 @@ void checkOutput(OperationResult &result, const LimitedSink &sink, const char *w
 
 bool addSigner(OperationContext &ctx, const QString &signer, OperationResult &result)
 {
-    const GpgmeKey key = findKey(ctx.get(), signer, true);
+    const GpgmeKey key = findKey(ctx, signer, true);
     if (!key) {
         result.error = ctx.finish(gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_SECKEY));
         result.detail = QStringLiteral("no secret key for ") + signer;

@@ -373,16 +373,6 @@ EncryptResult encryptAndSign(const RunOptions &options, const QStringList &keyId
 // A message protected by a password only; the password is what options.passphrase answers.
 EncryptResult encryptSymmetric(const RunOptions &options, const QByteArray &input);
 
-// The engine processes now running for this process (they hold the other ends of its pipes);
-// empty where that cannot be told (not Linux). GPGME notices a cancellation only when the
-// engine speaks, and one that is gone only when it is told, so a watchdog looks for them.
-QList<qint64> runningEngines();
-// Asks those processes to end.
-void stopRunningEngines();
-// Lets writes to pipes whose reader has died fail at once instead of waiting for room that
-// never comes (GPGME 1.18 spins on them for good). Returns whether there were any.
-bool breakDeadPipes();
-
 // GPGME's text for an error, decoded from the locale's encoding.
 QString errorString(gpgme_error_t err);
 QString errorSource(gpgme_error_t err);

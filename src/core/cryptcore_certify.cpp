@@ -27,13 +27,13 @@ CertifyResult certifyKey(const RunOptions &options, const QString &fingerprint, 
     OperationContext ctx(options);
     if ((result.error = ctx.error()))
         return result;
-    if (findKey(ctx.get(), fingerprint, true)) {
+    if (findKey(ctx, fingerprint, true)) {
         result.refusal = CertifyResult::Refusal::OwnKey;
         return result;
     }
     // The certifications on each user id tell whether the signer has certified it already.
     gpgme_set_keylist_mode(ctx.get(), GPGME_KEYLIST_MODE_LOCAL | GPGME_KEYLIST_MODE_SIGS);
-    const GpgmeKey key = findKey(ctx.get(), fingerprint);
+    const GpgmeKey key = findKey(ctx, fingerprint);
     gpgme_set_keylist_mode(ctx.get(), GPGME_KEYLIST_MODE_LOCAL);
     if (!key || !key->fpr || QString::fromLatin1(key->fpr) != fingerprint) {
         result.error = gpgme_error(GPG_ERR_NO_PUBKEY);
@@ -43,7 +43,7 @@ CertifyResult certifyKey(const RunOptions &options, const QString &fingerprint, 
         result.refusal = CertifyResult::Refusal::Unusable;
         return result;
     }
-    const GpgmeKey signer = findKey(ctx.get(), signerFingerprint, true);
+    const GpgmeKey signer = findKey(ctx, signerFingerprint, true);
     if (!signer || !signer->subkeys || !signer->subkeys->keyid) {
         result.error = gpgme_error(GPG_ERR_NO_SECKEY);
         return result;
@@ -71,7 +71,8 @@ CertifyResult certifyKey(const RunOptions &options, const QString &fingerprint, 
     if (localOnly)
         flags |= GPGME_KEYSIGN_LOCAL;
     for (int attempt = 1;; ++attempt) {
-        result.error = ctx.finish(gpgme_op_keysign(ctx.get(), key.get(), chosen.constData(), 0, flags));
+        result.error = ctx.finish(runWithLargePipes(
+            ctx, [&] { return gpgme_op_keysign_start(ctx.get(), key.get(), chosen.constData(), 0, flags); }));
         if (gpgme_err_code(result.error) != GPG_ERR_BAD_PASSPHRASE || attempt == certifyAttempts)
             break;
         if (options.passphrase)

@@ -1,6 +1,7 @@
 #include "cryptcore_p.h"
 #include "cryptfiles.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -205,16 +206,15 @@ EncryptFileResult encryptFile(const RunOptions &options, const QStringList &keyI
         return result;
     gpgme_set_armor(ctx.get(), armor ? 1 : 0);
 
-    std::vector<GpgmeKey> keys;
-    for (const QString &id : keyIds) {
-        GpgmeKey key = findKey(ctx.get(), id);
-        if (!key) {
+    const std::vector<GpgmeKey> keys = findKeys(ctx, keyIds);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (!keys[i]) {
+            const QString &id = keyIds.at(qsizetype(i));
             result.error = ctx.finish(gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_PUBKEY));
             result.invalidRecipients.append(id);
             result.detail = QStringLiteral("no key for ") + id;
             return result;
         }
-        keys.push_back(std::move(key));
     }
     std::vector<gpgme_key_t> recipients;
     for (const GpgmeKey &key : keys)
@@ -232,8 +232,15 @@ EncryptFileResult encryptFile(const RunOptions &options, const QStringList &keyI
     // The name travels in the message, so that decrypting gives the file its name back.
     gpgme_data_set_file_name(plain.get(), QFileInfo(input).fileName().toUtf8().constData());
     const gpgme_encrypt_flags_t flags = gpgme_encrypt_flags_t(GPGME_ENCRYPT_ALWAYS_TRUST | GPGME_ENCRYPT_NO_ENCRYPT_TO);
+    StatusSeen ended(ctx, "END_ENCRYPTION");
     result.error = ctx.finish(runWithLargePipes(
         ctx, [&] { return gpgme_op_encrypt_start(ctx.get(), recipients.data(), flags, plain.get(), cipher.get()); }));
+    gpgme_set_status_cb(ctx.get(), nullptr, nullptr);
+    // Half a message with no closing line (what wrote nothing is told apart below).
+    if (!result.error && !ended.seen && sink.written > 0) {
+        result.error = engineEndedError();
+        result.detail = QCoreApplication::translate("velmora", "The engine ended before the encryption was done.");
+    }
     if (const gpgme_encrypt_result_t r = gpgme_op_encrypt_result(ctx.get())) {
         for (gpgme_invalid_key_t bad = r->invalid_recipients; bad; bad = bad->next)
             result.invalidRecipients.append(fromEngine(bad->fpr));
@@ -241,7 +248,7 @@ EncryptFileResult encryptFile(const RunOptions &options, const QStringList &keyI
     if (!result.error && !result.invalidRecipients.isEmpty())
         result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_UNUSABLE_PUBKEY);
     if (gpgme_err_code(result.error) == GPG_ERR_UNUSABLE_PUBKEY)
-        result.invalidNamed = namedKeys(ctx.get(), result.invalidRecipients);
+        result.invalidNamed = namedKeys(ctx, result.invalidRecipients);
     checkFiles(result, result.problem, source, input, sink, output);
     if (!result.error && sink.written == 0) {
         result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_DATA);
@@ -309,11 +316,11 @@ DecryptFileResult decryptFile(const RunOptions &options, const QString &input, c
                                        "it may have been altered.");
     }
     if (gpgme_err_code(result.error) == GPG_ERR_NO_SECKEY)
-        result.recipientsNamed = namedKeys(ctx.get(), result.recipientKeyIds);
+        result.recipientsNamed = namedKeys(ctx, result.recipientKeyIds);
     checkFiles(result, result.problem, source, input, *sink, outputFolder);
     if (result.error)
         return result;
-    collectSignatures(ctx.get(), result.signatures);
+    collectSignatures(ctx, result.signatures);
     result.size = sink->written;
     // The sink's file outlives the sink: the caller names it.
     result.staged = std::shared_ptr<StagedFile>(sink, &sink->file);
@@ -385,7 +392,7 @@ VerifyFileResult verifyFile(const RunOptions &options, const QString &signature,
     }
     if (result.error)
         return result;
-    collectSignatures(ctx.get(), result.signatures);
+    collectSignatures(ctx, result.signatures);
     if (result.signatures.isEmpty())
         result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_DATA);
     return result;

@@ -33,7 +33,7 @@ gpgme_error_t withPassphraseRetries(OperationContext &ctx, const std::function<g
 // The secret key of fingerprint, for an operation that changes it; fills result when there is none.
 GpgmeKey ownKey(OperationContext &ctx, const QString &fingerprint, OperationResult &result)
 {
-    GpgmeKey key = findKey(ctx.get(), fingerprint, true);
+    GpgmeKey key = findKey(ctx, fingerprint, true);
     if (!key || !key->subkeys || !key->fpr) {
         key.reset();
         result.error = ctx.finish(gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_SECKEY));
@@ -45,7 +45,7 @@ GpgmeKey ownKey(OperationContext &ctx, const QString &fingerprint, OperationResu
 // The key as it is now, from a fresh listing.
 GpgmeKey currentKey(OperationContext &ctx, const QString &fingerprint)
 {
-    return findKey(ctx.get(), fingerprint, false);
+    return findKey(ctx, fingerprint, false);
 }
 
 QString primaryUserId(gpgme_key_t key)
@@ -184,7 +184,9 @@ bool checkCurrentPassphrase(const RunOptions &options, gpgme_key_t key, QByteArr
         gpgme_error_t err = newInputData(input, one);
         if (!err)
             err = newOutputData(output, sink);
-        return err ? err : gpgme_op_sign(ctx.get(), input.get(), output.get(), GPGME_SIG_MODE_DETACH);
+        return err ? err : runWithLargePipes(ctx, [&] {
+            return gpgme_op_sign_start(ctx.get(), input.get(), output.get(), GPGME_SIG_MODE_DETACH);
+        });
     });
     asked = ctx.passphrase().asked;
     if (result.error)
@@ -288,11 +290,16 @@ OperationResult setExpiry(const RunOptions &options, const QString &fingerprint,
                    ? static_cast<unsigned long>(qMax<qint64>(1, QDateTime::currentDateTimeUtc().secsTo(expires)))
                    : 0UL;
     };
-    result.error =
-        withPassphraseRetries(ctx, [&] { return gpgme_op_setexpire(ctx.get(), key.get(), secondsLeft(), nullptr, 0); });
+    result.error = withPassphraseRetries(ctx, [&] {
+        return runWithLargePipes(
+            ctx, [&] { return gpgme_op_setexpire_start(ctx.get(), key.get(), secondsLeft(), nullptr, 0); });
+    });
     if (!result.error && !subkeys.isEmpty())
-        result.error = withPassphraseRetries(
-            ctx, [&] { return gpgme_op_setexpire(ctx.get(), key.get(), secondsLeft(), subkeys.constData(), 0); });
+        result.error = withPassphraseRetries(ctx, [&] {
+            return runWithLargePipes(ctx, [&] {
+                return gpgme_op_setexpire_start(ctx.get(), key.get(), secondsLeft(), subkeys.constData(), 0);
+            });
+        });
     return result;
 }
 
@@ -330,7 +337,8 @@ OperationResult changePassword(const RunOptions &options, const QString &fingerp
     OperationContext ctx(own);
     if ((result.error = ctx.error()))
         return result;
-    const gpgme_error_t err = ctx.finish(gpgme_op_passwd(ctx.get(), key.get(), 0));
+    const gpgme_error_t err =
+        ctx.finish(runWithLargePipes(ctx, [&] { return gpgme_op_passwd_start(ctx.get(), key.get(), 0); }));
     result.error = change.refused() ? gpgme_error(GPG_ERR_CANCELED) : err;
     return result;
 }
@@ -360,13 +368,17 @@ OperationResult addUserId(const RunOptions &options, const QString &fingerprint,
     named.setKey(key.get());
     const QByteArray uid = userId.toUtf8();
     const QByteArray primary = key->uids && key->uids->uid ? QByteArray(key->uids->uid) : QByteArray();
-    result.error =
-        withPassphraseRetries(ctx, [&] { return gpgme_op_adduid(ctx.get(), key.get(), uid.constData(), 0); });
+    result.error = withPassphraseRetries(ctx, [&] {
+        return runWithLargePipes(ctx, [&] { return gpgme_op_adduid_start(ctx.get(), key.get(), uid.constData(), 0); });
+    });
     // The engine takes the newest user id as the primary one when none is marked: the key keeps
     // the name it is known by.
     if (!result.error && !primary.isEmpty() && primary != uid)
-        result.error = withPassphraseRetries(
-            ctx, [&] { return gpgme_op_set_uid_flag(ctx.get(), key.get(), primary.constData(), "primary", nullptr); });
+        result.error = withPassphraseRetries(ctx, [&] {
+            return runWithLargePipes(ctx, [&] {
+                return gpgme_op_set_uid_flag_start(ctx.get(), key.get(), primary.constData(), "primary", nullptr);
+            });
+        });
     return result;
 }
 
@@ -384,8 +396,9 @@ OperationResult revokeUserId(const RunOptions &options, const QString &fingerpri
         return result;
     named.setKey(key.get());
     const QByteArray uid = userId.toUtf8();
-    result.error =
-        withPassphraseRetries(ctx, [&] { return gpgme_op_revuid(ctx.get(), key.get(), uid.constData(), 0); });
+    result.error = withPassphraseRetries(ctx, [&] {
+        return runWithLargePipes(ctx, [&] { return gpgme_op_revuid_start(ctx.get(), key.get(), uid.constData(), 0); });
+    });
     return result;
 }
 
@@ -421,8 +434,9 @@ OperationResult revokeKey(const RunOptions &options, const QString &fingerprint,
         dialogue.revkeySent = false;
         dialogue.unexpected.clear();
         ctx.passphrase().asked = false;
-        gpgme_error_t err =
-            gpgme_op_interact(ctx.get(), key.get(), 0, &RevokeDialogue::answer, &dialogue, output.get());
+        gpgme_error_t err = runWithLargePipes(ctx, [&] {
+            return gpgme_op_interact_start(ctx.get(), key.get(), 0, &RevokeDialogue::answer, &dialogue, output.get());
+        });
         if (err)
             return err;
         // The editor goes back to its prompt after a wrong passphrase, and saves nothing.

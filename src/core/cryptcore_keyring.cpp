@@ -147,51 +147,42 @@ KeyListResult listKeys(const RunOptions &options)
     else if (known.isEmpty())
         mode |= GPGME_KEYLIST_MODE_WITH_KEYGRIP;
     gpgme_set_keylist_mode(ctx.get(), mode);
-    result.error = ctx.finish(gpgme_op_keylist_start(ctx.get(), nullptr, 0));
-    if (result.error)
-        return result;
-    for (;;) {
-        GpgmeKey key;
-        const gpgme_error_t err = gpgme_op_keylist_next(ctx.get(), out(key));
-        if (err) {
-            if (gpgme_err_code(err) != GPG_ERR_EOF)
-                result.error = ctx.finish(err);
-            break;
-        }
-        if (!key->subkeys)
-            continue;
-        KeyRecord info;
-        info.keyId = fromEngine(key->subkeys->keyid);
-        if (key->uids) {
-            info.name = fromEngine(key->uids->name);
-            info.email = fromEngine(key->uids->email);
-            info.validity = key->uids->validity;
-        }
-        for (gpgme_user_id_t uid = key->uids; uid; uid = uid->next) {
-            if (!uid->revoked)
-                ++info.activeUserIds;
-        }
-        info.fingerprint = fromEngine(key->fpr ? key->fpr : key->subkeys->fpr);
-        // The engine sets the key's capability only for a subkey usable now.
-        info.canEncrypt = key->can_encrypt;
-        info.revoked = key->revoked;
-        info.expired = key->expired;
-        info.disabled = key->disabled;
-        info.invalid = key->invalid;
-        if (key->subkeys->expires > 0)
-            info.expires = QDateTime::fromSecsSinceEpoch(key->subkeys->expires, Qt::UTC);
-        if (haveGrips) {
-            bool unknown = false;
-            info.hasSecretKey = holdsSecret(key.get(), grips, known, learned, &unknown);
-            if (!info.hasSecretKey && unknown && key->fpr)
-                unknownKeys.insert(QByteArray(key->fpr), int(result.keys.size()));
-        } else {
-            for (gpgme_subkey_t sub = key->subkeys; sub && !info.hasSecretKey; sub = sub->next)
-                info.hasSecretKey = sub->secret;
-        }
-        result.keys.append(info);
-    }
-    gpgme_op_keylist_end(ctx.get());
+    result.error = ctx.finish(runKeyListing(
+        ctx, [&] { return gpgme_op_keylist_start(ctx.get(), nullptr, 0); },
+        [&](GpgmeKey key) {
+            if (!key->subkeys)
+                return;
+            KeyRecord info;
+            info.keyId = fromEngine(key->subkeys->keyid);
+            if (key->uids) {
+                info.name = fromEngine(key->uids->name);
+                info.email = fromEngine(key->uids->email);
+                info.validity = key->uids->validity;
+            }
+            for (gpgme_user_id_t uid = key->uids; uid; uid = uid->next) {
+                if (!uid->revoked)
+                    ++info.activeUserIds;
+            }
+            info.fingerprint = fromEngine(key->fpr ? key->fpr : key->subkeys->fpr);
+            // The engine sets the key's capability only for a subkey usable now.
+            info.canEncrypt = key->can_encrypt;
+            info.revoked = key->revoked;
+            info.expired = key->expired;
+            info.disabled = key->disabled;
+            info.invalid = key->invalid;
+            if (key->subkeys->expires > 0)
+                info.expires = QDateTime::fromSecsSinceEpoch(key->subkeys->expires, Qt::UTC);
+            if (haveGrips) {
+                bool unknown = false;
+                info.hasSecretKey = holdsSecret(key.get(), grips, known, learned, &unknown);
+                if (!info.hasSecretKey && unknown && key->fpr)
+                    unknownKeys.insert(QByteArray(key->fpr), int(result.keys.size()));
+            } else {
+                for (gpgme_subkey_t sub = key->subkeys; sub && !info.hasSecretKey; sub = sub->next)
+                    info.hasSecretKey = sub->secret;
+            }
+            result.keys.append(info);
+        }));
     if (result.error)
         return result;
 
@@ -206,22 +197,22 @@ KeyListResult listKeys(const RunOptions &options)
         }
         patterns.push_back(nullptr);
         gpgme_set_keylist_mode(ctx.get(), GPGME_KEYLIST_MODE_LOCAL | GPGME_KEYLIST_MODE_WITH_KEYGRIP);
-        result.error =
-            ctx.finish(gpgme_op_keylist_ext_start(ctx.get(), patterns.size() > 1 ? patterns.data() : nullptr, 0, 0));
-        while (!result.error) {
-            GpgmeKey key;
-            const gpgme_error_t err = gpgme_op_keylist_next(ctx.get(), out(key));
-            if (err) {
-                if (gpgme_err_code(err) != GPG_ERR_EOF)
-                    result.error = ctx.finish(err);
-                break;
-            }
-            const int row = key->fpr ? unknownKeys.value(QByteArray(key->fpr), -1) : -1;
-            bool unknown = false;
-            if (holdsSecret(key.get(), grips, known, learned, &unknown) && row >= 0)
-                result.keys[row].hasSecretKey = true;
+        const gpgme_error_t gripError = ctx.finish(runKeyListing(
+            ctx,
+            [&] {
+                return gpgme_op_keylist_ext_start(ctx.get(), patterns.size() > 1 ? patterns.data() : nullptr, 0, 0);
+            },
+            [&](GpgmeKey key) {
+                const int row = key->fpr ? unknownKeys.value(QByteArray(key->fpr), -1) : -1;
+                bool unknown = false;
+                if (holdsSecret(key.get(), grips, known, learned, &unknown) && row >= 0)
+                    result.keys[row].hasSecretKey = true;
+            }));
+        // A cancelled or failed second listing would mark secret keys as public ones.
+        if (gripError) {
+            result.error = gripError;
+            return result;
         }
-        gpgme_op_keylist_end(ctx.get());
     }
     if (!learned.isEmpty()) {
         KeygripCache &cache = keygripCache();
@@ -255,7 +246,7 @@ ImportResult importKeys(const RunOptions &options, const QByteArray &keyData)
     result.error = newInputData(data, keyData);
     if (result.error)
         return result;
-    result.error = ctx.finish(gpgme_op_import(ctx.get(), data.get()));
+    result.error = ctx.finish(runWithLargePipes(ctx, [&] { return gpgme_op_import_start(ctx.get(), data.get()); }));
     if (!result.error && !finished) {
         result.error = ctx.finish(gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_EPIPE));
         result.detail = QStringLiteral("The engine ended before the import was done.");
@@ -291,12 +282,13 @@ OperationResult deleteKeys(const RunOptions &options, const QStringList &keyIds)
         return result;
 
     for (const QString &id : keyIds) {
-        const GpgmeKey key = findKey(ctx.get(), id);
+        const GpgmeKey key = findKey(ctx, id);
         if (!key)
             continue;
         // GnuPG 2.2 deletes nothing in batch mode unless told not to ask.
-        const gpgme_error_t err =
-            ctx.finish(gpgme_op_delete_ext(ctx.get(), key.get(), GPGME_DELETE_ALLOW_SECRET | GPGME_DELETE_FORCE));
+        const gpgme_error_t err = ctx.finish(runWithLargePipes(ctx, [&] {
+            return gpgme_op_delete_ext_start(ctx.get(), key.get(), GPGME_DELETE_ALLOW_SECRET | GPGME_DELETE_FORCE);
+        }));
         if (err && !result.error)
             result.error = err;
         if (result.cancelled())

@@ -27,7 +27,7 @@ ExportResult exportKey(const RunOptions &options, const QString &fingerprint, gp
     if ((result.error = ctx.error()))
         return result;
     // A pattern that is not a whole fingerprint could match other keys as well.
-    const GpgmeKey key = findKey(ctx.get(), fingerprint, (mode & GPGME_EXPORT_MODE_SECRET) != 0);
+    const GpgmeKey key = findKey(ctx, fingerprint, (mode & GPGME_EXPORT_MODE_SECRET) != 0);
     if (!key || !key->fpr) {
         result.error = gpgme_error(GPG_ERR_NO_PUBKEY);
         if (mode & GPGME_EXPORT_MODE_SECRET)
@@ -39,7 +39,8 @@ ExportResult exportKey(const RunOptions &options, const QString &fingerprint, gp
     GpgmeData data;
     if ((result.error = newOutputData(data, sink)))
         return result;
-    result.error = ctx.finish(gpgme_op_export(ctx.get(), key->fpr, mode, data.get()));
+    result.error = ctx.finish(
+        runWithLargePipes(ctx, [&] { return gpgme_op_export_start(ctx.get(), key->fpr, mode, data.get()); }));
     result.outputTooLarge = sink.exceeded;
     if (!result.error && sink.bytes.isEmpty())
         result.error = gpgme_error(GPG_ERR_NO_DATA);
@@ -89,8 +90,10 @@ GenerateKeyResult generateKey(const RunOptions &options, const GenerateKeyParams
     const bool withSubkey = algo == "default" || algo == "future-default";
     const unsigned primaryFlags = withSubkey ? flags : flags | GPGME_CREATE_SIGN | GPGME_CREATE_CERT;
     const QByteArray uid = userId.toUtf8();
-    result.error =
-        ctx.finish(gpgme_op_createkey(ctx.get(), uid.constData(), algo.constData(), 0, expires, nullptr, primaryFlags));
+    result.error = ctx.finish(runWithLargePipes(ctx, [&] {
+        return gpgme_op_createkey_start(ctx.get(), uid.constData(), algo.constData(), 0, expires, nullptr,
+                                        primaryFlags);
+    }));
     if (result.error)
         return result;
     const gpgme_genkey_result_t created = gpgme_op_genkey_result(ctx.get());
@@ -104,24 +107,27 @@ GenerateKeyResult generateKey(const RunOptions &options, const GenerateKeyParams
         // no part of the key may outlive it.
         if (!expires)
             return result;
-        const GpgmeKey made = findKey(ctx.get(), result.fingerprint, true);
+        const GpgmeKey made = findKey(ctx, result.fingerprint, true);
         const qint64 left = QDateTime::currentDateTimeUtc().secsTo(params.expires);
-        result.error = !made ? gpgme_error(GPG_ERR_NO_SECKEY)
-                             : ctx.finish(gpgme_op_setexpire(
-                                   ctx.get(), made.get(), static_cast<unsigned long>(qMax<qint64>(1, left)), "*", 0));
+        result.error = !made ? gpgme_error(GPG_ERR_NO_SECKEY) : ctx.finish(runWithLargePipes(ctx, [&] {
+            return gpgme_op_setexpire_start(ctx.get(), made.get(), static_cast<unsigned long>(qMax<qint64>(1, left)),
+                                            "*", 0);
+        }));
         if (result.error)
             result.detail = QStringLiteral("the key %1 was made, but its encryption subkey's expiry could not be set")
                                 .arg(result.fingerprint);
         return result;
     }
 
-    const GpgmeKey key = findKey(ctx.get(), result.fingerprint, true);
+    const GpgmeKey key = findKey(ctx, result.fingerprint, true);
     if (!key) {
         result.error = gpgme_error(GPG_ERR_NO_SECKEY);
         return result;
     }
     const unsigned subkeyFlags = (flags & ~GPGME_CREATE_FORCE) | GPGME_CREATE_ENCR;
-    result.error = ctx.finish(gpgme_op_createsubkey(ctx.get(), key.get(), algo.constData(), 0, expires, subkeyFlags));
+    result.error = ctx.finish(runWithLargePipes(ctx, [&] {
+        return gpgme_op_createsubkey_start(ctx.get(), key.get(), algo.constData(), 0, expires, subkeyFlags);
+    }));
     if (result.error)
         result.detail = QStringLiteral("the key %1 was made, but its encryption subkey failed").arg(result.fingerprint);
     return result;
@@ -143,7 +149,7 @@ KeyDetailsResult keyDetails(const RunOptions &options, const QString &fingerprin
     OperationContext ctx(options);
     if ((result.error = ctx.error()))
         return result;
-    const GpgmeKey key = findKey(ctx.get(), fingerprintOrId);
+    const GpgmeKey key = findKey(ctx, fingerprintOrId);
     if (!key || !key->subkeys) {
         result.error = ctx.finish(gpgme_error(GPG_ERR_NO_PUBKEY));
         return result;
@@ -160,7 +166,7 @@ KeyDetailsResult keyDetails(const RunOptions &options, const QString &fingerprin
         d.userIds.append({fromEngine(u->uid), fromEngine(u->name), fromEngine(u->email), u->validity, u->revoked != 0,
                           u->invalid != 0});
 
-    const GpgmeKey secret = findKey(ctx.get(), d.fingerprint, true);
+    const GpgmeKey secret = findKey(ctx, d.fingerprint, true);
     d.hasSecretKey = bool(secret);
     for (gpgme_subkey_t s = key->subkeys; s; s = s->next) {
         SubkeyDetails sub;

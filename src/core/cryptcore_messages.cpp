@@ -32,7 +32,7 @@ QDateTime fromTimestamp(unsigned long seconds)
 } // namespace
 
 // "0xID (Name <mail>)", or "0xID" alone for a key the keyring lacks.
-QStringList namedKeys(gpgme_ctx_t ctx, const QStringList &ids)
+QStringList namedKeys(OperationContext &ctx, const QStringList &ids)
 {
     QStringList named;
     for (const QString &id : ids) {
@@ -46,9 +46,9 @@ QStringList namedKeys(gpgme_ctx_t ctx, const QStringList &ids)
     return named;
 }
 
-void collectSignatures(gpgme_ctx_t ctx, QList<SignatureInfo> &signatures)
+void collectSignatures(OperationContext &ctx, QList<SignatureInfo> &signatures)
 {
-    const gpgme_verify_result_t verified = gpgme_op_verify_result(ctx);
+    const gpgme_verify_result_t verified = gpgme_op_verify_result(ctx.get());
     if (!verified)
         return;
     for (gpgme_signature_t sig = verified->signatures; sig; sig = sig->next) {
@@ -93,18 +93,16 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
     if ((result.error = ctx.error()))
         return result;
 
-    std::vector<GpgmeKey> keys;
-    keys.reserve(size_t(keyIds.size()));
-    for (const QString &id : keyIds) {
-        GpgmeKey key = findKey(ctx.get(), id);
-        if (!key) {
+    const std::vector<GpgmeKey> keys = findKeys(ctx, keyIds);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (!keys[i]) {
             // A gap would end the recipient array there and drop every later recipient.
+            const QString &id = keyIds.at(qsizetype(i));
             result.error = ctx.finish(gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_PUBKEY));
             result.invalidRecipients.append(id);
             result.detail = QStringLiteral("no key for ") + id;
             return result;
         }
-        keys.push_back(std::move(key));
     }
     std::vector<gpgme_key_t> recipients;
     recipients.reserve(keys.size() + 1);
@@ -125,11 +123,18 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
     // The keyring's gpg.conf must not add recipients the user did not tick.
     const gpgme_encrypt_flags_t flags = gpgme_encrypt_flags_t(GPGME_ENCRYPT_ALWAYS_TRUST | GPGME_ENCRYPT_NO_ENCRYPT_TO);
     useLargeBuffers(cipher);
+    StatusSeen ended(ctx, "END_ENCRYPTION");
     result.error = ctx.finish(runWithLargePipes(ctx, [&] {
         return signer.isEmpty()
                    ? gpgme_op_encrypt_start(ctx.get(), recipients.data(), flags, plain.get(), cipher.get())
                    : gpgme_op_encrypt_sign_start(ctx.get(), recipients.data(), flags, plain.get(), cipher.get());
     }));
+    gpgme_set_status_cb(ctx.get(), nullptr, nullptr);
+    // Half a message with no closing line (what wrote nothing is told apart below).
+    if (!result.error && !ended.seen && !sink.bytes.isEmpty()) {
+        result.error = engineEndedError();
+        result.detail = QCoreApplication::translate("velmora", "The engine ended before the encryption was done.");
+    }
     if (gpgme_err_code(result.error) == GPG_ERR_BAD_PASSPHRASE && options.passphrase)
         options.passphrase->passphraseRejected();
     if (const gpgme_encrypt_result_t r = gpgme_op_encrypt_result(ctx.get())) {
@@ -139,7 +144,7 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
     if (!result.error && !result.invalidRecipients.isEmpty())
         result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_UNUSABLE_PUBKEY);
     if (gpgme_err_code(result.error) == GPG_ERR_UNUSABLE_PUBKEY)
-        result.invalidNamed = namedKeys(ctx.get(), result.invalidRecipients);
+        result.invalidNamed = namedKeys(ctx, result.invalidRecipients);
     checkOutput(result, sink, "The engine produced no encrypted message.");
     if (result.error)
         return result;
@@ -227,7 +232,7 @@ DecryptResult decrypt(const RunOptions &options, const QByteArray &input)
     }
     // Named here, on the operation's thread, rather than by another engine run on the GUI thread.
     if (gpgme_err_code(result.error) == GPG_ERR_NO_SECKEY)
-        result.recipientsNamed = namedKeys(ctx.get(), result.recipientKeyIds);
+        result.recipientsNamed = namedKeys(ctx, result.recipientKeyIds);
     if (!result.error && integrity.failed()) {
         result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_BAD_DATA);
         result.integrityFailure = true;
@@ -236,7 +241,7 @@ DecryptResult decrypt(const RunOptions &options, const QByteArray &input)
     }
     if (result.error)
         return result;
-    collectSignatures(ctx.get(), result.signatures);
+    collectSignatures(ctx, result.signatures);
     result.output = std::move(sink.bytes);
     return result;
 }

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace velmora {
 
@@ -69,6 +70,15 @@ private:
     bool m_attached = false;
 };
 
+// Whether the engine wrote a status line: GPGME reports an engine killed part-way through an
+// encryption as a success with what it had written so far, so its closing line is what tells.
+struct StatusSeen
+{
+    explicit StatusSeen(OperationContext &ctx, const char *keyword);
+    const char *keyword;
+    bool seen = false;
+};
+
 // GPGME copies of bytes that the caller keeps alive while the operation runs.
 gpgme_error_t newInputData(GpgmeData &data, const QByteArray &bytes);
 // An output data object writing into sink; the sink must outlive the data object.
@@ -76,19 +86,30 @@ gpgme_error_t newOutputData(GpgmeData &data, LimitedSink &sink);
 
 QString fromEngine(const char *text);
 // Looks a key up by id or fingerprint; null when the keyring does not have it.
-GpgmeKey findKey(gpgme_ctx_t ctx, const QString &id, bool secret = false);
+GpgmeKey findKey(OperationContext &ctx, const QString &id, bool secret = false);
+// The public keys of ids in their order, looked up in one engine run; null for those the keyring
+// does not have.
+std::vector<GpgmeKey> findKeys(OperationContext &ctx, const QStringList &ids);
 // Makes the secret key of signer the context's one signer; fills result's error and detail when
 // the keyring has no such key.
 [[nodiscard]] bool addSigner(OperationContext &ctx, const QString &signer, OperationResult &result);
 // Runs the operation that start() begins (a gpgme_op_*_start call) on an event loop of our own,
 // which gives the pipes to the engine a large buffer: large texts pass several times faster.
+// The loop also watches the engine: a cancellation ends the engine processes of this run (and
+// no other process), and an engine that has ended while its pipes stay open ends the run with
+// engineEndedError().
 gpgme_error_t runWithLargePipes(OperationContext &ctx, const std::function<gpgme_error_t()> &start);
+// The same for a key listing that start() begins: every key listed goes to onKey, in order.
+gpgme_error_t runKeyListing(OperationContext &ctx, const std::function<gpgme_error_t()> &start,
+                            const std::function<void(GpgmeKey)> &onKey);
+// What a run reports whose engine ended before it was done.
+gpgme_error_t engineEndedError();
 // Output data objects for large texts: GPGME reads them from the engine in larger pieces. Not for
 // input: a write larger than what poll() promises would block the loop while the engine waits for
 // its output to be read.
 void useLargeBuffers(const GpgmeData &data);
 // The signatures of the last verification on ctx, with the signers' names from the keyring.
-void collectSignatures(gpgme_ctx_t ctx, QList<SignatureInfo> &signatures);
+void collectSignatures(OperationContext &ctx, QList<SignatureInfo> &signatures);
 
 // Room for an armored copy of input, whatever the output limit: it is about a third larger.
 qint64 armoredOutputLimit(const RunOptions &options, const QByteArray &input);
@@ -134,6 +155,6 @@ struct IntegrityWatch
 };
 
 // "0xID (Name <mail>)", or "0xID" alone for a key the keyring lacks.
-QStringList namedKeys(gpgme_ctx_t ctx, const QStringList &ids);
+QStringList namedKeys(OperationContext &ctx, const QStringList &ids);
 
 } // namespace velmora

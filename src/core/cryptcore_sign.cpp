@@ -156,7 +156,7 @@ VerifyResult verify(const RunOptions &options, const QByteArray &input)
     markTooLarge(result, sink);
     if (result.error)
         return result;
-    collectSignatures(ctx.get(), result.signatures);
+    collectSignatures(ctx, result.signatures);
     // An encrypted message is no signed one: the engine finds nothing to check in it.
     if (result.signatures.isEmpty()) {
         result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_DATA);
@@ -231,8 +231,14 @@ EncryptResult encryptSymmetric(const RunOptions &options, const QByteArray &inpu
     // No recipients: the password alone protects the message, and gpg.conf adds no keys to it.
     const gpgme_encrypt_flags_t flags =
         gpgme_encrypt_flags_t(GPGME_ENCRYPT_SYMMETRIC | GPGME_ENCRYPT_ALWAYS_TRUST | GPGME_ENCRYPT_NO_ENCRYPT_TO);
+    StatusSeen ended(ctx, "END_ENCRYPTION");
     result.error = ctx.finish(runWithLargePipes(
         ctx, [&] { return gpgme_op_encrypt_start(ctx.get(), nullptr, flags, plain.get(), cipher.get()); }));
+    // Half a message with no closing line (what wrote nothing is told apart below).
+    if (!result.error && !ended.seen && !sink.bytes.isEmpty()) {
+        result.error = engineEndedError();
+        result.detail = QCoreApplication::translate("velmora", "The engine ended before the encryption was done.");
+    }
     checkOutput(result, sink, "The engine produced no encrypted message.");
     if (result.error)
         return result;

@@ -2,39 +2,13 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QTimer>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <pthread.h>
 #endif
 
-OperationRunner::OperationRunner(QObject *parent) : QObject(parent)
-{
-    m_watchdog = new QTimer(this);
-    m_watchdog->setInterval(500);
-    connect(m_watchdog, &QTimer::timeout, this, &OperationRunner::checkEngine);
-}
-
-gpgme_error_t OperationRunner::engineLostError()
-{
-    return gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_EPIPE);
-}
-
-QString OperationRunner::engineLostText()
-{
-    return tr("The engine ended before the operation was done.");
-}
-
-void OperationRunner::checkEngine()
-{
-    if (!m_cancel || m_cancel->isCancelled() || !velmora::runningEngines().isEmpty())
-        return;
-    // Breaking a pipe nobody reads changes nothing but the wait; so no guess is needed
-    // about whether the engine is between two runs.
-    if (velmora::breakDeadPipes())
-        m_engineLost = true;
-}
+OperationRunner::OperationRunner(QObject *parent) : QObject(parent) {}
 
 OperationRunner::~OperationRunner()
 {
@@ -52,7 +26,6 @@ bool OperationRunner::startWork(const QString &name, const velmora::RunOptions &
         return false;
     m_name = name;
     m_cancel = std::make_shared<velmora::Cancellation>();
-    m_engineLost = false;
 
     auto runOptions = std::make_shared<velmora::RunOptions>(options);
     runOptions->cancel = m_cancel.get();
@@ -75,41 +48,20 @@ bool OperationRunner::startWork(const QString &name, const velmora::RunOptions &
     connect(m_thread, &QThread::finished, this, [this, done] {
         m_thread->deleteLater();
         m_thread = nullptr;
-        m_watchdog->stop();
         m_cancel.reset();
-        if (m_cancelRepeat)
-            m_cancelRepeat->stop();
         m_name.clear();
         emit finished();
         done();
     });
     emit started(name);
     m_thread->start();
-    m_watchdog->start();
     return true;
 }
 
 void OperationRunner::cancel()
 {
-    if (!m_cancel)
-        return;
-    m_cancel->cancel();
-    // GPGME sees a cancellation only when the engine speaks; one that stays silent (stalled,
-    // or waiting for something) is asked to end. One operation can run several engine calls,
-    // so this goes on until the worker has ended.
-    if (!m_cancelRepeat) {
-        m_cancelRepeat = new QTimer(this);
-        m_cancelRepeat->setInterval(200);
-        connect(m_cancelRepeat, &QTimer::timeout, this, [this] {
-            if (!m_cancel) {
-                m_cancelRepeat->stop();
-                return;
-            }
-            m_cancel->cancel();
-            velmora::stopRunningEngines();
-        });
-    }
-    m_cancelRepeat->start();
+    if (m_cancel)
+        m_cancel->cancel();
 }
 
 void OperationRunner::waitUntilIdle()

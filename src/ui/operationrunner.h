@@ -7,8 +7,6 @@
 #include <QString>
 #include <QThread>
 
-class QTimer;
-
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -38,10 +36,6 @@ public:
             name, options, [work, result](const velmora::RunOptions &opts) { *result = work(opts); },
             [this, done, result] {
                 if constexpr (std::is_base_of_v<velmora::OperationResult, Result>) {
-                    if (m_engineLost) {
-                        result->error = engineLostError();
-                        result->detail = engineLostText();
-                    }
                     if (result->cancelled())
                         emit cancelled();
                 }
@@ -49,7 +43,8 @@ public:
             });
     }
 
-    // Ends the running operation as soon as the engine lets go; its result then says cancelled.
+    // Ends the running operation; its result then says cancelled. The operation's own thread
+    // ends its engine, so a silent one does not keep it waiting.
     void cancel();
     // Keeps the GUI thread's events going until no operation runs (a prompt may still be asked).
     void waitUntilIdle();
@@ -63,19 +58,10 @@ signals:
     void cancelled();
 
 private:
-    static gpgme_error_t engineLostError();
-    static QString engineLostText();
-    // GPGME 1.18 goes on polling for good when the engine dies while it still has input to
-    // write; while no engine runs, such pipes are made to fail at once.
-    void checkEngine();
-
     bool startWork(const QString &name, const velmora::RunOptions &options,
                    std::function<void(const velmora::RunOptions &)> work, std::function<void()> done);
 
     QThread *m_thread = nullptr;
-    QTimer *m_cancelRepeat = nullptr;
-    QTimer *m_watchdog = nullptr;
-    bool m_engineLost = false;
     std::shared_ptr<velmora::Cancellation> m_cancel;
     QString m_name;
 };

@@ -1,5 +1,6 @@
 #include "cryptcontext.h"
 #include "dialoganswerer.h"
+#include "fakeengine.h"
 #include "messagecapture.h"
 #include "testhome.h"
 #include "waitidle.h"
@@ -21,58 +22,9 @@
 
 namespace {
 
+using namespace FakeEngine;
+
 constexpr int engineTimeoutMs = 1000;
-
-bool writeScript(const QString &path, const QByteArray &text)
-{
-    QFile::remove(path);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        return false;
-    file.close();
-    return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
-
-QList<qint64> pidsIn(const QString &path)
-{
-    QList<qint64> pids;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : file.readAll().split('\n')) {
-            if (!line.trimmed().isEmpty())
-                pids.append(line.trimmed().toLongLong());
-        }
-    }
-    return pids;
-}
-
-// The fake engines sleep for 60.PID seconds, PID this test's: their mark, should one escape the
-// pid files.
-QByteArray sleeperTime()
-{
-    return "60." + QByteArray::number(QCoreApplication::applicationPid());
-}
-
-void killSleepers()
-{
-    const QByteArray mark = QByteArray("sleep") + '\0' + sleeperTime() + '\0';
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile cmdline(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll() == mark)
-            ::kill(pid_t(entry.toLongLong()), SIGKILL);
-    }
-}
-
-// Gone, or a zombie waiting for its parent: either way no longer running.
-bool running(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close < 0 || line.mid(close + 2, 1) != "Z";
-}
 
 // Peak resident size of this process in KiB, and a way to start measuring afresh.
 qint64 statusKib(const char *field)
@@ -226,6 +178,11 @@ void TestZidIvaEngine::hangingEngineIsCancelled()
     QVERIFY(w.edit->isReadOnly());
     QVERIFY(!w.window.findChild<QPushButton *>(QStringLiteral("deleteButton"))->isEnabled());
 
+    // Cancel once the silent engine runs: it is what Cancel has to end.
+    const QString pids = home.appDir() + QStringLiteral("/engine.pids");
+    QTRY_VERIFY_WITH_TIMEOUT(pidsIn(pids).size() == 1, 10000);
+    const qint64 listing = pidsIn(pids).first();
+    QTRY_VERIFY_WITH_TIMEOUT(executableOf(listing).endsWith(QLatin1String("/sleep")), 10000);
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(w.cancel, Qt::LeftButton);
@@ -233,6 +190,7 @@ void TestZidIvaEngine::hangingEngineIsCancelled()
     QVERIFY(waitForIdle(&w.window, 10000));
     QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(w.window.statusBar()->currentMessage(), QStringLiteral("Cancelled; nothing changed."));
+    QTRY_VERIFY_WITH_TIMEOUT(!running(listing), 5000);
 
     // Usable again, and a cancelled decryption leaves the text alone.
     QVERIFY(w.action("decryptAct")->isEnabled());
@@ -243,6 +201,9 @@ void TestZidIvaEngine::hangingEngineIsCancelled()
     w.action("decryptAct")->trigger();
     QVERIFY(waitForBusy(&w.window));
     QCOMPARE(w.label->text(), QStringLiteral("Decrypting"));
+    QTRY_VERIFY_WITH_TIMEOUT(pidsIn(pids).size() == 2, 10000);
+    const qint64 decryption = pidsIn(pids).last();
+    QTRY_VERIFY_WITH_TIMEOUT(executableOf(decryption).endsWith(QLatin1String("/sleep")), 10000);
     clock.restart();
     QTest::mouseClick(w.cancel, Qt::LeftButton);
     // Well within that on a quiet machine; the bound only has to tell a cancel from a hang.
@@ -250,6 +211,7 @@ void TestZidIvaEngine::hangingEngineIsCancelled()
     QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(w.edit->toPlainText(), kept);
     QCOMPARE(w.window.statusBar()->currentMessage(), QStringLiteral("Cancelled; nothing changed."));
+    QTRY_VERIFY_WITH_TIMEOUT(!running(decryption), 5000);
     w.edit->document()->setModified(false);
 }
 

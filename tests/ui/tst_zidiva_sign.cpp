@@ -249,7 +249,8 @@ void TestZidIvaSign::verdicts()
     w.edit->setPlainText(QString::fromUtf8(input));
     w.trigger(command.toLatin1().constData());
     QTRY_VERIFY(w.idle());
-    QTRY_VERIFY(w.status->isVisible());
+    // A failure box in place of the verdict says why.
+    QTRY_VERIFY2(w.status->isVisible(), qPrintable(answerer.unexpectedReport()));
     QCOMPARE(w.kind(), kind);
     for (const QString &part : shown)
         QVERIFY2(w.statusText().contains(part), qPrintable(w.statusText()));

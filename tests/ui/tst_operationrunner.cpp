@@ -1,0 +1,375 @@
+#include "cryptcore.h"
+#include "fakeengine.h"
+#include "operationrunner.h"
+#include "testhome.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
+
+using namespace velmora;
+using namespace FakeEngine;
+
+namespace {
+
+enum class Op { List, Encrypt, Decrypt, Sign, Verify, Import };
+
+// One operation through the runner; the result is what its done() was handed.
+struct Outcome
+{
+    bool started = false;
+    bool finished = false;
+    OperationResult result;
+    QByteArray output;
+    int signatures = 0;
+    int keys = 0;
+    qint64 ms = 0;
+};
+
+class Harness
+{
+public:
+    explicit Harness(const TestHome &home)
+    {
+        options.engine = EngineConfig::forAppDir(home.appDir());
+        options.engine.checkEngine();
+    }
+
+    // Starts op and returns at once; the outcome fills in on the GUI thread.
+    std::shared_ptr<Outcome> start(Op op, const QByteArray &input, const QStringList &keys = {})
+    {
+        auto outcome = std::make_shared<Outcome>();
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        auto finish = [outcome, clock](const OperationResult &result) {
+            outcome->finished = true;
+            outcome->result = result;
+            outcome->ms = clock->elapsed();
+        };
+        switch (op) {
+        case Op::List:
+            outcome->started = runner.start<KeyListResult>(
+                QStringLiteral("list"), options, [](const RunOptions &o) { return listKeys(o); },
+                [outcome, finish](KeyListResult &r) {
+                    outcome->keys = int(r.keys.size());
+                    finish(r);
+                });
+            break;
+        case Op::Encrypt:
+            outcome->started = runner.start<EncryptResult>(
+                QStringLiteral("encrypt"), options,
+                [keys, input](const RunOptions &o) { return encrypt(o, keys, input); },
+                [outcome, finish](EncryptResult &r) {
+                    outcome->output = r.output;
+                    finish(r);
+                });
+            break;
+        case Op::Decrypt:
+            outcome->started = runner.start<DecryptResult>(
+                QStringLiteral("decrypt"), options, [input](const RunOptions &o) { return decrypt(o, input); },
+                [outcome, finish](DecryptResult &r) {
+                    outcome->output = r.output;
+                    outcome->signatures = int(r.signatures.size());
+                    finish(r);
+                });
+            break;
+        case Op::Sign:
+            outcome->started = runner.start<SignResult>(
+                QStringLiteral("sign"), options,
+                [keys, input](const RunOptions &o) { return sign(o, keys.value(0), input); },
+                [outcome, finish](SignResult &r) {
+                    outcome->output = r.output;
+                    finish(r);
+                });
+            break;
+        case Op::Verify:
+            outcome->started = runner.start<VerifyResult>(
+                QStringLiteral("verify"), options, [input](const RunOptions &o) { return verify(o, input); },
+                [outcome, finish](VerifyResult &r) {
+                    outcome->signatures = int(r.signatures.size());
+                    if (!r.signatures.isEmpty() && r.signatures.first().status)
+                        r.error = r.signatures.first().status;
+                    finish(r);
+                });
+            break;
+        case Op::Import:
+            outcome->started = runner.start<ImportResult>(
+                QStringLiteral("import"), options, [input](const RunOptions &o) { return importKeys(o, input); },
+                [outcome, finish](ImportResult &r) {
+                    outcome->keys = r.considered;
+                    finish(r);
+                });
+            break;
+        }
+        return outcome;
+    }
+
+    // Keeps events going until the outcome is in; false after timeoutMs.
+    [[nodiscard]] bool wait(const Outcome &outcome, int timeoutMs = 60000)
+    {
+        return QTest::qWaitFor([&] { return outcome.finished && !runner.isBusy(); }, timeoutMs);
+    }
+
+    RunOptions options;
+    OperationRunner runner;
+};
+
+QByteArray randomBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(size);
+    generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
+    return bytes;
+}
+
+QString describe(const Outcome &outcome)
+{
+    return QStringLiteral("finished %1 after %2 ms: %3 %4")
+        .arg(outcome.finished)
+        .arg(outcome.ms)
+        .arg(errorString(outcome.result.error), outcome.result.detail);
+}
+
+} // namespace
+
+class TestOperationRunner : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void mixedOperations();
+    void cancelEndsOnlyItsEngine_data();
+    void cancelEndsOnlyItsEngine();
+    void engineKilled_data();
+    void engineKilled();
+
+private:
+    QStringList pidFiles;
+    QList<QProcess *> bystanders;
+};
+
+void TestOperationRunner::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("velmora"));
+}
+
+void TestOperationRunner::cleanup()
+{
+    for (const QString &file : std::as_const(pidFiles)) {
+        for (qint64 pid : pidsIn(file))
+            ::kill(pid_t(pid), SIGKILL);
+    }
+    pidFiles.clear();
+    for (QProcess *process : std::as_const(bystanders)) {
+        process->kill();
+        process->waitForFinished(5000);
+        delete process;
+    }
+    bystanders.clear();
+    killSleepers();
+}
+
+void TestOperationRunner::mixedOperations()
+{
+    constexpr int recipientCount = 40;
+    constexpr int rounds = 100;
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(home.importKeys({TestKeys::bobFile}));
+    // Unprotected keys made in one engine run.
+    QByteArray params;
+    for (int i = 0; i < recipientCount - 1; ++i)
+        params +=
+            "Key-Type: EDDSA\nKey-Curve: ed25519\nSubkey-Type: ECDH\nSubkey-Curve: cv25519\nName-Real: Recipient " +
+            QByteArray::number(i) + "\nExpire-Date: 0\n%no-protection\n%commit\n";
+    QCOMPARE(home.gpg({QStringLiteral("--gen-key")}, params), 0);
+    QStringList recipients = home.keyIds();
+    QCOMPARE(recipients.size(), recipientCount);
+    home.stopAgent();
+
+    Harness harness(home);
+    const QByteArray keyFile = TestHome::readData(TestKeys::carolFile);
+    QElapsedTimer clock;
+    clock.start();
+    int operations = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const QByteArray text = "round " + QByteArray::number(round) + '\n' + randomBytes(round * 97).toBase64() + '\n';
+
+        // To all forty keys every other round; to one in between, which keeps the run short.
+        auto encrypted = harness.start(Op::Encrypt, text, round % 2 ? QStringList{TestKeys::bob} : recipients);
+        QVERIFY(encrypted->started);
+        QVERIFY2(harness.wait(*encrypted), qPrintable(describe(*encrypted)));
+        QVERIFY2(encrypted->result.ok(), qPrintable(describe(*encrypted)));
+
+        auto decrypted = harness.start(Op::Decrypt, encrypted->output);
+        QVERIFY2(harness.wait(*decrypted), qPrintable(describe(*decrypted)));
+        QVERIFY2(decrypted->result.ok(), qPrintable(describe(*decrypted)));
+        QCOMPARE(decrypted->output, text);
+
+        auto signedText = harness.start(Op::Sign, text, {TestKeys::bob});
+        QVERIFY2(harness.wait(*signedText), qPrintable(describe(*signedText)));
+        QVERIFY2(signedText->result.ok(), qPrintable(describe(*signedText)));
+
+        auto verified = harness.start(Op::Verify, signedText->output);
+        QVERIFY2(harness.wait(*verified), qPrintable(describe(*verified)));
+        QVERIFY2(verified->result.ok(), qPrintable(describe(*verified)));
+        QCOMPARE(verified->signatures, 1);
+
+        auto imported = harness.start(Op::Import, keyFile);
+        QVERIFY2(harness.wait(*imported), qPrintable(describe(*imported)));
+        QVERIFY2(imported->result.ok(), qPrintable(describe(*imported)));
+        QCOMPARE(imported->keys, 1);
+        operations += 5;
+    }
+
+    QCOMPARE(operations, 500);
+    qInfo("%d operations in %lld ms", operations, clock.elapsed());
+}
+
+void TestOperationRunner::cancelEndsOnlyItsEngine_data()
+{
+    QTest::addColumn<int>("op");
+    QTest::addColumn<int>("inputSize");
+    QTest::newRow("listing") << int(Op::List) << 0;
+    QTest::newRow("decryption") << int(Op::Decrypt) << 1000;
+    // More than the pipe takes: GPGME still has input to write when the engine goes.
+    QTest::newRow("large import") << int(Op::Import) << 4 * 1024 * 1024;
+}
+
+void TestOperationRunner::cancelEndsOnlyItsEngine()
+{
+    QFETCH(int, op);
+    QFETCH(int, inputSize);
+    TestHome home;
+    QVERIFY(home.isValid());
+    const QString pids = home.appDir() + QStringLiteral("/engine.pids");
+    pidFiles.append(pids);
+    // Answers --version and then says nothing, reads nothing and never ends.
+    QVERIFY(writeScript(home.appDir() + QStringLiteral("/bin/gpg"),
+                        "#!/bin/sh\n"
+                        "for a in \"$@\"; do [ \"$a\" = --version ] && exec " VELMORA_TEST_GPG " \"$@\"; done\n"
+                        "echo $$ >> " +
+                            QFile::encodeName(pids) + "\nexec sleep " + sleeperTime() + "\n"));
+    Harness harness(home);
+    QVERIFY(harness.options.engine.engineUsable);
+
+    // Children of this process that share pipes with it, one of them started while the
+    // operation runs (it inherits the operation's descriptors as well).
+    auto bystander = [this] {
+        auto *process = new QProcess;
+        bystanders.append(process);
+        process->start(QStringLiteral("sleep"), {QString::fromLatin1(sleeperTime())});
+        return process->waitForStarted() ? process->processId() : qint64(0);
+    };
+    const qint64 before = bystander();
+    QVERIFY(before > 0);
+
+    const QByteArray input = QByteArray(inputSize, 'x');
+    auto outcome = harness.start(Op(op), input);
+    QVERIFY(outcome->started);
+    // The engine must be running before Cancel, or nothing would be there to end.
+    QTRY_VERIFY_WITH_TIMEOUT(!pidsIn(pids).isEmpty(), 10000);
+    const qint64 engine = pidsIn(pids).first();
+    QTRY_VERIFY_WITH_TIMEOUT(executableOf(engine).endsWith(QLatin1String("/sleep")), 10000);
+    const qint64 during = bystander();
+    QVERIFY(during > 0);
+    QVERIFY(!outcome->finished);
+
+    harness.runner.cancel();
+    // Well within that on a quiet machine; the bound only has to tell a cancel from a hang.
+    QVERIFY2(harness.wait(*outcome, 10000), qPrintable(describe(*outcome)));
+    QVERIFY2(outcome->ms < 8000, qPrintable(describe(*outcome)));
+    QVERIFY2(outcome->result.cancelled(), qPrintable(describe(*outcome)));
+    QTRY_VERIFY_WITH_TIMEOUT(!running(engine), 5000);
+    QVERIFY(running(before));
+    QVERIFY(running(during));
+}
+
+void TestOperationRunner::engineKilled_data()
+{
+    QTest::addColumn<int>("op");
+    QTest::addColumn<bool>("cancelFirst");
+    QTest::addColumn<bool>("cancelAfter");
+    QTest::addColumn<bool>("pipesKept"); // the engine leaves a process behind that holds its pipes
+
+    const QList<QPair<const char *, Op>> ops{
+        {"encrypt", Op::Encrypt}, {"decrypt", Op::Decrypt}, {"sign", Op::Sign}, {"import", Op::Import}};
+    for (const auto &[name, op] : ops) {
+        QTest::addRow("%s killed", name) << int(op) << false << false << false;
+        QTest::addRow("%s killed, then cancelled", name) << int(op) << false << true << false;
+        QTest::addRow("%s cancelled, then killed", name) << int(op) << true << false << false;
+        QTest::addRow("%s killed, pipes kept open", name) << int(op) << false << false << true;
+    }
+}
+
+void TestOperationRunner::engineKilled()
+{
+    QFETCH(int, op);
+    QFETCH(bool, cancelFirst);
+    QFETCH(bool, cancelAfter);
+    QFETCH(bool, pipesKept);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(home.importKeys({TestKeys::bobFile}));
+
+    // Large enough that the engine is still at work when it is killed.
+    const QByteArray text = randomBytes(8 * 1024 * 1024).toBase64();
+    QByteArray input = text;
+    if (Op(op) == Op::Decrypt) {
+        input = home.encryptFor({TestKeys::bob}, text);
+        QVERIFY(!input.isEmpty());
+    } else if (Op(op) == Op::Import) {
+        const QByteArray one = TestHome::readData(TestKeys::carolFile);
+        input.clear();
+        while (input.size() < 4 * 1024 * 1024)
+            input += one;
+    }
+    const QString pids = home.appDir() + QStringLiteral("/engine.pids");
+    pidFiles.append(pids);
+    // Key listings before the operation's own run go straight to the engine.
+    const QByteArray leftBehind = "sleep " + sleeperTime() + " &\necho $! >> " + QFile::encodeName(pids) + "\n";
+    QVERIFY(
+        writeScript(home.appDir() + QStringLiteral("/bin/gpg"),
+                    "#!/bin/sh\n"
+                    "for a in \"$@\"; do case $a in --version|--list-keys|--list-secret-keys) exec " VELMORA_TEST_GPG
+                    " \"$@\";; esac; done\n" +
+                        (pipesKept ? leftBehind : QByteArray()) + "echo $$ >> " + QFile::encodeName(pids) +
+                        "\nexec " VELMORA_TEST_GPG " \"$@\"\n"));
+    Harness harness(home);
+    QVERIFY(harness.options.engine.engineUsable);
+
+    auto outcome = harness.start(Op(op), input, {TestKeys::bob});
+    QVERIFY(outcome->started);
+    QTRY_VERIFY_WITH_TIMEOUT(pidsIn(pids).size() == (pipesKept ? 2 : 1), 10000);
+    const qint64 engine = pidsIn(pids).last();
+    QTRY_VERIFY_WITH_TIMEOUT(executableOf(engine) == QFileInfo(QStringLiteral(VELMORA_TEST_GPG)).canonicalFilePath(),
+                             10000);
+    if (cancelFirst)
+        harness.runner.cancel();
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(engine), SIGKILL);
+    if (cancelAfter)
+        harness.runner.cancel();
+    QVERIFY2(harness.wait(*outcome, 15000), qPrintable(describe(*outcome)));
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(describe(*outcome)));
+    QVERIFY2(!outcome->result.ok(), qPrintable(describe(*outcome)));
+    if (cancelFirst)
+        QVERIFY2(outcome->result.cancelled(), qPrintable(describe(*outcome)));
+    qInfo("%s", qPrintable(describe(*outcome)));
+    // Nothing the engine left behind outlives the operation.
+    for (qint64 pid : pidsIn(pids))
+        QTRY_VERIFY_WITH_TIMEOUT(!running(pid), 5000);
+}
+
+QTEST_GUILESS_MAIN(TestOperationRunner)
+#include "tst_operationrunner.moc"
