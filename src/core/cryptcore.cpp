@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #ifdef Q_OS_UNIX
@@ -277,6 +278,7 @@ gpgme_error_t passphraseThunk(void *hook, const char *uidHint, const char *info,
     bridge->previousRejected = false;
     bridge->asked = true;
     bridge->symmetricAsked = bridge->symmetricAsked || request.symmetric;
+    bridge->keyAsked = bridge->keyAsked || !request.symmetric;
 
     QByteArray answer;
     const bool answered = bridge->provider && bridge->provider->providePassphrase(request, answer);
@@ -361,6 +363,8 @@ OperationContext::OperationContext(const RunOptions &options) : m_options(option
     gpgme_set_pinentry_mode(m_ctx.get(), GPGME_PINENTRY_MODE_LOOPBACK);
     m_bridge.provider = options.passphrase;
     gpgme_set_passphrase_cb(m_ctx.get(), &passphraseThunk, &m_bridge);
+    gpgme_set_ctx_flag(m_ctx.get(), "full-status", "1");
+    gpgme_set_status_cb(m_ctx.get(), &OperationContext::onStatus, this);
     if (options.progress)
         gpgme_set_progress_cb(m_ctx.get(), &progressThunk, const_cast<RunOptions *>(&options));
     if (options.cancel) {
@@ -382,6 +386,47 @@ gpgme_error_t OperationContext::finish(gpgme_error_t err) const
 {
     if (err && m_options.cancel && m_options.cancel->isCancelled())
         return gpgme_error(GPG_ERR_CANCELED);
+    return err;
+}
+
+gpgme_error_t OperationContext::onStatus(void *hook, const char *keyword, const char *args)
+{
+    auto *self = static_cast<OperationContext *>(hook);
+    // Operations that go on after a failure ("ERROR export_keys.secret 67108875") say so only here.
+    if (keyword && args && (!std::strcmp(keyword, "ERROR") || !std::strcmp(keyword, "FAILURE"))) {
+        const char *code = std::strrchr(args, ' ');
+        const gpgme_error_t err = gpgme_error_t(std::strtoul(code ? code + 1 : args, nullptr, 10));
+        if (gpgme_err_code(err) == GPG_ERR_BAD_PASSPHRASE) {
+            self->m_bridge.rejectedInRun = true;
+            if (self->m_bridge.stopOnRejection)
+                return gpgme_error(GPG_ERR_BAD_PASSPHRASE);
+        }
+    }
+    return self->m_statusHandler ? self->m_statusHandler(keyword, args) : 0;
+}
+
+gpgme_error_t OperationContext::runAskingAgain(const std::function<gpgme_error_t()> &attempt)
+{
+    // Loopback mode gives one answer per run, so a wrong password is retried by running again.
+    constexpr int attempts = 3;
+    gpgme_error_t err = 0;
+    for (int run = 1;; ++run) {
+        m_bridge.rejectedInRun = false;
+        err = finish(attempt());
+        if (m_bridge.rejectedInRun && !(m_options.cancel && m_options.cancel->isCancelled()))
+            err = gpgme_error(GPG_ERR_BAD_PASSPHRASE);
+        if (gpgme_err_code(err) != GPG_ERR_BAD_PASSPHRASE || run == attempts)
+            break;
+        if (m_options.passphrase)
+            m_options.passphrase->passphraseRejected();
+        m_bridge.previousRejected = true;
+    }
+    if (m_options.passphrase && m_bridge.keyAsked) {
+        if (gpgme_err_code(err) == GPG_ERR_BAD_PASSPHRASE)
+            m_options.passphrase->passphraseRejected();
+        else
+            m_options.passphrase->passphraseSettled(err == 0);
+    }
     return err;
 }
 

@@ -60,6 +60,9 @@ public:
     virtual bool providePassphrase(const Request &request, QByteArray &passphrase) = 0;
     // The engine rejected the last answer: a kept one must go.
     virtual void passphraseRejected() {}
+    // The operation that asked has ended: the engine took the answers (accepted), or it is not
+    // known whether it did (the operation failed otherwise). Only an accepted answer may be kept.
+    virtual void passphraseSettled(bool accepted) { Q_UNUSED(accepted); }
 };
 
 // Ends a running operation from any thread.

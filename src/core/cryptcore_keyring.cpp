@@ -80,15 +80,11 @@ ImportResult importKeys(const RunOptions &options, const QByteArray &keyData)
     // The engine ends every import with IMPORT_RES; GPGME reports one that died before as a
     // success with nothing imported.
     bool finished = false;
-    gpgme_set_ctx_flag(ctx.get(), "full-status", "1");
-    gpgme_set_status_cb(
-        ctx.get(),
-        [](void *hook, const char *keyword, const char *) -> gpgme_error_t {
-            if (keyword && !std::strcmp(keyword, "IMPORT_RES"))
-                *static_cast<bool *>(hook) = true;
-            return 0;
-        },
-        &finished);
+    ctx.setStatusHandler([&finished](const char *keyword, const char *) -> gpgme_error_t {
+        if (keyword && !std::strcmp(keyword, "IMPORT_RES"))
+            finished = true;
+        return 0;
+    });
 
     GpgmeData data;
     result.error = newInputData(data, keyData);

@@ -39,7 +39,14 @@ ExportResult exportKey(const RunOptions &options, const QString &fingerprint, gp
     GpgmeData data;
     if ((result.error = newOutputData(data, sink)))
         return result;
-    result.error = ctx.finish(gpgme_op_export(ctx.get(), key->fpr, mode, data.get()));
+    // Each secret subkey asks for its passphrase; one rejected would leave the rest to export alone.
+    ctx.passphrase().stopOnRejection = true;
+    result.error = ctx.runAskingAgain([&] {
+        sink.bytes.fill('\0');
+        sink.bytes.clear();
+        sink.exceeded = false;
+        return gpgme_op_export(ctx.get(), key->fpr, mode, data.get());
+    });
     result.outputTooLarge = sink.exceeded;
     if (!result.error && sink.bytes.isEmpty())
         result.error = gpgme_error(GPG_ERR_NO_DATA);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -9,9 +10,6 @@
 namespace velmora {
 
 namespace {
-
-// Loopback mode gives one answer per run, so a wrong password is retried by running again.
-constexpr int decryptAttempts = 3;
 
 QString sizeText(qint64 bytes)
 {
@@ -157,11 +155,17 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
         return result;
     // The keyring's gpg.conf must not add recipients the user did not tick.
     const gpgme_encrypt_flags_t flags = gpgme_encrypt_flags_t(GPGME_ENCRYPT_ALWAYS_TRUST | GPGME_ENCRYPT_NO_ENCRYPT_TO);
-    result.error = ctx.finish(
-        signer.isEmpty() ? gpgme_op_encrypt(ctx.get(), recipients.data(), flags, plain.get(), cipher.get())
-                         : gpgme_op_encrypt_sign(ctx.get(), recipients.data(), flags, plain.get(), cipher.get()));
-    if (gpgme_err_code(result.error) == GPG_ERR_BAD_PASSPHRASE && options.passphrase)
-        options.passphrase->passphraseRejected();
+    bool again = false;
+    result.error = ctx.runAskingAgain([&]() -> gpgme_error_t {
+        if (again && gpgme_data_seek(plain.get(), 0, SEEK_SET) != 0)
+            return gpgme_error_from_errno(errno);
+        again = true;
+        sink.bytes.clear();
+        sink.exceeded = false;
+        return signer.isEmpty()
+                   ? gpgme_op_encrypt(ctx.get(), recipients.data(), flags, plain.get(), cipher.get())
+                   : gpgme_op_encrypt_sign(ctx.get(), recipients.data(), flags, plain.get(), cipher.get());
+    });
     if (const gpgme_encrypt_result_t r = gpgme_op_encrypt_result(ctx.get())) {
         for (gpgme_invalid_key_t bad = r->invalid_recipients; bad; bad = bad->next)
             result.invalidRecipients.append(fromEngine(bad->fpr));
@@ -204,8 +208,8 @@ DecryptResult decrypt(const RunOptions &options, const QByteArray &input)
 
     IntegrityWatch integrity;
     // Every status line, so that integrity failures are seen whatever gpg.conf says.
-    gpgme_set_ctx_flag(ctx.get(), "full-status", "1");
-    gpgme_set_status_cb(ctx.get(), &IntegrityWatch::onStatus, &integrity);
+    ctx.setStatusHandler(
+        [&integrity](const char *keyword, const char *args) { return IntegrityWatch::onStatus(&integrity, keyword, args); });
 
     GpgmeData cipher;
     if ((result.error = newInputData(cipher, input)))
@@ -213,30 +217,23 @@ DecryptResult decrypt(const RunOptions &options, const QByteArray &input)
     LimitedSink sink;
     sink.limit = options.outputLimit;
     GpgmeData plain;
-    for (int attempt = 1;; ++attempt) {
+    bool again = false;
+    result.error = ctx.runAskingAgain([&]() -> gpgme_error_t {
+        // The next run reads the message from its start.
+        if (again && gpgme_data_seek(cipher.get(), 0, SEEK_SET) != 0)
+            return gpgme_error_from_errno(errno);
+        again = true;
         sink.bytes.clear();
         sink.exceeded = false;
         integrity = IntegrityWatch();
         plain.reset();
-        if ((result.error = newOutputData(plain, sink)))
-            return result;
+        if (const gpgme_error_t err = newOutputData(plain, sink))
+            return err;
         useLargeBuffers(plain);
-        result.error = ctx.finish(runWithLargePipes(ctx, [&] {
+        return runWithLargePipes(ctx, [&] {
             return gpgme_op_decrypt_ext_start(ctx.get(), GPGME_DECRYPT_VERIFY, cipher.get(), plain.get());
-        }));
-        if (gpgme_err_code(result.error) != GPG_ERR_BAD_PASSPHRASE || attempt == decryptAttempts)
-            break;
-        if (options.passphrase)
-            options.passphrase->passphraseRejected();
-        // The next run reads the message from its start.
-        if (gpgme_data_seek(cipher.get(), 0, SEEK_SET) != 0) {
-            result.error = gpgme_error_from_errno(errno);
-            return result;
-        }
-        ctx.passphrase().previousRejected = true;
-    }
-    if (gpgme_err_code(result.error) == GPG_ERR_BAD_PASSPHRASE && options.passphrase)
-        options.passphrase->passphraseRejected();
+        });
+    });
 
     result.symmetric = ctx.passphrase().symmetricAsked;
     if (markTooLarge(result, sink)) {

@@ -27,6 +27,13 @@ struct PassphraseBridge
     bool previousRejected = false;
     bool asked = false;
     bool symmetricAsked = false;
+    // A key's passphrase (not a message's password) was asked for.
+    bool keyAsked = false;
+    // The engine said "Bad passphrase" in a status line of the current run.
+    bool rejectedInRun = false;
+    // Such a line ends the run at once: the engine would go on and ask for the next key's
+    // passphrase without saying that the last one was wrong.
+    bool stopOnRejection = false;
 };
 
 // Output bytes that stop the engine once they pass a limit.
@@ -55,11 +62,21 @@ public:
     const RunOptions &options() const { return m_options; }
     // The error to report for err: cancellation wins over what the engine said about it.
     gpgme_error_t finish(gpgme_error_t err) const;
+    // The operation's own use of the engine's status lines (every line but progress); the
+    // context watches them for rejected passphrases first.
+    using StatusHandler = std::function<gpgme_error_t(const char *keyword, const char *args)>;
+    void setStatusHandler(StatusHandler handler) { m_statusHandler = std::move(handler); }
+    // Runs attempt (one run of the engine) again while the engine rejects the passphrase, three
+    // runs at most, and then tells the provider whether the answers may be kept.
+    gpgme_error_t runAskingAgain(const std::function<gpgme_error_t()> &attempt);
 
 private:
+    static gpgme_error_t onStatus(void *hook, const char *keyword, const char *args);
+
     const RunOptions &m_options;
     GpgmeContext m_ctx;
     PassphraseBridge m_bridge;
+    StatusHandler m_statusHandler;
     gpgme_error_t m_error = 0;
     bool m_attached = false;
 };

@@ -47,6 +47,7 @@ CryptContext::CryptContext(const QString &appDir)
 
 CryptContext::~CryptContext()
 {
+    forgetUnconfirmed();
     clearPassphrase();
 }
 
