@@ -162,9 +162,8 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
         again = true;
         sink.bytes.clear();
         sink.exceeded = false;
-        return signer.isEmpty()
-                   ? gpgme_op_encrypt(ctx.get(), recipients.data(), flags, plain.get(), cipher.get())
-                   : gpgme_op_encrypt_sign(ctx.get(), recipients.data(), flags, plain.get(), cipher.get());
+        return signer.isEmpty() ? gpgme_op_encrypt(ctx.get(), recipients.data(), flags, plain.get(), cipher.get())
+                                : gpgme_op_encrypt_sign(ctx.get(), recipients.data(), flags, plain.get(), cipher.get());
     });
     if (const gpgme_encrypt_result_t r = gpgme_op_encrypt_result(ctx.get())) {
         for (gpgme_invalid_key_t bad = r->invalid_recipients; bad; bad = bad->next)
@@ -208,8 +207,9 @@ DecryptResult decrypt(const RunOptions &options, const QByteArray &input)
 
     IntegrityWatch integrity;
     // Every status line, so that integrity failures are seen whatever gpg.conf says.
-    ctx.setStatusHandler(
-        [&integrity](const char *keyword, const char *args) { return IntegrityWatch::onStatus(&integrity, keyword, args); });
+    ctx.setStatusHandler([&integrity](const char *keyword, const char *args) {
+        return IntegrityWatch::onStatus(&integrity, keyword, args);
+    });
 
     GpgmeData cipher;
     if ((result.error = newInputData(cipher, input)))

@@ -63,9 +63,8 @@ SignResult sign(const RunOptions &options, const QString &signerFingerprint, con
         again = true;
         sink.bytes.clear();
         sink.exceeded = false;
-        return runWithLargePipes(ctx, [&] {
-            return gpgme_op_sign_start(ctx.get(), plain.get(), signedText.get(), GPGME_SIG_MODE_CLEAR);
-        });
+        return runWithLargePipes(
+            ctx, [&] { return gpgme_op_sign_start(ctx.get(), plain.get(), signedText.get(), GPGME_SIG_MODE_CLEAR); });
     });
     if (const gpgme_sign_result_t r = gpgme_op_sign_result(ctx.get())) {
         if (!result.error && (r->invalid_signers || !r->signatures))
