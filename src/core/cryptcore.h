@@ -158,6 +158,8 @@ struct EncryptResult : OperationResult
     QByteArray output;
     QStringList invalidRecipients; // fingerprints or ids the engine refused
     QStringList invalidNamed;      // the same as "0xID (Name <mail>)" where the keyring knows them
+    // The engine encrypted for other keys than the ones asked for; detail says more.
+    bool recipientsChanged = false;
 };
 
 struct SignatureInfo

@@ -177,6 +177,7 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
     if (result.error)
         return result;
     result.output = std::move(sink.bytes);
+    checkRecipients(result, keys);
     return result;
 }
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace velmora {
 
@@ -101,6 +102,13 @@ gpgme_error_t runWithLargePipes(OperationContext &ctx, const std::function<gpgme
 void useLargeBuffers(const GpgmeData &data);
 // The signatures of the last verification on ctx, with the signers' names from the keyring.
 void collectSignatures(gpgme_ctx_t ctx, QList<SignatureInfo> &signatures);
+
+// The key ids of an armored message's public-key session-key packets; false when they cannot be
+// read (expected: how many there should be).
+bool sessionKeyRecipients(const QByteArray &armored, int expected, QStringList &keyIds);
+// A name mapping in gpg.conf (a group named like a key) can send a message to other keys than the
+// chosen ones: the message must be for exactly those. Otherwise result says so and loses its output.
+bool checkRecipients(EncryptResult &result, const std::vector<GpgmeKey> &keys);
 
 // Room for an armored copy of input, whatever the output limit: it is about a third larger.
 qint64 armoredOutputLimit(const RunOptions &options, const QByteArray &input);
