@@ -105,19 +105,42 @@ GenerateKeyResult generateKey(const RunOptions &options, const GenerateKeyParams
         result.error = gpgme_error(GPG_ERR_GENERAL);
         return result;
     }
-    result.fingerprint = fromEngine(created->fpr);
+    // Before the listing below, which ends the result's life.
+    const QString fingerprint = fromEngine(created->fpr);
+    // A dry-run in gpg.conf reports a new key that was never stored.
+    const GpgmeKey key = findKey(ctx.get(), fingerprint, true);
+    if (!key) {
+        result.error = ctx.finish(gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_SECKEY));
+        result.detail = QStringLiteral("The engine reported a new key, but the keyring does not hold it "
+                                       "(is dry-run set in the keyring's gpg.conf?).");
+        return result;
+    }
+    result.fingerprint = fingerprint;
     if (withSubkey)
         return result;
 
-    const GpgmeKey key = findKey(ctx.get(), result.fingerprint, true);
-    if (!key) {
-        result.error = gpgme_error(GPG_ERR_NO_SECKEY);
-        return result;
-    }
     const unsigned subkeyFlags = (flags & ~GPGME_CREATE_FORCE) | GPGME_CREATE_ENCR;
     result.error = ctx.finish(gpgme_op_createsubkey(ctx.get(), key.get(), algo.constData(), 0, expires, subkeyFlags));
-    if (result.error)
-        result.detail = QStringLiteral("the key %1 was made, but its encryption subkey failed").arg(result.fingerprint);
+    const GpgmeKey made = result.error ? GpgmeKey() : findKey(ctx.get(), result.fingerprint);
+    if (!result.error && (!made || !made->can_encrypt))
+        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_WRONG_KEY_USAGE);
+    if (!result.error)
+        return result;
+    // A key without its encryption subkey is not what was asked for; it was made just now and
+    // nothing refers to it yet. A fresh context: the cancelled one would end the deletion too.
+    RunOptions cleanup = options;
+    cleanup.cancel = nullptr;
+    cleanup.passphrase = nullptr;
+    cleanup.progress = nullptr;
+    OperationContext deleter(cleanup);
+    const GpgmeKey halfKey = deleter.error() ? GpgmeKey() : findKey(deleter.get(), result.fingerprint, true);
+    if (halfKey && !gpgme_op_delete_ext(deleter.get(), halfKey.get(), GPGME_DELETE_ALLOW_SECRET | GPGME_DELETE_FORCE) &&
+        !findKey(deleter.get(), result.fingerprint)) {
+        result.fingerprint.clear();
+        return result;
+    }
+    result.detail = QStringLiteral("The key %1 was made without its encryption subkey and is still in the keyring.")
+                        .arg(groupedFingerprint(result.fingerprint));
     return result;
 }
 

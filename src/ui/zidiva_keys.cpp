@@ -115,7 +115,8 @@ void ZidIva::generateKey()
             params->passphrase.clear();
             if (!result.fingerprint.isEmpty())
                 keyList->refresh();
-            if (result.cancelled())
+            // A cancel that left a half-made key behind is said plainly.
+            if (result.cancelled() && result.detail.isEmpty())
                 return;
             if (!result.ok()) {
                 QString text = tr("The key pair could not be made: %1").arg(cryptContext->errorMessage(result.error));

@@ -213,6 +213,8 @@ private slots:
     void initTestCase();
     void generatedPairWorks_data();
     void generatedPairWorks();
+    void failedGenerationLeavesNoKey_data();
+    void failedGenerationLeavesNoKey();
     void exportPublicOnly();
     void secretBackupRestores();
     void backupWithoutSecretKey();
@@ -312,6 +314,53 @@ void TestCryptCoreKeys::generatedPairWorks()
     QVERIFY(fromGpgOpened.ok());
     QCOMPARE(fromGpgOpened.output, text);
     QCOMPARE(answer.asked > 0, !password.isEmpty());
+}
+
+void TestCryptCoreKeys::failedGenerationLeavesNoKey_data()
+{
+    QTest::addColumn<QByteArray>("conf");
+    QTest::addColumn<QString>("algorithm");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("dry-run in gpg.conf") << QByteArray("dry-run\n") << QStringLiteral("future-default") << false
+                                         << int(GPG_ERR_NO_SECKEY);
+    // A signing algorithm that cannot make the encryption subkey: the primary key stands alone.
+    QTest::newRow("subkey fails") << QByteArray() << QStringLiteral("ed25519") << false << int(GPG_ERR_GENERAL);
+    // Cancelled once the primary key is in the keyring, while the subkey is made.
+    QTest::newRow("cancelled at the subkey")
+        << QByteArray() << QStringLiteral("rsa2048") << true << int(GPG_ERR_CANCELED);
+}
+
+void TestCryptCoreKeys::failedGenerationLeavesNoKey()
+{
+    QFETCH(QByteArray, conf);
+    QFETCH(QString, algorithm);
+    QFETCH(bool, cancel);
+    QFETCH(int, code);
+
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(TestHome::writeFile(home.homeDir() + QStringLiteral("/gpg.conf"), conf));
+    velmora::GenerateKeyParams params;
+    params.name = QStringLiteral("Half Made");
+    params.algorithm = algorithm;
+    velmora::RunOptions options = optionsFor(home);
+    velmora::Cancellation cancellation;
+    if (cancel) {
+        options.cancel = &cancellation;
+        // The primary key's secret part is stored when it is done; the subkey's comes after it.
+        const QDir secrets(home.homeDir() + QStringLiteral("/private-keys-v1.d"));
+        options.progress = [&](qint64, qint64) {
+            if (secrets.entryList({QStringLiteral("*.key")}, QDir::Files).size() == 1)
+                cancellation.cancel();
+        };
+    }
+    const velmora::GenerateKeyResult made = velmora::generateKey(options, params);
+    QCOMPARE(int(gpgme_err_code(made.error)), code);
+    QVERIFY2(made.fingerprint.isEmpty(), qPrintable(made.detail));
+    QVERIFY(home.keyIds().isEmpty());
+    QVERIFY(home.keyIds(true).isEmpty());
 }
 
 void TestCryptCoreKeys::exportPublicOnly()
