@@ -153,6 +153,19 @@ void TestOwnKeys::generateDialogRefuses_data()
     row("e-mail without at", "Nora", "nora.example.org", "p", "p", "look like");
     row("passwords differ", "Nora", "nora@example.org", "one", "two", "differ");
     row("empty password, not confirmed", "Nora", "nora@example.org", "", "", "not protected");
+    const QString controls = QStringLiteral("must not contain control characters");
+    const QString mail = QStringLiteral("nora@example.org");
+    const QString p = QStringLiteral("p");
+    QTest::newRow("NUL in the name") << QStringLiteral("Nora") + QChar(0) + QStringLiteral("Evil") << mail << p << p
+                                     << controls;
+    QTest::newRow("newline in the name") << QStringLiteral("Nora\nBob") << mail << p << p << controls;
+    QTest::newRow("escape in the name") << QStringLiteral("Nora\x1b[31m") << mail << p << p << controls;
+    QTest::newRow("bell in the e-mail") << QStringLiteral("Nora") << QStringLiteral("no\x07ra@example.org") << p << p
+                                        << controls;
+    QTest::newRow("right-to-left override") << QStringLiteral("Nora \u202Egro.elpmaxe") << mail << p << p << controls;
+    QTest::newRow("isolate in the e-mail")
+        << QStringLiteral("Nora") << QStringLiteral("nora@exa\u2066mple.org") << p << p << controls;
+    QTest::newRow("line separator") << QStringLiteral("Nora\u2028Bob") << mail << p << p << controls;
 }
 
 void TestOwnKeys::generateDialogRefuses()
