@@ -133,6 +133,9 @@ struct ImportedKey
     QString fingerprint;
     gpgme_error_t result = 0;
     unsigned status = 0; // GPGME_IMPORT_NEW, _UID, _SIG, _SUBKEY, _SECRET bits
+    // As the keyring holds the key after the import.
+    bool expired = false;
+    bool revoked = false;
 };
 
 struct ImportResult : OperationResult
@@ -151,6 +154,9 @@ struct ImportResult : OperationResult
     int notImported = 0;
     int skippedV3Keys = 0;
     QList<ImportedKey> keys;
+    // The import failed or was cancelled, and keys, imported and secretImported say what the
+    // keyring gained all the same (by comparing it before and after): GnuPG cannot roll back.
+    bool partial = false;
 };
 
 struct EncryptResult : OperationResult

@@ -212,7 +212,7 @@ void ZidIva::importKeyData(const QByteArray &keyData, ImportResultDialog::Source
         [this, source](velmora::ImportResult &result) {
             cryptContext->reportError(result.error);
             // The result names the keys as the rebuilt list has them.
-            if (!result.cancelled())
+            if (!result.cancelled() || result.partial)
                 connect(
                     keyList, &KeyList::refreshed, this, [this, result, source] { showImportResult(result, source); },
                     Qt::SingleShotConnection);
