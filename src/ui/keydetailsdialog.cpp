@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -98,6 +99,13 @@ KeyDetailsDialog::KeyDetailsDialog(const velmora::KeyDetails &details, QWidget *
              sub.secret ? tr("yes") : tr("no")}));
     }
     subkeys->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The columns' widths are known only once the view is laid out, and change as it is polished:
+    // the view grows with them, so none is cut short ("ne..." for "never").
+    connect(subkeys->header(), &QHeaderView::sectionResized, subkeys, [subkeys] {
+        subkeys->setMinimumWidth(
+            subkeys->header()->length() + 2 * subkeys->frameWidth() +
+            (subkeys->verticalScrollBar()->isVisible() ? subkeys->verticalScrollBar()->width() : 0));
+    });
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -1,4 +1,5 @@
 #include "dialoganswerer.h"
+#include "keydetailsdialog.h"
 #include "operationrunner.h"
 #include "testhome.h"
 #include "testwindow.h"
@@ -13,6 +14,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -79,6 +82,7 @@ private slots:
     void importResultDialog();
     void exportIntoEditorAndFingerprint();
     void backUpRefusesPublicKey();
+    void keyDetailsColumnsFit();
     void emptyKeyringHint();
 };
 
@@ -437,6 +441,29 @@ void TestOwnKeys::backUpRefusesPublicKey()
     QVERIFY2(answerer.seen().at(0).text.contains(QStringLiteral("no secret key")),
              qPrintable(answerer.seen().at(0).text));
     QVERIFY(w.idle());
+}
+
+void TestOwnKeys::keyDetailsColumnsFit()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(home.importKeys({TestKeys::aliceFile}));
+    velmora::RunOptions options;
+    options.engine = velmora::EngineConfig::forAppDir(home.appDir());
+    options.engine.checkEngine();
+    const velmora::KeyDetailsResult result = velmora::keyDetails(options, TestKeys::alice);
+    QVERIFY(result.ok());
+    KeyDetailsDialog dialog(result.details);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *subkeys = dialog.findChild<QTreeWidget *>(QStringLiteral("subkeys"));
+    QVERIFY(subkeys);
+    // At the size it opens with, no column is cut short.
+    QTRY_VERIFY2(subkeys->header()->length() <= subkeys->viewport()->width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(subkeys->header()->length()).arg(subkeys->viewport()->width())));
+    for (int column = 0; column < subkeys->columnCount(); ++column)
+        QVERIFY(subkeys->header()->sectionSize(column) >=
+                static_cast<QAbstractItemView *>(subkeys)->sizeHintForColumn(column));
 }
 
 void TestOwnKeys::emptyKeyringHint()
