@@ -82,6 +82,21 @@ void TestArmor::findBlocks_data()
     QTest::newRow("key and message") << key + message
                                      << QStringList{QStringLiteral("PUBLIC KEY BLOCK"), QStringLiteral("MESSAGE")}
                                      << key;
+    // A begin line without its end stops at the next begin line, which starts a block of its own.
+    QTest::newRow("unterminated, then a block")
+        << QStringLiteral("-----BEGIN PGP MESSAGE-----\n\nabc\n") + signedText + message
+        << QStringList{QStringLiteral("SIGNED MESSAGE"), QStringLiteral("MESSAGE")} << signedText;
+    QTest::newRow("unterminated, quoted, then a block")
+        << QStringLiteral("> -----BEGIN PGP MESSAGE-----\n> abc\n") + quoted(message, QStringLiteral("> "))
+        << QStringList{QStringLiteral("MESSAGE")} << clean;
+    // A second signature begin ends the signed text; what follows stands alone.
+    const QString signature = QStringLiteral("-----BEGIN PGP SIGNATURE-----\n\niHUEARYIAB0=\n=x1y2\n"
+                                             "-----END PGP SIGNATURE-----\n");
+    QTest::newRow("two signature begins in a signed text")
+        << QString(signedText)
+               .replace(QStringLiteral("-----BEGIN PGP SIGNATURE-----\n"),
+                        QStringLiteral("-----BEGIN PGP SIGNATURE-----\n-----BEGIN PGP SIGNATURE-----\n"))
+        << QStringList{QStringLiteral("SIGNATURE")} << signature;
 }
 
 void TestArmor::findBlocks()

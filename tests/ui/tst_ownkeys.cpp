@@ -459,8 +459,9 @@ void TestOwnKeys::keyDetailsColumnsFit()
     auto *subkeys = dialog.findChild<QTreeWidget *>(QStringLiteral("subkeys"));
     QVERIFY(subkeys);
     // At the size it opens with, no column is cut short.
-    QTRY_VERIFY2(subkeys->header()->length() <= subkeys->viewport()->width(),
-             qPrintable(QStringLiteral("%1 > %2").arg(subkeys->header()->length()).arg(subkeys->viewport()->width())));
+    QTRY_VERIFY2(
+        subkeys->header()->length() <= subkeys->viewport()->width(),
+        qPrintable(QStringLiteral("%1 > %2").arg(subkeys->header()->length()).arg(subkeys->viewport()->width())));
     for (int column = 0; column < subkeys->columnCount(); ++column)
         QVERIFY(subkeys->header()->sectionSize(column) >=
                 static_cast<QAbstractItemView *>(subkeys)->sizeHintForColumn(column));
