@@ -1,4 +1,5 @@
 #include "dialoganswerer.h"
+#include "importresultdialog.h"
 #include "keydetailsdialog.h"
 #include "operationrunner.h"
 #include "testhome.h"
@@ -80,6 +81,7 @@ private slots:
     void hostileUserIds();
     void importResultDialog_data();
     void importResultDialog();
+    void cancelledImportSummary();
     void exportIntoEditorAndFingerprint();
     void backUpRefusesPublicKey();
     void keyDetailsColumnsFit();
@@ -350,6 +352,17 @@ void TestOwnKeys::importResultDialog_data()
                                         << QString();
     QTest::newRow("empty file") << QByteArray() << true
                                 << QStringList{QStringLiteral("No OpenPGP key found in the file.")} << QString();
+
+    TestHome maker;
+    QByteArray expired;
+    if (makeKey(maker, QStringLiteral("Old Timer <old@example.org>"),
+                {QStringLiteral("--faked-system-time"), QStringLiteral("20200101T000000!")}, QStringLiteral("1y")))
+        maker.gpg({QStringLiteral("--armor"), QStringLiteral("--export")}, QByteArray(), &expired);
+    QTest::newRow("expired key") << expired << false
+                                 << QStringList{QStringLiteral("Keys found: 1"), QStringLiteral("New keys: 1"),
+                                                QStringLiteral("Unchanged: 0"),
+                                                QStringLiteral("Expired, not usable: 1")}
+                                 << QStringLiteral("Old Timer <old@example.org>");
 }
 
 void TestOwnKeys::importResultDialog()
@@ -388,7 +401,22 @@ void TestOwnKeys::importResultDialog()
         QVERIFY(rows.isEmpty());
     else
         QVERIFY2(!rows.isEmpty() && rows.first().startsWith(named), qPrintable(rows.join(QLatin1Char('\n'))));
+    if (QByteArray(QTest::currentDataTag()) == "expired key")
+        QVERIFY2(rows.first().endsWith(QStringLiteral(": new, expired")), qPrintable(rows.first()));
     QVERIFY(answerer.unexpected().isEmpty());
+}
+
+void TestOwnKeys::cancelledImportSummary()
+{
+    // A cancelled import that had taken keys already says so, with what the keyring gained.
+    velmora::ImportResult result;
+    result.error = gpgme_error(GPG_ERR_CANCELED);
+    result.partial = true;
+    result.imported = 40;
+    result.keys.append({QStringLiteral("D8C1C23D155A23753C668B746D3D14D1ACC18450"), 0, GPGME_IMPORT_NEW});
+    QCOMPARE(ImportResultDialog::summary(result, ImportResultDialog::Source::File).split(QLatin1Char('\n')),
+             (QStringList{QStringLiteral("The import was cancelled. GnuPG cannot undo what it had imported by then:"),
+                          QStringLiteral("New keys: 40")}));
 }
 
 void TestOwnKeys::exportIntoEditorAndFingerprint()
