@@ -78,6 +78,7 @@ class TestCryptContextPrompt : public QObject
 private slots:
     void init();
     void cleanup();
+    void cleanupTestCase() { m_aliceHome.reset(); }
 
     void labelFromHint_data();
     void labelFromHint();
@@ -97,6 +98,7 @@ private slots:
 
 private:
     TestHome *m_home = nullptr;
+    std::unique_ptr<SecretKeyHome> m_aliceHome;
     // Answers what the test did not expect, so that cleanup() fails it instead of a hang.
     std::unique_ptr<DialogAnswerer> guard;
 };
@@ -472,8 +474,12 @@ void TestCryptContextPrompt::keptOnlyWhenAccepted()
     QFETCH(QStringList, answers);
     QFETCH(int, errorCode);
 
-    SecretKeyHome keys;
-    QVERIFY(keys.setUp(TestKeys::aliceFile, TestKeys::alice));
+    // One keyring for all rows: each row's context starts with nothing kept, and the agent keeps nothing.
+    if (!m_aliceHome) {
+        m_aliceHome = std::make_unique<SecretKeyHome>();
+        QVERIFY(m_aliceHome->setUp(TestKeys::aliceFile, TestKeys::alice));
+    }
+    const SecretKeyHome &keys = *m_aliceHome;
     CryptContext ctx(keys.home.appDir());
     DialogAnswerer answerer;
     for (const QString &answer : std::as_const(answers))
