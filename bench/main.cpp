@@ -138,6 +138,8 @@ void reportArmorSearch()
         {"armor-begin-every-101-8mib", "a line of plain text in a long letter", 101},
         {"armor-quoted-begins-8mib", "> -----BEGIN PGP MESSAGE-----", 1},
         {"armor-signed-begins-8mib", "-----BEGIN PGP SIGNED MESSAGE-----", 2},
+        {"armor-signed-only-8mib", "-----BEGIN PGP SIGNED MESSAGE-----", 1},
+        {"armor-signatures-8mib", "-----BEGIN PGP SIGNATURE-----", 1},
         {"armor-plain-8mib", "a line of plain text in a long letter", 0},
     };
     for (const auto &pattern : patterns) {

@@ -2,6 +2,269 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>BackUpSecretKeyCommand</name>
+    <message>
+        <source>&amp;Back Up Secret Key...</source>
+        <translation>Geheimen Schlüssel sic&amp;hern...</translation>
+    </message>
+    <message>
+        <source>Save the highlighted key&apos;s secret part to a file</source>
+        <translation>Den geheimen Teil des markierten Schlüssels in eine Datei schreiben</translation>
+    </message>
+    <message>
+        <source>%1 has no secret key in this keyring, so there is nothing to back up.</source>
+        <translation>Zu %1 gibt es in diesem Schlüsselbund keinen geheimen Schlüssel, es gibt also nichts zu sichern.</translation>
+    </message>
+    <message>
+        <source>The backup holds the secret key of %1. Anyone who has the file and guesses its password can read your messages. Keep the file somewhere safe and never send it to anyone.</source>
+        <translation>Die Sicherung enthält den geheimen Schlüssel von %1. Wer die Datei hat und ihr Passwort errät, kann Ihre Nachrichten lesen. Bewahren Sie die Datei sicher auf und geben Sie sie niemandem.</translation>
+    </message>
+    <message>
+        <source>Key Files</source>
+        <translation>Schlüsseldateien</translation>
+    </message>
+    <message>
+        <source>Backing up secret key...</source>
+        <translation>Geheimer Schlüssel wird gesichert...</translation>
+    </message>
+    <message>
+        <source>The secret key could not be exported: %1</source>
+        <translation>Der geheime Schlüssel konnte nicht exportiert werden: %1</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Datei %1 kann nicht geschrieben werden:
+%2.</translation>
+    </message>
+    <message>
+        <source>Secret key saved to %1</source>
+        <translation>Geheimer Schlüssel gespeichert in %1</translation>
+    </message>
+</context>
+<context>
+    <name>CertifyKeyCommand</name>
+    <message>
+        <source>&amp;Certify Key...</source>
+        <translation>Schlüssel &amp;beglaubigen...</translation>
+    </message>
+    <message>
+        <source>Vouch for the highlighted key once you have compared its fingerprint with its owner</source>
+        <translation>Für den markierten Schlüssel bürgen, sobald Sie seinen Fingerabdruck mit dem Inhaber verglichen haben</translation>
+    </message>
+    <message>
+        <source>Reading key details...</source>
+        <translation>Schlüsseldetails werden gelesen...</translation>
+    </message>
+    <message>
+        <source>The key could not be read: %1</source>
+        <translation>Der Schlüssel konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>%1 is your own key (its secret part is in this keyring); there is nothing to certify.</source>
+        <translation>%1 ist Ihr eigener Schlüssel (sein geheimer Teil ist in diesem Schlüsselbund); es gibt nichts zu beglaubigen.</translation>
+    </message>
+    <message>
+        <source>%1 is revoked or expired; a certification of it would vouch for nothing.</source>
+        <translation>%1 ist widerrufen oder abgelaufen; eine Beglaubigung würde für nichts bürgen.</translation>
+    </message>
+    <message>
+        <source>There is no key of your own that can certify. Generate a key pair first.</source>
+        <translation>Es gibt keinen eigenen Schlüssel, der beglaubigen kann. Erzeugen Sie zuerst ein Schlüsselpaar.</translation>
+    </message>
+    <message>
+        <source>Certifying key...</source>
+        <translation>Schlüssel wird beglaubigt...</translation>
+    </message>
+    <message>
+        <source>The key could not be certified: %1</source>
+        <translation>Der Schlüssel konnte nicht beglaubigt werden: %1</translation>
+    </message>
+    <message>
+        <source>%1 is already certified by the chosen key.</source>
+        <translation>%1 ist mit dem gewählten Schlüssel bereits beglaubigt.</translation>
+    </message>
+    <message>
+        <source>%1 is certified; its validity is now &quot;%2&quot;.</source>
+        <translation>%1 ist beglaubigt; seine Gültigkeit ist jetzt „%2“.</translation>
+    </message>
+</context>
+<context>
+    <name>CertifyKeyDialog</name>
+    <message>
+        <source>Certify Key</source>
+        <translation>Schlüssel beglaubigen</translation>
+    </message>
+    <message>
+        <source>Certify only when you have compared this fingerprint with the one the key&apos;s owner gave you in person or over a channel you trust.</source>
+        <translation>Beglaubigen Sie nur, wenn Sie diesen Fingerabdruck mit dem verglichen haben, den Ihnen der Inhaber des Schlüssels persönlich oder über einen vertrauenswürdigen Weg gegeben hat.</translation>
+    </message>
+    <message>
+        <source>Only for &amp;me (not exported)</source>
+        <translation>Nur für &amp;mich (nicht exportiert)</translation>
+    </message>
+    <message>
+        <source>I have &amp;compared the fingerprint with its owner</source>
+        <translation>Ich habe den Fingerabdruck mit dem Inhaber &amp;verglichen</translation>
+    </message>
+    <message>
+        <source>User ids:</source>
+        <translation>Benutzerkennungen:</translation>
+    </message>
+    <message>
+        <source>Fingerprint:</source>
+        <translation>Fingerabdruck:</translation>
+    </message>
+    <message>
+        <source>Certify &amp;with:</source>
+        <translation>Beglaubigen mi&amp;t:</translation>
+    </message>
+    <message>
+        <source>C&amp;ertify</source>
+        <translation>B&amp;eglaubigen</translation>
+    </message>
+</context>
+<context>
+    <name>Command</name>
+    <message>
+        <source>%1 has no secret key in this keyring.</source>
+        <translation>Zu %1 gibt es in diesem Schlüsselbund keinen geheimen Schlüssel.</translation>
+    </message>
+    <message>
+        <source>Select a key first: highlight it in the list, or tick just one.</source>
+        <translation>Wählen Sie zuerst einen Schlüssel: Markieren Sie ihn in der Liste oder haken Sie genau einen an.</translation>
+    </message>
+    <message>
+        <source>The keyring holds no keys yet: import one or generate your own key pair first.</source>
+        <translation>Der Schlüsselbund enthält noch keine Schlüssel: Importieren Sie einen oder erzeugen Sie zuerst Ihr eigenes Schlüsselpaar.</translation>
+    </message>
+</context>
+<context>
+    <name>CopyFingerprintCommand</name>
+    <message>
+        <source>Copy &amp;Fingerprint</source>
+        <translation>&amp;Fingerabdruck kopieren</translation>
+    </message>
+    <message>
+        <source>Copy the highlighted key&apos;s fingerprint to the clipboard</source>
+        <translation>Den Fingerabdruck des markierten Schlüssels in die Zwischenablage kopieren</translation>
+    </message>
+    <message>
+        <source>Fingerprint copied: %1</source>
+        <translation>Fingerabdruck kopiert: %1</translation>
+    </message>
+</context>
+<context>
+    <name>EncryptAndSignCommand</name>
+    <message>
+        <source>Encrypt &amp;and Sign</source>
+        <translation>Verschlüsseln und si&amp;gnieren</translation>
+    </message>
+    <message>
+        <source>Ctrl+Shift+E</source>
+        <translation>Ctrl+Shift+E</translation>
+    </message>
+    <message>
+        <source>Encrypt the text for the ticked keys and sign it</source>
+        <translation>Den Text für die angehakten Schlüssel verschlüsseln und signieren</translation>
+    </message>
+    <message>
+        <source>Encrypting and signing</source>
+        <translation>Wird verschlüsselt und signiert</translation>
+    </message>
+</context>
+<context>
+    <name>EncryptWithPasswordCommand</name>
+    <message>
+        <source>Encrypt with &amp;Password...</source>
+        <translation>Mit Pass&amp;wort verschlüsseln...</translation>
+    </message>
+    <message>
+        <source>Ctrl+Shift+P</source>
+        <translation>Ctrl+Shift+P</translation>
+    </message>
+    <message>
+        <source>Encrypt the text with a password instead of keys</source>
+        <translation>Den Text mit einem Passwort statt mit Schlüsseln verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Encrypting with a password</source>
+        <translation>Wird mit Passwort verschlüsselt</translation>
+    </message>
+    <message>
+        <source>Encrypted with a password.</source>
+        <translation>Mit einem Passwort verschlüsselt.</translation>
+    </message>
+</context>
+<context>
+    <name>ExportPublicKeyCommand</name>
+    <message>
+        <source>E&amp;xport Public Key...</source>
+        <translation>Öffentlichen Schlüssel e&amp;xportieren...</translation>
+    </message>
+    <message>
+        <source>Save the highlighted key&apos;s public part to a file or the editor</source>
+        <translation>Den öffentlichen Teil des markierten Schlüssels in eine Datei oder den Editor schreiben</translation>
+    </message>
+    <message>
+        <source>Where should the public key of %1 go?</source>
+        <translation>Wohin soll der öffentliche Schlüssel von %1?</translation>
+    </message>
+    <message>
+        <source>Save to File</source>
+        <translation>In Datei speichern</translation>
+    </message>
+    <message>
+        <source>Into Editor</source>
+        <translation>In den Editor</translation>
+    </message>
+    <message>
+        <source>Key Files</source>
+        <translation>Schlüsseldateien</translation>
+    </message>
+    <message>
+        <source>Exporting public key...</source>
+        <translation>Öffentlicher Schlüssel wird exportiert...</translation>
+    </message>
+    <message>
+        <source>The key could not be exported: %1</source>
+        <translation>Der Schlüssel konnte nicht exportiert werden: %1</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Datei %1 kann nicht geschrieben werden:
+%2.</translation>
+    </message>
+    <message>
+        <source>Public key saved to %1</source>
+        <translation>Öffentlicher Schlüssel gespeichert in %1</translation>
+    </message>
+</context>
+<context>
+    <name>GenerateKeyCommand</name>
+    <message>
+        <source>&amp;Generate Key Pair...</source>
+        <translation>Schlüsselpaar e&amp;rzeugen...</translation>
+    </message>
+    <message>
+        <source>Make a new key pair of your own</source>
+        <translation>Ein neues eigenes Schlüsselpaar erzeugen</translation>
+    </message>
+    <message>
+        <source>Generating key pair...</source>
+        <translation>Schlüsselpaar wird erzeugt...</translation>
+    </message>
+    <message>
+        <source>The key pair could not be made: %1</source>
+        <translation>Das Schlüsselpaar konnte nicht erzeugt werden: %1</translation>
+    </message>
+    <message>
+        <source>New key pair for %1: %2</source>
+        <translation>Neues Schlüsselpaar für %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>GenerateKeyDialog</name>
     <message>
         <source>Generate Key Pair</source>
@@ -196,6 +459,25 @@
     </message>
 </context>
 <context>
+    <name>KeyDetailsCommand</name>
+    <message>
+        <source>Key De&amp;tails...</source>
+        <translation>Schlüsseldet&amp;ails...</translation>
+    </message>
+    <message>
+        <source>Show everything about the highlighted key</source>
+        <translation>Alles über den markierten Schlüssel anzeigen</translation>
+    </message>
+    <message>
+        <source>Reading key details...</source>
+        <translation>Schlüsseldetails werden gelesen...</translation>
+    </message>
+    <message>
+        <source>The key could not be read: %1</source>
+        <translation>Der Schlüssel konnte nicht gelesen werden: %1</translation>
+    </message>
+</context>
+<context>
     <name>KeyDetailsDialog</name>
     <message>
         <source>certify</source>
@@ -321,6 +603,10 @@
         <source>no</source>
         <translation>nein</translation>
     </message>
+    <message>
+        <source>Certify...</source>
+        <translation>Beglaubigen...</translation>
+    </message>
 </context>
 <context>
     <name>KeyList</name>
@@ -347,10 +633,6 @@
     <message>
         <source>Delete Keys</source>
         <translation>Schlüssel löschen</translation>
-    </message>
-    <message>
-        <source>No keys yet. Import a key, or generate your own key pair.</source>
-        <translation>Noch keine Schlüssel. Importieren Sie einen Schlüssel oder erzeugen Sie Ihr eigenes Schlüsselpaar.</translation>
     </message>
     <message>
         <source>never</source>
@@ -424,6 +706,14 @@
         <source>Deleting keys</source>
         <translation>Schlüssel werden gelöscht</translation>
     </message>
+    <message>
+        <source>Not certified: nothing shows that this key belongs to its owner. Compare its fingerprint with the owner, then certify it (Certify Key...).</source>
+        <translation>Nicht beglaubigt: Nichts zeigt, dass dieser Schlüssel seinem Inhaber gehört. Vergleichen Sie seinen Fingerabdruck mit dem Inhaber und beglaubigen Sie ihn dann („Schlüssel beglaubigen...“).</translation>
+    </message>
+    <message>
+        <source>No keys yet. Import a key (Crypt &gt; Import Key From File) or make your own key pair (Crypt &gt; Generate Key Pair...).</source>
+        <translation>Noch keine Schlüssel. Importieren Sie einen Schlüssel (Krypto &gt; Schlüssel aus Datei importieren) oder erzeugen Sie Ihr eigenes Schlüsselpaar (Krypto &gt; Schlüsselpaar erzeugen...).</translation>
+    </message>
 </context>
 <context>
     <name>OperationRunner</name>
@@ -456,10 +746,83 @@
     </message>
 </context>
 <context>
+    <name>Recipients</name>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 und %2</translation>
+    </message>
+    <message>
+        <source>you</source>
+        <translation>Sie</translation>
+    </message>
+    <message>
+        <source>Encrypted for %1.</source>
+        <translation>Verschlüsselt für %1.</translation>
+    </message>
+    <message>
+        <source>%1&apos;s key is not certified: compare its fingerprint.</source>
+        <translation>Der Schlüssel von %1 ist nicht beglaubigt: Vergleichen Sie seinen Fingerabdruck.</translation>
+    </message>
+    <message>
+        <source>The keys of %1 are not certified: compare their fingerprints.</source>
+        <translation>Die Schlüssel von %1 sind nicht beglaubigt: Vergleichen Sie ihre Fingerabdrücke.</translation>
+    </message>
+</context>
+<context>
+    <name>SelfKeyChoice</name>
+    <message>
+        <source>Also encrypt for &amp;me</source>
+        <translation>Auch für &amp;mich verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Encrypt and Encrypt and Sign add your own key, so that you can read the message again</source>
+        <translation>„Verschlüsseln“ und „Verschlüsseln und signieren“ fügen Ihren eigenen Schlüssel hinzu, damit Sie die Nachricht wieder lesen können</translation>
+    </message>
+</context>
+<context>
+    <name>SignCommand</name>
+    <message>
+        <source>&amp;Sign</source>
+        <translation>&amp;Signieren</translation>
+    </message>
+    <message>
+        <source>Ctrl+Shift+S</source>
+        <translation>Ctrl+Shift+S</translation>
+    </message>
+    <message>
+        <source>Sign the text with your key</source>
+        <translation>Den Text mit Ihrem Schlüssel signieren</translation>
+    </message>
+    <message>
+        <source>Signing</source>
+        <translation>Wird signiert</translation>
+    </message>
+    <message>
+        <source>Error signing:</source>
+        <translation>Fehler beim Signieren:</translation>
+    </message>
+    <message>
+        <source>Signed as %1.</source>
+        <translation>Signiert als %1.</translation>
+    </message>
+</context>
+<context>
     <name>SignatureStatus</name>
     <message>
         <source>Hide the signature check</source>
         <translation>Signaturprüfung ausblenden</translation>
+    </message>
+    <message>
+        <source>Certify...</source>
+        <translation>Beglaubigen...</translation>
+    </message>
+    <message>
+        <source>Certify the signer&apos;s key once you have compared its fingerprint with its owner</source>
+        <translation>Den Schlüssel des Unterzeichners beglaubigen, sobald Sie seinen Fingerabdruck mit dem Inhaber verglichen haben</translation>
+    </message>
+    <message>
+        <source>The signer&apos;s key is certified now: verify again to see the new verdict.</source>
+        <translation>Der Schlüssel des Unterzeichners ist jetzt beglaubigt: Prüfen Sie erneut, um das neue Ergebnis zu sehen.</translation>
     </message>
 </context>
 <context>
@@ -496,6 +859,26 @@
         <source>BAD signature by %1, key %2: the text was changed after it was signed. Do not trust it.</source>
         <translation>UNGÜLTIGE Signatur von %1, Schlüssel %2: Der Text wurde nach dem Signieren verändert. Vertrauen Sie ihm nicht.</translation>
     </message>
+    <message>
+        <source>(signed on %1)</source>
+        <translation>(signiert am %1)</translation>
+    </message>
+    <message>
+        <source>Block %1: %2</source>
+        <translation>Block %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 signed blocks, each checked on its own:</source>
+        <translation>%1 signierte Blöcke, jeder für sich geprüft:</translation>
+    </message>
+    <message>
+        <source>Only the highlighted text is signed; the rest of the window is not.</source>
+        <translation>Nur der hervorgehobene Text ist signiert; der Rest des Fensters nicht.</translation>
+    </message>
+    <message>
+        <source>This block holds no signature.</source>
+        <translation>Dieser Block enthält keine Signatur.</translation>
+    </message>
 </context>
 <context>
     <name>Startup</name>
@@ -510,6 +893,45 @@
     <message>
         <source>Stop a decryption whose text grows past this many MiB (default 1024).</source>
         <translation>Eine Entschlüsselung anhalten, deren Text über so viele MiB wächst (Vorgabe 1024).</translation>
+    </message>
+</context>
+<context>
+    <name>VerifyCommand</name>
+    <message>
+        <source>&amp;Verify</source>
+        <translation>&amp;Prüfen</translation>
+    </message>
+    <message>
+        <source>Ctrl+Shift+V</source>
+        <translation>Ctrl+Shift+V</translation>
+    </message>
+    <message>
+        <source>Check the signature of the text</source>
+        <translation>Die Signatur des Textes prüfen</translation>
+    </message>
+    <message>
+        <source>Error verifying:</source>
+        <translation>Fehler beim Prüfen:</translation>
+    </message>
+    <message>
+        <source>Verifying the signature</source>
+        <translation>Signatur wird geprüft</translation>
+    </message>
+    <message>
+        <source>The text holds no signature to check.</source>
+        <translation>Der Text enthält keine Signatur, die sich prüfen ließe.</translation>
+    </message>
+    <message>
+        <source>This is a signature without the text it signs; use Verify File... for a signature file.</source>
+        <translation>Dies ist eine Signatur ohne den Text, den sie signiert; für eine Signaturdatei nehmen Sie „Datei prüfen...“.</translation>
+    </message>
+    <message>
+        <source>The text around this signature was changed (its header lines or dash-escaping): the signature does not cover the text as shown. Do not trust it.</source>
+        <translation>Der Text um diese Signatur wurde verändert (Kopfzeilen oder Strich-Maskierung): Die Signatur deckt den angezeigten Text nicht ab. Vertrauen Sie ihm nicht.</translation>
+    </message>
+    <message>
+        <source>This block could not be checked: %1</source>
+        <translation>Dieser Block konnte nicht geprüft werden: %1</translation>
     </message>
 </context>
 <context>
@@ -791,228 +1213,8 @@ Trotzdem öffnen?</translation>
         <translation>Verschlüsseln</translation>
     </message>
     <message>
-        <source>&amp;Generate Key Pair...</source>
-        <translation>Schlüsselpaar &amp;erzeugen...</translation>
-    </message>
-    <message>
-        <source>Make a new key pair of your own</source>
-        <translation>Ein neues eigenes Schlüsselpaar erzeugen</translation>
-    </message>
-    <message>
-        <source>E&amp;xport Public Key...</source>
-        <translation>Öffentlichen Schlüssel e&amp;xportieren...</translation>
-    </message>
-    <message>
-        <source>Save the highlighted key&apos;s public part to a file or the editor</source>
-        <translation>Den öffentlichen Teil des markierten Schlüssels in eine Datei oder den Editor schreiben</translation>
-    </message>
-    <message>
-        <source>Copy &amp;Fingerprint</source>
-        <translation>&amp;Fingerabdruck kopieren</translation>
-    </message>
-    <message>
-        <source>Copy the highlighted key&apos;s fingerprint to the clipboard</source>
-        <translation>Den Fingerabdruck des markierten Schlüssels in die Zwischenablage kopieren</translation>
-    </message>
-    <message>
-        <source>Back Up Secret Key...</source>
-        <translation>Geheimen Schlüssel sichern...</translation>
-    </message>
-    <message>
-        <source>Save the highlighted key&apos;s secret part to a file</source>
-        <translation>Den geheimen Teil des markierten Schlüssels in eine Datei schreiben</translation>
-    </message>
-    <message>
-        <source>Key &amp;Details...</source>
-        <translation>Schlüssel&amp;details...</translation>
-    </message>
-    <message>
-        <source>Show everything about the highlighted key</source>
-        <translation>Alles über den markierten Schlüssel anzeigen</translation>
-    </message>
-    <message>
-        <source>Generating key pair...</source>
-        <translation>Schlüsselpaar wird erzeugt...</translation>
-    </message>
-    <message>
-        <source>The key pair could not be made: %1</source>
-        <translation>Das Schlüsselpaar konnte nicht erzeugt werden: %1</translation>
-    </message>
-    <message>
-        <source>Generate Key Pair</source>
-        <translation>Schlüsselpaar erzeugen</translation>
-    </message>
-    <message>
-        <source>New key pair for %1: %2</source>
-        <translation>Neues Schlüsselpaar für %1: %2</translation>
-    </message>
-    <message>
-        <source>Export Public Key</source>
-        <translation>Öffentlichen Schlüssel exportieren</translation>
-    </message>
-    <message>
-        <source>Select a key first: highlight it in the list, or tick just one.</source>
-        <translation>Wählen Sie zuerst einen Schlüssel: Markieren Sie ihn in der Liste oder haken Sie genau einen an.</translation>
-    </message>
-    <message>
-        <source>Where should the public key of %1 go?</source>
-        <translation>Wohin soll der öffentliche Schlüssel von %1?</translation>
-    </message>
-    <message>
-        <source>Save to File</source>
-        <translation>In Datei speichern</translation>
-    </message>
-    <message>
-        <source>Into Editor</source>
-        <translation>In den Editor</translation>
-    </message>
-    <message>
-        <source>Exporting public key...</source>
-        <translation>Öffentlicher Schlüssel wird exportiert...</translation>
-    </message>
-    <message>
-        <source>The key could not be exported: %1</source>
-        <translation>Der Schlüssel konnte nicht exportiert werden: %1</translation>
-    </message>
-    <message>
-        <source>Public key saved to %1</source>
-        <translation>Öffentlicher Schlüssel gespeichert in %1</translation>
-    </message>
-    <message>
-        <source>Copy Fingerprint</source>
-        <translation>Fingerabdruck kopieren</translation>
-    </message>
-    <message>
-        <source>Fingerprint copied: %1</source>
-        <translation>Fingerabdruck kopiert: %1</translation>
-    </message>
-    <message>
-        <source>Back Up Secret Key</source>
-        <translation>Geheimen Schlüssel sichern</translation>
-    </message>
-    <message>
-        <source>%1 has no secret key in this keyring, so there is nothing to back up.</source>
-        <translation>Zu %1 gibt es in diesem Schlüsselbund keinen geheimen Schlüssel, es gibt also nichts zu sichern.</translation>
-    </message>
-    <message>
-        <source>The backup holds the secret key of %1. Anyone who has the file and guesses its password can read your messages. Keep the file somewhere safe and never send it to anyone.</source>
-        <translation>Die Sicherung enthält den geheimen Schlüssel von %1. Wer die Datei hat und ihr Passwort errät, kann Ihre Nachrichten lesen. Bewahren Sie die Datei sicher auf und geben Sie sie niemandem.</translation>
-    </message>
-    <message>
-        <source>Backing up secret key...</source>
-        <translation>Geheimer Schlüssel wird gesichert...</translation>
-    </message>
-    <message>
-        <source>The secret key could not be exported: %1</source>
-        <translation>Der geheime Schlüssel konnte nicht exportiert werden: %1</translation>
-    </message>
-    <message>
-        <source>Secret key saved to %1</source>
-        <translation>Geheimer Schlüssel gespeichert in %1</translation>
-    </message>
-    <message>
-        <source>Key Details</source>
-        <translation>Schlüsseldetails</translation>
-    </message>
-    <message>
-        <source>Reading key details...</source>
-        <translation>Schlüsseldetails werden gelesen...</translation>
-    </message>
-    <message>
-        <source>The key could not be read: %1</source>
-        <translation>Der Schlüssel konnte nicht gelesen werden: %1</translation>
-    </message>
-    <message>
         <source>No OpenPGP message found in the text.</source>
         <translation>Im Text wurde keine OpenPGP-Nachricht gefunden.</translation>
-    </message>
-    <message>
-        <source>&amp;Verify</source>
-        <translation>&amp;Prüfen</translation>
-    </message>
-    <message>
-        <source>Ctrl+Shift+V</source>
-        <translation>Ctrl+Shift+V</translation>
-    </message>
-    <message>
-        <source>Check the signature of the text</source>
-        <translation>Die Signatur des Textes prüfen</translation>
-    </message>
-    <message>
-        <source>&amp;Sign</source>
-        <translation>&amp;Signieren</translation>
-    </message>
-    <message>
-        <source>Ctrl+Shift+S</source>
-        <translation>Ctrl+Shift+S</translation>
-    </message>
-    <message>
-        <source>Sign the text with your key</source>
-        <translation>Den Text mit Ihrem Schlüssel signieren</translation>
-    </message>
-    <message>
-        <source>Encrypt and Si&amp;gn</source>
-        <translation>Verschlüsseln und si&amp;gnieren</translation>
-    </message>
-    <message>
-        <source>Ctrl+Shift+E</source>
-        <translation>Ctrl+Shift+E</translation>
-    </message>
-    <message>
-        <source>Encrypt the text for the ticked keys and sign it</source>
-        <translation>Den Text für die angehakten Schlüssel verschlüsseln und signieren</translation>
-    </message>
-    <message>
-        <source>Encrypt with &amp;Password...</source>
-        <translation>Mit &amp;Passwort verschlüsseln...</translation>
-    </message>
-    <message>
-        <source>Ctrl+Shift+P</source>
-        <translation>Ctrl+Shift+P</translation>
-    </message>
-    <message>
-        <source>Encrypt the text with a password instead of keys</source>
-        <translation>Den Text mit einem Passwort statt mit Schlüsseln verschlüsseln</translation>
-    </message>
-    <message>
-        <source>Error verifying:</source>
-        <translation>Fehler beim Prüfen:</translation>
-    </message>
-    <message>
-        <source>Verifying the signature</source>
-        <translation>Signatur wird geprüft</translation>
-    </message>
-    <message>
-        <source>The text holds no signature to check.</source>
-        <translation>Der Text enthält keine Signatur, die sich prüfen ließe.</translation>
-    </message>
-    <message>
-        <source>Error signing:</source>
-        <translation>Fehler beim Signieren:</translation>
-    </message>
-    <message>
-        <source>There is no secret key in the keyring to sign with.</source>
-        <translation>Im Schlüsselbund gibt es keinen geheimen Schlüssel zum Signieren.</translation>
-    </message>
-    <message>
-        <source>Sign</source>
-        <translation>Signieren</translation>
-    </message>
-    <message>
-        <source>Sign with the key of:</source>
-        <translation>Signieren mit dem Schlüssel von:</translation>
-    </message>
-    <message>
-        <source>Signing</source>
-        <translation>Wird signiert</translation>
-    </message>
-    <message>
-        <source>Encrypting and signing</source>
-        <translation>Wird verschlüsselt und signiert</translation>
-    </message>
-    <message>
-        <source>Encrypting with a password</source>
-        <translation>Wird mit Passwort verschlüsselt</translation>
     </message>
     <message>
         <source>&amp;Undo</source>
@@ -1059,8 +1261,32 @@ Trotzdem öffnen?</translation>
         <translation>Einige Bytes des Textes sind kein UTF-8; sie werden als %1 angezeigt.</translation>
     </message>
     <message>
-        <source>Cancelled</source>
-        <translation>Abgebrochen</translation>
+        <source>The decrypted text is %1 MiB, more than the editor takes (%2 MiB).</source>
+        <translation>Der entschlüsselte Text hat %1 MiB, mehr als der Editor aufnimmt (%2 MiB).</translation>
+    </message>
+    <message>
+        <source>This file is stored as Latin-1, which cannot hold some of the new characters. Save it as UTF-8?</source>
+        <translation>Diese Datei ist in Latin-1 gespeichert, das einige der neuen Zeichen nicht aufnehmen kann. Als UTF-8 speichern?</translation>
+    </message>
+    <message>
+        <source>Decrypted; the message was not signed.</source>
+        <translation>Entschlüsselt; die Nachricht war nicht signiert.</translation>
+    </message>
+    <message>
+        <source>Import finished: %1 new, %2 unchanged.</source>
+        <translation>Import beendet: %1 neu, %2 unverändert.</translation>
+    </message>
+    <message>
+        <source>Cancelled; nothing changed.</source>
+        <translation>Abgebrochen; nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>Deleted 1 key.</source>
+        <translation>1 Schlüssel gelöscht.</translation>
+    </message>
+    <message>
+        <source>Deleted %1 keys.</source>
+        <translation>%1 Schlüssel gelöscht.</translation>
     </message>
 </context>
 <context>
@@ -1080,6 +1306,14 @@ Trotzdem öffnen?</translation>
     <message>
         <source>The decrypted text is larger than %1; velmora stopped.</source>
         <translation>Der entschlüsselte Text ist größer als %1; velmora hat abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The signed text was altered around its signature (its header lines or dash-escaping): the signature does not cover the text as shown.</source>
+        <translation>Der signierte Text wurde um seine Signatur herum verändert (Kopfzeilen oder Strich-Maskierung): Die Signatur deckt den angezeigten Text nicht ab.</translation>
+    </message>
+    <message>
+        <source>This is a signature without the text it signs; use Verify File... for a signature file.</source>
+        <translation>Dies ist eine Signatur ohne den Text, den sie signiert; für eine Signaturdatei nehmen Sie „Datei prüfen...“.</translation>
     </message>
 </context>
 </TS>

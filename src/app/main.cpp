@@ -1,3 +1,4 @@
+#include "selftest.h"
 #include "startup.h"
 #include "zidiva.h"
 
@@ -28,5 +29,7 @@ int main(int argc, char *argv[])
     // Owned here, so its destructor runs before the application's and wipes the kept passphrase.
     const std::unique_ptr<ZidIva> window(Startup::createMainWindow());
     window->show();
+    if (const QString keyFile = SelfTest::keyFileFrom(QCoreApplication::arguments()); !keyFile.isEmpty())
+        return SelfTest(*window, keyFile).run();
     return app.exec();
 }

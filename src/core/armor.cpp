@@ -1,5 +1,7 @@
 #include "armor.h"
 
+#include <QHash>
+
 #include <QStringList>
 
 namespace velmora {
@@ -119,6 +121,7 @@ QList<ArmorBlock> findArmorBlocks(const QString &text)
     QList<ArmorBlock> blocks;
     const QList<Line> lines = splitLines(text);
     const QLatin1String beginMark("-----BEGIN PGP ");
+    QHash<qint64, qsizetype> signedFailsUntil;
     for (qsizetype first = 0; first < lines.size(); ++first) {
         const QStringView beginLine =
             trimmedEnd(QStringView(text).mid(lines.at(first).start, lines.at(first).end - lines.at(first).start));
@@ -137,33 +140,37 @@ QList<ArmorBlock> findArmorBlocks(const QString &text)
                    rest.endsWith(QLatin1String("-----")) && rest.mid(endMark.size(), endKind.size()) == endKind;
         };
 
-        // A clear-signed text holds one begin line of its own, its signature's.
-        bool signatureAllowed = clearSigned;
+        // A clear-signed text that failed to end before stop fails for every later clear-signed
+        // begin line of the same quoting before stop as well: the same lines, the same end line.
+        const qint64 quotingKey = (qint64(quoting.depth) << 32) | qint64(quoting.indent);
+        if (clearSigned && signedFailsUntil.value(quotingKey, -1) > first)
+            continue;
         qsizetype last = -1;
-        qsizetype nextBegin = -1;
+        qsizetype stop = lines.size();
         for (qsizetype i = first + 1; i < lines.size(); ++i) {
             QStringView rest;
             const QStringView raw = QStringView(text).mid(lines.at(i).start, lines.at(i).end - lines.at(i).start);
-            if (!unquote(trimmedEnd(raw), quoting, rest))
+            if (!unquote(trimmedEnd(raw), quoting, rest)) {
+                stop = i;
                 break;
+            }
             if (isEndLine(rest)) {
                 last = i;
                 break;
             }
-            // Another begin line ends the candidate: searching on from every unterminated
-            // begin line to the end of the text would take time quadratic in its length.
-            if (rest.startsWith(beginMark)) {
-                if (signatureAllowed && rest == QLatin1String("-----BEGIN PGP SIGNATURE-----")) {
-                    signatureAllowed = false;
-                    continue;
-                }
-                nextBegin = i;
+            // Another begin line ends the candidate: searching on from every unterminated begin
+            // line to the end of the text would take time quadratic in its length. A clear-signed
+            // text keeps its signature's, and one nested in it, for the check to judge.
+            if (rest.startsWith(beginMark) &&
+                !(clearSigned && (rest == QLatin1String("-----BEGIN PGP SIGNATURE-----") ||
+                                  rest == QLatin1String("-----BEGIN PGP SIGNED MESSAGE-----")))) {
+                stop = i;
                 break;
             }
         }
         if (last < 0) {
-            if (nextBegin > first)
-                first = nextBegin - 1;
+            if (clearSigned)
+                signedFailsUntil.insert(quotingKey, stop);
             continue;
         }
         ArmorBlock block;

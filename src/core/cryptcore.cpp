@@ -378,6 +378,9 @@ OperationContext::OperationContext(const RunOptions &options) : m_options(option
 
 OperationContext::~OperationContext()
 {
+    // An operation that asked without runAskingAgain cannot tell whether the engine took the answer.
+    if (!m_settled && m_bridge.keyAsked && m_options.passphrase)
+        m_options.passphrase->passphraseSettled(false);
     if (m_attached)
         m_options.cancel->detach();
 }
@@ -421,6 +424,7 @@ gpgme_error_t OperationContext::runAskingAgain(const std::function<gpgme_error_t
             m_options.passphrase->passphraseRejected();
         m_bridge.previousRejected = true;
     }
+    m_settled = true;
     if (m_options.passphrase && m_bridge.keyAsked) {
         if (gpgme_err_code(err) == GPG_ERR_BAD_PASSPHRASE)
             m_options.passphrase->passphraseRejected();

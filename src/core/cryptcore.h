@@ -268,11 +268,29 @@ struct VerifyResult : OperationResult
     QList<SignatureInfo> signatures;
     // What an inline-signed message carried; empty for a clear-signed text, which is readable as it is.
     QByteArray content;
+    // A signature alone, without the data it signs: the engine would check it over empty data.
+    bool withoutSignedText = false;
+    // A clear-signed text whose headers or dash-escaping make the text as shown differ from what
+    // the signature covers.
+    bool notCovered = false;
 };
 
 struct SignResult : OperationResult
 {
     QByteArray output;
+};
+
+struct CertifyResult : OperationResult
+{
+    // Why nothing was done although nothing failed.
+    enum class Refusal {
+        None,
+        OwnKey,           // the key's secret part is in the keyring: it is the user's own
+        Unusable,         // revoked or expired
+        AlreadyCertified, // every chosen user id already carries the signer's valid certification
+    };
+    Refusal refusal = Refusal::None;
+    QStringList certifiedUserIds; // those the run certified
 };
 
 // Answers every request with one password: for messages protected by a password only.
@@ -305,13 +323,21 @@ ExportResult exportPublicKey(const RunOptions &options, const QString &fingerpri
 ExportResult exportSecretKey(const RunOptions &options, const QString &fingerprint);
 KeyDetailsResult keyDetails(const RunOptions &options, const QString &fingerprintOrId);
 
+// Certifies the chosen user ids of the key with the secret key of signerFingerprint (all of them
+// when userIds is empty); only in this keyring when localOnly, else exportable. A rejected
+// passphrase is asked again up to three times.
+CertifyResult certifyKey(const RunOptions &options, const QString &fingerprint, const QString &signerFingerprint,
+                         const QStringList &userIds, bool localOnly);
+
 // A user id as it may be shown: bidirectional overrides, zero-width and other format or control
 // characters and line breaks become a visible mark, so a key cannot pose as another one.
 QString displaySafe(const QString &text);
 // A fingerprint in groups of four, as key managers print it for comparing by eye.
 QString groupedFingerprint(const QString &fingerprint);
 
-// Checks a clear-signed text or an inline-signed message.
+// Checks a clear-signed text or an inline-signed message. A detached signature is refused (there
+// is no data to check it over), and so is a clear-signed text whose signature covers anything but
+// the text between its headers and its signature.
 VerifyResult verify(const RunOptions &options, const QByteArray &input);
 // A clear-signed text, signed with the secret key of signerFingerprint.
 SignResult sign(const RunOptions &options, const QString &signerFingerprint, const QByteArray &input);

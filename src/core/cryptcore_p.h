@@ -78,6 +78,7 @@ private:
     GpgmeContext m_ctx;
     PassphraseBridge m_bridge;
     StatusHandler m_statusHandler;
+    bool m_settled = false;
     gpgme_error_t m_error = 0;
     bool m_attached = false;
 };

@@ -9,13 +9,21 @@ namespace {
 // "Name <mail>" where the keyring knows the signer.
 QString signer(const SignatureInfo &signature)
 {
-    if (signature.name.isEmpty() && signature.email.isEmpty())
+    // Names are anyone's to choose: an override character must not turn the fingerprint around.
+    const QString name = displaySafe(signature.name);
+    const QString email = displaySafe(signature.email);
+    if (name.isEmpty() && email.isEmpty())
         return QCoreApplication::translate("SignatureVerdict", "an unknown signer");
-    if (signature.email.isEmpty())
-        return signature.name;
-    if (signature.name.isEmpty())
-        return QLatin1Char('<') + signature.email + QLatin1Char('>');
-    return signature.name + QStringLiteral(" <") + signature.email + QLatin1Char('>');
+    if (email.isEmpty())
+        return name;
+    if (name.isEmpty())
+        return QLatin1Char('<') + email + QLatin1Char('>');
+    return name + QStringLiteral(" <") + email + QLatin1Char('>');
+}
+
+SignatureKind worse(SignatureKind a, SignatureKind b)
+{
+    return int(a) > int(b) ? a : b;
 }
 
 } // namespace
@@ -88,6 +96,12 @@ SignatureVerdict signatureVerdict(const SignatureInfo &signature)
                            .arg(signer(signature), fpr);
         break;
     }
+    if (signature.created.isValid() && verdict.kind != SignatureKind::MissingKey)
+        verdict.text +=
+            QLatin1Char(' ') + QCoreApplication::translate("SignatureVerdict", "(signed on %1)")
+                                   .arg(signature.created.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    if (verdict.kind == SignatureKind::Unverified)
+        verdict.uncertifiedFingerprint = signature.fingerprint;
     return verdict;
 }
 
@@ -97,10 +111,54 @@ SignatureVerdict signatureVerdict(const QList<SignatureInfo> &signatures)
     QStringList lines;
     for (const SignatureInfo &signature : signatures) {
         const SignatureVerdict one = signatureVerdict(signature);
-        if (int(one.kind) > int(all.kind))
-            all.kind = one.kind;
+        all.kind = worse(all.kind, one.kind);
+        if (all.uncertifiedFingerprint.isEmpty())
+            all.uncertifiedFingerprint = one.uncertifiedFingerprint;
         lines.append(one.text);
     }
+    all.text = lines.join(QLatin1Char('\n'));
+    return all;
+}
+
+SignatureKind SignedPart::kind() const
+{
+    if (!problem.isEmpty())
+        return problemKind;
+    // No signature vouches for nothing.
+    return signatures.isEmpty() ? SignatureKind::Error : signatureVerdict(signatures).kind;
+}
+
+SignatureVerdict partsVerdict(const QList<SignedPart> &parts, bool wholeText)
+{
+    SignatureVerdict all;
+    QStringList lines;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const SignedPart &part = parts.at(i);
+        SignatureVerdict one;
+        if (part.problem.isEmpty() && part.signatures.isEmpty()) {
+            one.kind = SignatureKind::Error;
+            one.text = QCoreApplication::translate("SignatureVerdict", "This block holds no signature.");
+        } else if (part.problem.isEmpty()) {
+            one = signatureVerdict(part.signatures);
+        } else {
+            one.kind = part.problemKind;
+            one.text = part.problem;
+        }
+        all.kind = worse(all.kind, one.kind);
+        if (all.uncertifiedFingerprint.isEmpty())
+            all.uncertifiedFingerprint = one.uncertifiedFingerprint;
+        if (parts.size() == 1)
+            lines.append(one.text);
+        else
+            lines.append(
+                QCoreApplication::translate("SignatureVerdict", "Block %1: %2").arg(QString::number(i + 1), one.text));
+    }
+    if (parts.size() > 1)
+        lines.prepend(QCoreApplication::translate("SignatureVerdict", "%1 signed blocks, each checked on its own:")
+                          .arg(QString::number(parts.size())));
+    if (!parts.isEmpty() && !(wholeText && parts.size() == 1))
+        lines.append(QCoreApplication::translate(
+            "SignatureVerdict", "Only the highlighted text is signed; the rest of the window is not."));
     all.text = lines.join(QLatin1Char('\n'));
     return all;
 }

@@ -22,12 +22,30 @@ struct SignatureVerdict
 {
     SignatureKind kind = SignatureKind::Good;
     QString text;
+    // The first signer whose key nobody certified: what a user can certify after comparing.
+    QString uncertifiedFingerprint;
+};
+
+// One signed part of a text: where it stands, and its signatures or why it is not taken as signed.
+struct SignedPart
+{
+    qsizetype start = 0;
+    qsizetype length = 0;
+    QList<SignatureInfo> signatures;
+    // Not empty: the part could not be checked or is not what its signature covers.
+    QString problem;
+    SignatureKind problemKind = SignatureKind::Error;
+
+    SignatureKind kind() const;
 };
 
 SignatureKind signatureKind(const SignatureInfo &signature);
 SignatureVerdict signatureVerdict(const SignatureInfo &signature);
 // One line per signature; the kind is the worst one's.
 SignatureVerdict signatureVerdict(const QList<SignatureInfo> &signatures);
+// Each part judged on its own; the kind is the worst part's. Unless one part is the whole text,
+// the verdict says that only the highlighted parts are signed.
+SignatureVerdict partsVerdict(const QList<SignedPart> &parts, bool wholeText);
 // "good", "unverified", "missing-key", "expired", "revoked", "error", "bad".
 QString kindName(SignatureKind kind);
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <clocale>
 
@@ -33,6 +34,30 @@ bool agentCacheIsOff(const QByteArray &conf)
     return defaultTtl == "0" && maxTtl == "0";
 }
 
+// A packaged folder carries its own engine. Its gpgconf.ctl takes the folder from this variable,
+// so that gpg starts the agent beside itself; GPGME looks for gpgconf along PATH.
+const char portableRootVariable[] = "VELMORA_DIR";
+
+// The packaged engine's gpgconf in binDir; empty for any other engine.
+QString portableGpgconf(const QString &binDir)
+{
+    return QFileInfo::exists(binDir + QStringLiteral("/gpgconf.ctl")) ? binDir + QStringLiteral("/gpgconf") : QString();
+}
+
+void usePortableEngine(const QString &appDir)
+{
+    if (portableGpgconf(appDir + QStringLiteral("/bin")).isEmpty())
+        return;
+    const QByteArray root = QFile::encodeName(appDir);
+    if (qgetenv(portableRootVariable) != root)
+        qputenv(portableRootVariable, root);
+    const QByteArray bin = root + "/bin";
+    const QByteArray path = qgetenv("PATH");
+    // A folder name with a colon cannot go into PATH; the engine's own check still finds bin/gpg.
+    if (!bin.contains(':') && !path.startsWith(bin + ':') && path != bin)
+        qputenv("PATH", path.isEmpty() ? bin : bin + ':' + path);
+}
+
 } // namespace
 
 CryptContext::CryptContext()
@@ -49,6 +74,17 @@ CryptContext::~CryptContext()
 {
     forgetUnconfirmed();
     clearPassphrase();
+    // The folder's own agent would keep running from it, and a stick it is on could not be
+    // unplugged cleanly.
+    const QString gpgconf = portableGpgconf(QFileInfo(m_engine.enginePath).path());
+    if (gpgconf.isEmpty())
+        return;
+    QProcess stop;
+    stop.start(gpgconf,
+               {QStringLiteral("--homedir"), m_engine.homeDir, QStringLiteral("--kill"), QStringLiteral("gpg-agent")});
+    if (stop.waitForStarted(engineTimeoutMs) && !stop.waitForFinished(engineTimeoutMs))
+        stop.kill();
+    stop.waitForFinished(1000);
 }
 
 void CryptContext::setEngineTimeout(int milliseconds)
@@ -68,6 +104,8 @@ qint64 CryptContext::outputLimit()
 
 void CryptContext::configure(const QString &appDir)
 {
+    // Before GPGME's first call, which runs gpgconf.
+    usePortableEngine(appDir);
     gpgme_check_version(nullptr);
     setlocale(LC_ALL, "");
     gpgme_set_locale(nullptr, LC_CTYPE, setlocale(LC_CTYPE, nullptr));

@@ -1,5 +1,6 @@
 #include "cryptcontext.h"
 #include "gpgmeholders.h"
+#include "plainmessage.h"
 
 #include <QMessageBox>
 
@@ -46,10 +47,7 @@ gpgme_error_t CryptContext::readToBuffer(gpgme_data_t data, QByteArray &output)
 
 void CryptContext::showFailure(const QString &title, const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
-    // Engine texts can carry key ids and user ids, which anyone can make.
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    showPlainMessage(nullptr, QMessageBox::Critical, title, text);
 }
 
 void CryptContext::showEncryptError(const velmora::EncryptResult &result)

@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -50,26 +51,37 @@ QLabel *plainLabel(const QString &text, const char *name, QWidget *parent)
     return label;
 }
 
-} // namespace
-
-KeyDetailsDialog::KeyDetailsDialog(const velmora::KeyDetails &details, QWidget *parent) : QDialog(parent)
+QString userIdLines(const velmora::KeyDetails &details)
 {
-    setObjectName(QStringLiteral("keyDetailsDialog"));
-    setWindowTitle(tr("Key Details"));
-
     QStringList userIds;
     for (const velmora::UserIdDetails &uid : details.userIds) {
         QString line = velmora::displaySafe(uid.userId);
         const QStringList uidMarks = marks(uid.revoked, false, false, uid.invalid);
         if (!uidMarks.isEmpty())
             line += QLatin1String(" (") + uidMarks.join(QLatin1String(", ")) + QLatin1Char(')');
-        line += QLatin1String(" - ") + tr("validity: %1").arg(validityText(uid.validity));
+        line += QLatin1String(" - ") + KeyDetailsDialog::tr("validity: %1").arg(validityText(uid.validity));
         userIds << line;
     }
+    return userIds.join(QLatin1Char('\n'));
+}
+
+QString firstValidity(const velmora::KeyDetails &details)
+{
+    return validityText(details.userIds.isEmpty() ? GPGME_VALIDITY_UNKNOWN : details.userIds.first().validity);
+}
+
+} // namespace
+
+KeyDetailsDialog::KeyDetailsDialog(const velmora::KeyDetails &details, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("keyDetailsDialog"));
+    setWindowTitle(tr("Key Details"));
+    m_fingerprint = details.fingerprint;
+
     const QStringList keyMarks = marks(details.revoked, details.expired, details.disabled, details.invalid);
 
     auto *form = new QFormLayout;
-    form->addRow(tr("User ids:"), plainLabel(userIds.join(QLatin1Char('\n')), "userIds", this));
+    form->addRow(tr("User ids:"), plainLabel(userIdLines(details), "userIds", this));
     form->addRow(tr("Fingerprint:"), plainLabel(groupedFingerprint(details.fingerprint), "fingerprint", this));
     form->addRow(tr("Key id:"), plainLabel(details.keyId, "keyId", this));
     if (!details.subkeys.isEmpty()) {
@@ -77,9 +89,7 @@ KeyDetailsDialog::KeyDetailsDialog(const velmora::KeyDetails &details, QWidget *
         form->addRow(tr("Created:"), plainLabel(primary.created.toUTC().date().toString(Qt::ISODate), "created", this));
         form->addRow(tr("Expires:"), plainLabel(expiryText(primary.expires), "expiresOn", this));
     }
-    form->addRow(tr("Validity:"), plainLabel(validityText(details.userIds.isEmpty() ? GPGME_VALIDITY_UNKNOWN
-                                                                                    : details.userIds.first().validity),
-                                             "validity", this));
+    form->addRow(tr("Validity:"), plainLabel(firstValidity(details), "validity", this));
     form->addRow(tr("State:"),
                  plainLabel(keyMarks.isEmpty() ? tr("usable") : keyMarks.join(QLatin1String(", ")), "state", this));
     form->addRow(tr("Secret key:"),
@@ -109,6 +119,12 @@ KeyDetailsDialog::KeyDetailsDialog(const velmora::KeyDetails &details, QWidget *
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // Someone else's key: once its fingerprint is compared, it can be certified from here.
+    if (!details.hasSecretKey && !details.revoked && !details.expired) {
+        QPushButton *certify = buttons->addButton(tr("Certify..."), QDialogButtonBox::ActionRole);
+        certify->setObjectName(QStringLiteral("certifyButton"));
+        connect(certify, &QPushButton::clicked, this, [this] { emit certifyRequested(m_fingerprint); });
+    }
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -117,3 +133,11 @@ KeyDetailsDialog::KeyDetailsDialog(const velmora::KeyDetails &details, QWidget *
 }
 
 KeyDetailsDialog::~KeyDetailsDialog() = default;
+
+void KeyDetailsDialog::updateDetails(const velmora::KeyDetails &details)
+{
+    if (auto *label = findChild<QLabel *>(QStringLiteral("userIds")))
+        label->setText(userIdLines(details));
+    if (auto *label = findChild<QLabel *>(QStringLiteral("validity")))
+        label->setText(firstValidity(details));
+}

@@ -12,4 +12,14 @@ class KeyDetailsDialog : public QDialog
 public:
     explicit KeyDetailsDialog(const velmora::KeyDetails &details, QWidget *parent = nullptr);
     ~KeyDetailsDialog() override;
+
+    QString fingerprint() const { return m_fingerprint; }
+    // The key as the keyring has it now (after a certification, say).
+    void updateDetails(const velmora::KeyDetails &details);
+
+signals:
+    void certifyRequested(const QString &fingerprint);
+
+private:
+    QString m_fingerprint;
 };

@@ -3,6 +3,7 @@
 #include "cryptcontext.h"
 #include "keytexts.h"
 #include "operationrunner.h"
+#include "selfkeychoice.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -11,6 +12,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -22,7 +24,8 @@ namespace {
 constexpr int secretKeyRole = Qt::UserRole + 1;
 
 // Rows without the key icon get a blank of its size, so that every user id starts at the same
-// place; the row itself keeps no icon, which is what tells a public key from a key pair.
+// place; the row itself keeps no icon, which is what tells a public key from a key pair. Rows of
+// keys nobody certified get a question mark in that place instead.
 class AlignedRowDelegate : public QStyledItemDelegate
 {
 public:
@@ -38,13 +41,28 @@ protected:
             QPixmap pixmap(option->decorationSize);
             pixmap.fill(Qt::transparent);
             blank = QIcon(pixmap);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0xe0, 0x90, 0x10));
+            painter.drawEllipse(pixmap.rect().adjusted(1, 1, -1, -1));
+            painter.setPen(Qt::white);
+            QFont font = painter.font();
+            font.setBold(true);
+            font.setPixelSize(qMax(6, pixmap.height() - 4));
+            painter.setFont(font);
+            painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("?"));
+            painter.end();
+            unknown = QIcon(pixmap);
         }
         option->features |= QStyleOptionViewItem::HasDecoration;
-        option->icon = blank;
+        option->icon = index.data(KeyList::UncertifiedRole).toBool() ? unknown : blank;
     }
 
 private:
     mutable QIcon blank;
+    mutable QIcon unknown;
 };
 
 QList<int> checkedRows(const QListWidget *list)
@@ -82,21 +100,29 @@ KeyList::KeyList(QWidget *parent) : QWidget(parent)
     connect(deleteButton, &QPushButton::clicked, this, &KeyList::deleteKeys);
 
     // Over the empty list rather than a row of it, so the row count stays that of the keyring.
-    emptyLabel = new QLabel(tr("No keys yet. Import a key, or generate your own key pair."));
+    emptyLabel = new QLabel(
+        tr("No keys yet. Import a key (Crypt > Import Key From File) or make your own key pair (Crypt > Generate Key "
+           "Pair...)."));
     emptyLabel->setObjectName(QStringLiteral("emptyLabel"));
     emptyLabel->setWordWrap(true);
     emptyLabel->setAlignment(Qt::AlignCenter);
     auto *emptyLayout = new QVBoxLayout(listWidget->viewport());
     emptyLayout->addWidget(emptyLabel);
+    connect(listWidget, &QListWidget::itemSelectionChanged, this, &KeyList::currentKeyChanged);
+    connect(listWidget, &QListWidget::itemChanged, this, &KeyList::currentKeyChanged);
     connect(listWidget, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
         const int row = listWidget->row(item);
         if (row >= 0 && row < keyInfos.size())
             emit keyActivated(keyInfos.at(row).fingerprint);
     });
 
+    selfChoice = new SelfKeyChoice;
+    selfChoice->setObjectName(QStringLiteral("selfKeyChoice"));
+
     auto *layout = new QVBoxLayout;
     layout->addWidget(listWidget);
     layout->addWidget(deleteButton);
+    layout->addWidget(selfChoice);
     setLayout(layout);
 
     createActions();
@@ -191,15 +217,22 @@ void KeyList::fill(const QList<KeyInfo> &keys)
             }
             item->setIcon(keyIcon);
         }
-        item->setToolTip(keyToolTip(info));
+        if (isUncertified(info)) {
+            item->setData(UncertifiedRole, true);
+            item->setToolTip(keyToolTip(info) + QLatin1Char('\n') + uncertifiedReason());
+        } else {
+            item->setToolTip(keyToolTip(info));
+        }
         if (!unusableKeyReason(info).isEmpty())
             item->setForeground(greyed);
         listWidget->insertItem(listWidget->count(), item);
         keyIds.append(info.keyId);
     }
     keyInfos = keys;
+    selfChoice->setKeys(keys);
     emptyLabel->setVisible(keys.isEmpty());
     listWidget->setUpdatesEnabled(true);
+    emit currentKeyChanged();
 }
 
 QStringList KeyList::checkedKeyIds() const
@@ -208,6 +241,14 @@ QStringList KeyList::checkedKeyIds() const
     for (int row : checkedRows(listWidget))
         ids.append(keyIds.at(row));
     return ids;
+}
+
+QList<KeyInfo> KeyList::checkedKeys() const
+{
+    QList<KeyInfo> keys;
+    for (int row : checkedRows(listWidget))
+        keys.append(keyInfos.at(row));
+    return keys;
 }
 
 QStringList KeyList::selectedKeyIds() const
@@ -227,6 +268,11 @@ bool KeyList::currentKey(KeyInfo &key) const
         return false;
     key = keyInfos.at(rows.first());
     return true;
+}
+
+void KeyList::setKeyActions(const QList<QAction *> &actions)
+{
+    keyActions = actions;
 }
 
 QString KeyList::unusableCheckedKey() const
@@ -267,9 +313,18 @@ void KeyList::deleteRows(const QList<int> &rows)
     runner->start<velmora::OperationResult>(
         tr("Deleting keys"), cryptContext->runOptions(),
         [ids](const velmora::RunOptions &options) { return velmora::deleteKeys(options, ids); },
-        [this](velmora::OperationResult &result) {
+        [this, ids](velmora::OperationResult &result) {
             cryptContext->reportError(result.error);
-            // Keys deleted before a cancellation are gone all the same.
+            // Keys deleted before a cancellation are gone all the same: what is gone is counted.
+            connect(
+                this, &KeyList::refreshed, this,
+                [this, ids] {
+                    int gone = 0;
+                    for (const QString &id : ids)
+                        gone += keyIds.contains(id) ? 0 : 1;
+                    emit keysDeleted(gone);
+                },
+                Qt::SingleShotConnection);
             refresh();
         });
 }
@@ -312,5 +367,9 @@ void KeyList::contextMenuEvent(QContextMenuEvent *event)
         return;
     QMenu menu(this);
     menu.addAction(deleteKeyAct);
+    if (!keyActions.isEmpty()) {
+        menu.addSeparator();
+        menu.addActions(keyActions);
+    }
     menu.exec(event->globalPos());
 }

@@ -60,3 +60,15 @@ QString keyToolTip(const KeyInfo &info)
         tip += QLatin1Char('\n') + QCoreApplication::translate("KeyList", "Cannot encrypt: %1").arg(reason);
     return tip;
 }
+
+bool isUncertified(const KeyInfo &info)
+{
+    return info.hasSecretKey != 1 && info.validity < GPGME_VALIDITY_MARGINAL;
+}
+
+QString uncertifiedReason()
+{
+    return QCoreApplication::translate("KeyList",
+                                       "Not certified: nothing shows that this key belongs to its owner. Compare its "
+                                       "fingerprint with the owner, then certify it (Certify Key...).");
+}

@@ -16,6 +16,11 @@ QString keyRowText(const KeyInfo &info);
 QString unusableKeyReason(const KeyInfo &info);
 // Fingerprint, expiry and validity, and the reason the key cannot encrypt.
 QString keyToolTip(const KeyInfo &info);
+// Someone else's key that nobody the keyring trusts has certified: encrypting to it or trusting
+// its signatures needs a comparison of its fingerprint first.
+bool isUncertified(const KeyInfo &info);
+// Why such a key is marked in the list.
+QString uncertifiedReason();
 // "never" or the date.
 QString expiryText(const QDateTime &expires);
 QString validityText(int validity);

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 
 SignatureStatus::SignatureStatus(QWidget *parent) : QFrame(parent)
@@ -15,6 +16,11 @@ SignatureStatus::SignatureStatus(QWidget *parent) : QFrame(parent)
     m_label->setTextFormat(Qt::PlainText);
     m_label->setWordWrap(true);
     m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_certify = new QPushButton(tr("Certify..."), this);
+    m_certify->setObjectName(QStringLiteral("certifyButton"));
+    m_certify->setToolTip(tr("Certify the signer's key once you have compared its fingerprint with its owner"));
+    m_certify->hide();
+    connect(m_certify, &QPushButton::clicked, this, [this] { emit certifyRequested(m_uncertified); });
     m_close = new QToolButton(this);
     m_close->setText(QStringLiteral("\u00d7"));
     m_close->setToolTip(tr("Hide the signature check"));
@@ -22,6 +28,7 @@ SignatureStatus::SignatureStatus(QWidget *parent) : QFrame(parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 3, 3, 3);
     layout->addWidget(m_label, 1);
+    layout->addWidget(m_certify);
     layout->addWidget(m_close);
     connect(m_close, &QToolButton::clicked, this, &SignatureStatus::clear);
     hide();
@@ -31,35 +38,51 @@ void SignatureStatus::showVerdict(const velmora::SignatureVerdict &verdict)
 {
     using velmora::SignatureKind;
     m_kind = velmora::kindName(verdict.kind);
-    QString background;
-    QString prefix;
-    switch (verdict.kind) {
-    case SignatureKind::Good:
-        background = QStringLiteral("#c8f0c8");
-        break;
-    case SignatureKind::Unverified:
-    case SignatureKind::MissingKey:
-    case SignatureKind::Expired:
-    case SignatureKind::Error:
-        background = QStringLiteral("#fff0b0");
-        break;
-    case SignatureKind::Revoked:
-    case SignatureKind::Bad:
-        background = QStringLiteral("#e02020");
-        prefix = QStringLiteral("\u26a0 ");
-        break;
-    }
     const bool alarm = verdict.kind == SignatureKind::Bad || verdict.kind == SignatureKind::Revoked;
+    const QString background = alarm ? QStringLiteral("#e02020") : colourOf(verdict.kind);
+    const QString prefix = alarm ? QStringLiteral("\u26a0 ") : QString();
     setStyleSheet(QStringLiteral("SignatureStatus { background: %1; } QLabel { color: %2; %3 }")
                       .arg(background, alarm ? QStringLiteral("white") : QStringLiteral("black"),
                            alarm ? QStringLiteral("font-weight: bold;") : QString()));
     m_label->setText(prefix + verdict.text);
+    m_uncertified = verdict.kind == SignatureKind::Unverified ? verdict.uncertifiedFingerprint : QString();
+    m_certify->setVisible(!m_uncertified.isEmpty());
     show();
+}
+
+void SignatureStatus::keyCertified(const QString &fingerprint)
+{
+    if (m_uncertified.isEmpty() || m_uncertified != fingerprint)
+        return;
+    m_uncertified.clear();
+    m_certify->hide();
+    m_label->setText(m_label->text() + QLatin1Char('\n') +
+                     tr("The signer's key is certified now: verify again to see the new verdict."));
+}
+
+QString SignatureStatus::colourOf(velmora::SignatureKind kind)
+{
+    using velmora::SignatureKind;
+    switch (kind) {
+    case SignatureKind::Good:
+        return QStringLiteral("#c8f0c8");
+    case SignatureKind::Unverified:
+    case SignatureKind::MissingKey:
+    case SignatureKind::Expired:
+    case SignatureKind::Error:
+        return QStringLiteral("#fff0b0");
+    case SignatureKind::Revoked:
+    case SignatureKind::Bad:
+        break;
+    }
+    return QStringLiteral("#f4b4b4");
 }
 
 void SignatureStatus::clear()
 {
     m_kind.clear();
+    m_uncertified.clear();
+    m_certify->hide();
     m_label->clear();
     hide();
 }

@@ -6,6 +6,7 @@
 #include <QList>
 
 class QLabel;
+class QPushButton;
 class QToolButton;
 
 // The verdict on the signatures of the last decryption or verification, coloured by its kind,
@@ -21,11 +22,21 @@ public:
 
     void showVerdict(const velmora::SignatureVerdict &verdict);
     void clear();
+    // The key of the verdict's uncertified signer was certified meanwhile.
+    void keyCertified(const QString &fingerprint);
     QString text() const;
     QString kind() const { return m_kind; }
+    // The background of a verdict of this kind, and of the text it covers.
+    static QString colourOf(velmora::SignatureKind kind);
+
+signals:
+    // The user wants to certify the key of a correct signature that nothing vouches for.
+    void certifyRequested(const QString &fingerprint);
 
 private:
     QLabel *m_label = nullptr;
+    QPushButton *m_certify = nullptr;
     QToolButton *m_close = nullptr;
     QString m_kind;
+    QString m_uncertified;
 };

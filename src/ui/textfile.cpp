@@ -138,6 +138,11 @@ TextFile TextFile::decode(const QByteArray &bytes, QString *text)
     return file;
 }
 
+bool TextFile::canEncode(const QString &text) const
+{
+    return m_encoding != Encoding::Latin1 || fitsLatin1(text);
+}
+
 QByteArray TextFile::encode(const QString &text) const
 {
     QString withEnds;

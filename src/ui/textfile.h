@@ -22,6 +22,10 @@ public:
     QByteArray encode(const QString &text) const;
 
     Encoding encoding() const { return m_encoding; }
+    // Whether the file's encoding can hold every character of text (only Latin-1 cannot).
+    bool canEncode(const QString &text) const;
+    // Writes in another encoding from now on, with the same line ends.
+    void setEncoding(Encoding encoding) { m_encoding = encoding; }
     // Whether the text holds only what the editor keeps as it is; otherwise saving changes the file.
     bool isFaithful() const { return m_faithful; }
 

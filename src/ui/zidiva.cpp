@@ -3,6 +3,7 @@
 #include "cryptcontext.h"
 #include "keylist.h"
 #include "operationrunner.h"
+#include "selfkeychoice.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -39,6 +40,7 @@ ZidIva::ZidIva(const QString &appDir)
     keyList = new KeyList;
     keyList->setObjectName(QStringLiteral("keyList"));
     keyList->setIconPath(iconPath);
+    keyList->selfKeyChoice()->setSettingsFile(settingsDir + QStringLiteral("/velmora.ini"));
 
     createActions();
     createMenus();
@@ -152,10 +154,9 @@ void ZidIva::createActions()
     redoAct = makeAction(this, "redoAct", tr("&Redo"), QString(), QString(), tr("Redo the last undone change"));
     redoAct->setShortcut(QKeySequence::Redo);
     connect(redoAct, &QAction::triggered, edit, &QPlainTextEdit::redo);
-    extraLockedActions << undoAct << redoAct;
 
-    createSignActions();
-    createKeyActions();
+    createSignatureStatus();
+    createCommands();
 }
 
 void ZidIva::createMenus()
@@ -183,8 +184,8 @@ void ZidIva::createMenus()
     menu->addSeparator();
     menu->addAction(importFromFileAct);
     menu->addAction(importFromEditAct);
-    addSignActions(menu);
-    addKeyActions(menu);
+    addCommandGroup(menu, Command::Group::Sign);
+    addCommandGroup(menu, Command::Group::Keys);
 
     menu = menuBar()->addMenu(tr("&Help"));
     menu->addAction(aboutAct);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "commands/command.h"
+#include "commands/commandhost.h"
 #include "importresultdialog.h"
 #include "textfile.h"
 
@@ -24,8 +26,8 @@ struct ArmorBlock;
 struct SignatureInfo;
 } // namespace velmora
 
-// The editor window: text, key list dock and the crypt and file commands.
-class ZidIva : public QMainWindow
+// ZidIva: the editor window, with the key list dock, the crypt and file commands.
+class ZidIva : public QMainWindow, public CommandHost
 {
     Q_OBJECT
 
@@ -39,10 +41,43 @@ public:
     // Decrypted bytes as the editor shows them: up to a zero byte, UTF-8 with broken bytes marked
     // (then *marked is set), Latin-1 where the bytes do not look like UTF-8 at all.
     static QString textFromBytes(const QByteArray &bytes, bool *marked);
+    // Decrypted texts larger than this go to a file, not into the editor (64 MiB unless set).
+    static void setEditorLimit(qint64 bytes);
 
     // The verdict on a decryption's or verification's signatures, shown until the text changes.
-    void showSignatures(const QList<velmora::SignatureInfo> &signatures);
+    void showSignatures(const QList<velmora::SignatureInfo> &signatures) override;
+    void showSignedParts(const QList<velmora::SignedPart> &parts, bool wholeText) override;
     void clearSignatures();
+
+    // What the commands see of the window.
+    QWidget *dialogParent() override { return this; }
+    QPlainTextEdit *editor() override { return edit; }
+    KeyList *keyListPanel() override { return keyList; }
+    CryptContext *context() override { return cryptContext; }
+    OperationRunner *operationRunner() override { return runner; }
+    QString editorText() const override;
+    QByteArray editorBytes() const override;
+    QList<TextRange> replaceBlocks(const QString &text, const QList<velmora::ArmorBlock> &blocks,
+                                   const QList<QByteArray> &outputs) override;
+    void showBytes(const QByteArray &bytes) override;
+    void detachFromFile() override;
+    void showStatus(const QString &text) override;
+    QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, const QString &title, const QString &text,
+                                            QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) override;
+    // The file dialogs start in the documents folder, then in the folder last chosen.
+    QString chooseFileName(FileChoice choice, const QString &caption = QString(), const QString &filter = QString(),
+                           const QString &suggestedName = QString()) override;
+
+    // The window's command of type T (each type is there once).
+    template<typename T> T *command() const
+    {
+        for (Command *candidate : commands) {
+            if (auto *found = qobject_cast<T *>(candidate))
+                return found;
+        }
+        return nullptr;
+    }
 
 public slots:
     void encrypt();
@@ -54,17 +89,6 @@ public slots:
     bool save();
     bool saveAs();
     void open();
-    // Own keys: generate, export, back up, details.
-    void generateKey();
-    void exportPublicKey();
-    void copyFingerprint();
-    void backUpSecretKey();
-    void showKeyDetails();
-    void showKeyDetailsFor(const QString &fingerprint);
-    void verify();
-    void sign();
-    void encryptAndSign();
-    void encryptWithPassword();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -78,9 +102,6 @@ private:
     void setCurrentFile(const QString &fileName);
     QString strippedName(const QString &fullFileName) const;
 
-    enum class FileChoice { Open, Save };
-    // The file dialogs start in the documents folder, then in the folder last chosen.
-    QString chooseFileName(FileChoice choice, const QString &caption = QString(), const QString &filter = QString());
     void loadFile(const QString &fileName);
     bool saveFile(const QString &fileName);
     bool maybeSave();
@@ -88,34 +109,31 @@ private:
     // Background operations: status bar line with a busy indicator and Cancel, commands locked meanwhile.
     void createOperationStatus();
     void showOperationStatus(bool visible);
+    // The one lock of every command that must wait while an operation runs, and of the editor.
     void setCommandsLocked(bool locked);
-    QList<QAction *> lockedActions() const;
+    // Each command's action enabled or not for the lock and the key now highlighted or ticked.
+    void updateCommands();
 
-    void createKeyActions();
-    void addKeyActions(QMenu *cryptMenu);
+    // Commands beyond the window's own slots, and the Crypt menu's groups of them.
+    void createCommands();
+    void addCommandGroup(QMenu *cryptMenu, Command::Group group);
     // What the last import did, in a dialog that stays beside the window.
     void showImportResult(const velmora::ImportResult &result, ImportResultDialog::Source source);
-    // Signatures, password-only messages and messages inside other text (zidiva_sign.cpp).
-    void createSignActions();
-    void addSignActions(QMenu *cryptMenu);
-    // The armored messages of text, and whether one of them is all there is.
-    static QList<velmora::ArmorBlock> messageBlocks(const QString &text);
-    static bool isWholeText(const QString &text, const velmora::ArmorBlock &block);
-    // Puts the decrypted texts in place of the messages they came from, as one undo step.
-    void replaceBlocks(const QString &text, const QList<velmora::ArmorBlock> &blocks, const QList<QByteArray> &outputs);
+    // The signature bar (zidiva_sign.cpp).
+    void createSignatureStatus();
     void showNoMessageFound(const QString &title);
     // The armored key blocks of data, or data itself when it holds none.
     static QByteArray keyData(const QByteArray &data);
-    // The secret key to sign with: the highlighted one, the only one or the user's choice; empty when none.
-    QString chooseSigner();
 
-    QByteArray editorBytes() const;
-    void showBytes(const QByteArray &bytes);
     // Replaces the editor's text as one undo step, leaving the document modified.
     void replaceText(const QString &text);
     void importKeyData(const QByteArray &keyData, ImportResultDialog::Source source);
     // Offers to save decrypted bytes the editor cannot show as they are.
     void offerBinarySave(const QByteArray &bytes);
+    // Offers to save decrypted bytes that are not put into the editor, saying why.
+    void offerSaveInstead(const QByteArray &bytes, const QString &why);
+
+    static qint64 editorLimit;
 
     QPlainTextEdit *edit = nullptr;
     QMenu *menu = nullptr;
@@ -147,22 +165,13 @@ private:
     QLabel *operationLabel = nullptr;
     QProgressBar *operationProgress = nullptr;
     QPushButton *cancelButton = nullptr;
-    QAction *generateKeyAct = nullptr;
-    QAction *exportKeyAct = nullptr;
-    QAction *copyFingerprintAct = nullptr;
-    QAction *backUpKeyAct = nullptr;
-    QAction *keyDetailsAct = nullptr;
     // Why the engine cannot be used, shown for as long as the window is open.
     QLabel *problemLabel = nullptr;
     // A close was asked for while an operation ran: it follows once the operation has ended.
     bool closePending = false;
     // A long text is being put into the editor piece by piece.
     bool replacingText = false;
-    // Commands of later features that must wait while an operation runs.
-    QList<QAction *> extraLockedActions;
-    QAction *verifyAct = nullptr;
-    QAction *signAct = nullptr;
-    QAction *encryptSignAct = nullptr;
-    QAction *encryptPasswordAct = nullptr;
+    QList<Command *> commands;
+    bool commandsLocked = false;
     SignatureStatus *signatureStatus = nullptr;
 };

@@ -2,8 +2,13 @@
 
 #include "armor.h"
 #include "cryptcontext.h"
+#include "filewriter.h"
 #include "keylist.h"
+#include "messageblocks.h"
 #include "operationrunner.h"
+#include "plainmessage.h"
+#include "recipients.h"
+#include "signatureverdict.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -13,13 +18,14 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QStringDecoder>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <functional>
+
+qint64 ZidIva::editorLimit = qint64(64) * 1024 * 1024;
 
 namespace {
 
@@ -97,9 +103,7 @@ void ZidIva::encrypt()
 {
     // The engine would only say "Unusable public key", without naming which or why.
     if (const QString unusable = keyList->unusableCheckedKey(); !unusable.isEmpty()) {
-        QMessageBox box(QMessageBox::Warning, tr("Encrypt"), unusable, QMessageBox::Ok, this);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
+        showMessage(QMessageBox::Warning, tr("Encrypt"), unusable);
         return;
     }
     const QStringList ids = keyList->checkedKeyIds();
@@ -109,21 +113,26 @@ void ZidIva::encrypt()
         (void)cryptContext->encrypt(ids, QByteArray(), none);
         return;
     }
+    // The ticked keys, then the own key when "Also encrypt for me" is on.
+    const QStringList recipients = recipientIds(*keyList);
+    const QString status = encryptedForStatus(*keyList);
     const QByteArray in = editorBytes();
     runner->start<velmora::EncryptResult>(
         tr("Encrypting"), cryptContext->runOptions(),
-        [ids, in](const velmora::RunOptions &options) { return velmora::encrypt(options, ids, in); },
-        [this](velmora::EncryptResult &result) {
+        [recipients, in](const velmora::RunOptions &options) { return velmora::encrypt(options, recipients, in); },
+        [this, status](velmora::EncryptResult &result) {
             QByteArray out;
-            if (cryptContext->finishEncrypt(result, out))
+            if (cryptContext->finishEncrypt(result, out)) {
                 showBytes(out);
+                showStatus(status);
+            }
         });
 }
 
 void ZidIva::decrypt()
 {
     const QString text = edit->toPlainText();
-    const QList<velmora::ArmorBlock> blocks = messageBlocks(text);
+    const QList<velmora::ArmorBlock> blocks = armorBlocksOf(text, {QStringLiteral("MESSAGE")});
     if (blocks.isEmpty() && !velmora::containsArmorStart(text)) {
         showNoMessageFound(QStringLiteral("Error decrypting:"));
         return;
@@ -152,7 +161,7 @@ void ZidIva::decrypt()
         },
         [this, text, blocks, inPlace](QList<velmora::DecryptResult> &results) {
             QList<QByteArray> outputs;
-            QList<velmora::SignatureInfo> signatures;
+            QList<QList<velmora::SignatureInfo>> signatures;
             for (velmora::DecryptResult &result : results) {
                 const QList<velmora::SignatureInfo> found = result.signatures;
                 QByteArray out;
@@ -161,24 +170,63 @@ void ZidIva::decrypt()
                 if (out.isEmpty() && (result.error || !result.unsupportedAlgorithm.isEmpty()))
                     return;
                 outputs.append(out);
-                signatures += found;
+                signatures.append(found);
             }
             if (outputs.size() != (inPlace ? blocks.size() : 1))
                 return;
+            QList<velmora::SignatureInfo> allSignatures;
+            for (const QList<velmora::SignatureInfo> &found : std::as_const(signatures))
+                allSignatures += found;
+            // Hundreds of megabytes would take minutes and gigabytes of memory in the editor.
+            qint64 total = 0;
+            for (const QByteArray &out : std::as_const(outputs))
+                total += out.size();
+            if (total > editorLimit) {
+                QByteArray all;
+                for (const QByteArray &out : std::as_const(outputs))
+                    all += out;
+                offerSaveInstead(all, tr("The decrypted text is %1 MiB, more than the editor takes (%2 MiB).")
+                                          .arg(QString::number(total / (1024 * 1024)),
+                                               QString::number(editorLimit / (1024 * 1024))));
+                showSignatures(allSignatures);
+                return;
+            }
+            // The bar speaks of a signed message; an unsigned one is said here, before any word on
+            // how its bytes are shown.
+            if (allSignatures.isEmpty())
+                statusBar()->showMessage(tr("Decrypted; the message was not signed."));
             if (inPlace) {
-                replaceBlocks(text, blocks, outputs);
+                // Save would otherwise write the plaintext over the encrypted file it came from.
+                detachFromFile();
+                const QList<TextRange> ranges = replaceBlocks(text, blocks, outputs);
+                // Each message's own signatures over its own text: an unsigned one beside it is not signed.
+                QList<velmora::SignedPart> parts;
+                for (qsizetype i = 0; i < ranges.size(); ++i) {
+                    if (signatures.at(i).isEmpty() || outputs.at(i).isEmpty())
+                        continue;
+                    velmora::SignedPart part;
+                    part.start = ranges.at(i).start;
+                    part.length = ranges.at(i).length;
+                    part.signatures = signatures.at(i);
+                    parts.append(part);
+                }
+                showSignedParts(parts, false);
+                // What follows a zero byte cannot be shown; it must not vanish without a word.
+                for (const QByteArray &out : std::as_const(outputs)) {
+                    if (holdsBinary(out))
+                        offerBinarySave(out);
+                }
             } else {
                 const QByteArray &out = outputs.first();
                 if (out.isEmpty())
                     return;
                 // Save would otherwise write the plaintext over the encrypted file it came from.
-                if (!curFile.isEmpty())
-                    setCurrentFile(QString());
+                detachFromFile();
                 showBytes(out);
                 if (holdsBinary(out))
                     offerBinarySave(out);
+                showSignatures(signatures.first());
             }
-            showSignatures(signatures);
         });
 }
 
@@ -226,6 +274,9 @@ void ZidIva::importKeyData(const QByteArray &keyData, ImportResultDialog::Source
                 connect(
                     keyList, &KeyList::refreshed, this, [this, result, source] { showImportResult(result, source); },
                     Qt::SingleShotConnection);
+            if (!result.cancelled())
+                statusBar()->showMessage(tr("Import finished: %1 new, %2 unchanged.")
+                                             .arg(QString::number(result.imported), QString::number(result.unchanged)));
             // Even a cancelled import may have taken some of the keys.
             keyList->refresh();
         });
@@ -233,23 +284,48 @@ void ZidIva::importKeyData(const QByteArray &keyData, ImportResultDialog::Source
 
 void ZidIva::offerBinarySave(const QByteArray &bytes)
 {
-    QMessageBox box(QMessageBox::Information, tr("Binary Data"),
-                    tr("The decrypted message holds binary data (%1 bytes); only text can be shown.")
-                        .arg(QString::number(bytes.size())),
-                    QMessageBox::Save | QMessageBox::Close, this);
+    offerSaveInstead(bytes, tr("The decrypted message holds binary data (%1 bytes); only text can be shown.")
+                                .arg(QString::number(bytes.size())));
+}
+
+void ZidIva::offerSaveInstead(const QByteArray &bytes, const QString &why)
+{
+    QMessageBox box(QMessageBox::Information, tr("Binary Data"), why, QMessageBox::Save | QMessageBox::Close, this);
     box.setDefaultButton(QMessageBox::Save);
     if (box.exec() != QMessageBox::Save)
         return;
-    const QString fileName = QFileDialog::getSaveFileName(this, tr("Save Decrypted Data"));
+    const QString fileName = chooseFileName(FileChoice::Save, tr("Save Decrypted Data"));
     if (fileName.isEmpty())
         return;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        QMessageBox::warning(this, tr("File"), tr("Cannot write file %1:\n%2.").arg(fileName, file.errorString()),
-                             QMessageBox::Ok);
+    QString reason;
+    if (!velmora::writeFileAtomically(fileName, bytes, false, &reason)) {
+        showMessage(QMessageBox::Warning, tr("File"), tr("Cannot write file %1:\n%2.").arg(fileName, reason));
         return;
     }
     statusBar()->showMessage(tr("Saved '%1'").arg(fileName), 2000);
+}
+
+void ZidIva::setEditorLimit(qint64 bytes)
+{
+    editorLimit = bytes;
+}
+
+void ZidIva::detachFromFile()
+{
+    if (!curFile.isEmpty())
+        setCurrentFile(QString());
+}
+
+void ZidIva::showStatus(const QString &text)
+{
+    statusBar()->showMessage(text);
+}
+
+QMessageBox::StandardButton ZidIva::showMessage(QMessageBox::Icon icon, const QString &title, const QString &text,
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton)
+{
+    return showPlainMessage(this, icon, title, text, buttons, defaultButton);
 }
 
 void ZidIva::about()
@@ -272,9 +348,18 @@ void ZidIva::about()
     QMessageBox::about(this, title, heading + body);
 }
 
+QString ZidIva::editorText() const
+{
+    // toPlainText() would turn no-break spaces into blanks and line separators into line ends,
+    // which breaks signatures over them; only the breaks between blocks are "\n" for the engine.
+    QString text = edit->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
 QByteArray ZidIva::editorBytes() const
 {
-    return edit->toPlainText().toUtf8();
+    return editorText().toUtf8();
 }
 
 QString ZidIva::textFromBytes(const QByteArray &bytes, bool *marked)

@@ -1,5 +1,6 @@
 #include "zidiva.h"
 
+#include "filewriter.h"
 #include "operationrunner.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTextDocument>
@@ -28,14 +28,6 @@ namespace {
 
 // Far more than anyone edits in a plain-text window, and still well within memory.
 constexpr qint64 maxFileBytes = qint64(256) * 1024 * 1024;
-
-// File names come from outside: "<h1>" in one is to be read, not rendered.
-void warnPlain(QWidget *parent, const QString &title, const QString &text)
-{
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
-}
 
 QString notRegularReason(bool directory)
 {
@@ -155,14 +147,17 @@ void ZidIva::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
-QString ZidIva::chooseFileName(FileChoice choice, const QString &caption, const QString &filter)
+QString ZidIva::chooseFileName(FileChoice choice, const QString &caption, const QString &filter,
+                               const QString &suggestedName)
 {
     QString start = lastFolder;
     if (start.isEmpty()) {
         const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         start = !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
     }
-    if (choice == FileChoice::Save && !curFile.isEmpty())
+    if (choice == FileChoice::Save && !suggestedName.isEmpty())
+        start = QDir(start).filePath(suggestedName);
+    else if (choice == FileChoice::Save && !curFile.isEmpty())
         start = QDir(start).filePath(strippedName(curFile));
     const QString fileName = choice == FileChoice::Open ? QFileDialog::getOpenFileName(this, caption, start, filter)
                                                         : QFileDialog::getSaveFileName(this, caption, start, filter);
@@ -179,7 +174,7 @@ void ZidIva::loadFile(const QString &fileName)
     const bool read = readWholeFile(fileName, &bytes, &reason);
     QApplication::restoreOverrideCursor();
     if (!read) {
-        warnPlain(this, tr("Application"), tr("Cannot read file %1:\n%2.").arg(fileName, reason));
+        showMessage(QMessageBox::Warning, tr("Application"), tr("Cannot read file %1:\n%2.").arg(fileName, reason));
         return;
     }
 
@@ -209,34 +204,27 @@ void ZidIva::loadFile(const QString &fileName)
 
 bool ZidIva::saveFile(const QString &fileName)
 {
-    // Written to a temporary file that replaces the old one only once all of it is on disk,
-    // so a full disk or a vanished directory never costs the user the previous version.
-    QSaveFile file(fileName);
-    const auto fail = [this, &fileName](const QString &reason) {
-        warnPlain(this, tr("File"), tr("Cannot write file %1:\n%2.").arg(fileName, reason));
-        return false;
-    };
-    // No text mode: the line ends are the file's own, restored by its format.
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The raw text: toPlainText() would turn no-break spaces into plain ones.
-    const QByteArray bytes =
-        textFile.encode(edit->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
-    // A write that stops short (the disk filled up) reports no reason; the next one gives it.
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0)
-            break;
-        done += n;
+    // No text mode: the line ends are the file's own, restored by its format. The raw text:
+    // toPlainText() would turn no-break spaces into plain ones.
+    const QString text = edit->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    if (!textFile.canEncode(text)) {
+        const auto answer = showMessage(QMessageBox::Question, tr("File"),
+                                        tr("This file is stored as Latin-1, which cannot hold some of the new "
+                                           "characters. Save it as UTF-8?"),
+                                        QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Save);
+        if (answer != QMessageBox::Save)
+            return false;
+        textFile.setEncoding(TextFile::Encoding::Utf8);
     }
-    // The last part waits in the file's buffer, and commit() does not tell when writing it fails.
-    const bool written = done == bytes.size() && file.flush() && file.commit();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QByteArray bytes = textFile.encode(text);
+    QString reason;
+    const bool written = velmora::writeFileAtomically(fileName, bytes, false, &reason);
     QApplication::restoreOverrideCursor();
-    if (!written)
-        return fail(file.errorString());
+    if (!written) {
+        showMessage(QMessageBox::Warning, tr("File"), tr("Cannot write file %1:\n%2.").arg(fileName, reason));
+        return false;
+    }
 
     setCurrentFile(fileName);
     statusBar()->showMessage(tr("Saved '%1'").arg(fileName), 2000);

@@ -1,9 +1,16 @@
 #include "zidiva.h"
 
+#include "commands/certifykeycommand.h"
+#include "commands/commandset.h"
+#include "commands/keydetailscommand.h"
+#include "keydetailsdialog.h"
+#include "keylist.h"
 #include "operationrunner.h"
+#include "signaturestatus.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -52,7 +59,11 @@ void ZidIva::createOperationStatus()
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         }
     });
-    connect(runner, &OperationRunner::cancelled, this, [this] { statusBar()->showMessage(tr("Cancelled"), 2000); });
+    connect(runner, &OperationRunner::cancelled, this,
+            [this] { statusBar()->showMessage(tr("Cancelled; nothing changed.")); });
+    connect(keyList, &KeyList::keysDeleted, this, [this](int count) {
+        statusBar()->showMessage(count == 1 ? tr("Deleted 1 key.") : tr("Deleted %1 keys.").arg(count));
+    });
 }
 
 void ZidIva::showOperationStatus(bool visible)
@@ -65,15 +76,48 @@ void ZidIva::showOperationStatus(bool visible)
 void ZidIva::setCommandsLocked(bool locked)
 {
     // No second operation, and no editing of the text that is about to be replaced.
-    for (QAction *action : lockedActions())
+    const QList<QAction *> ownActions{openAct,           saveAct,           saveAsAct, printAct, encryptAct, decryptAct,
+                                      importFromFileAct, importFromEditAct, cutAct,    pasteAct, undoAct,    redoAct};
+    for (QAction *action : ownActions)
         action->setEnabled(!locked);
+    commandsLocked = locked;
+    updateCommands();
     edit->setReadOnly(locked);
 }
 
-QList<QAction *> ZidIva::lockedActions() const
+void ZidIva::createCommands()
 {
-    QList<QAction *> actions{openAct,    saveAct,           saveAsAct,         printAct, encryptAct,
-                             decryptAct, importFromFileAct, importFromEditAct, cutAct,   pasteAct};
-    actions += extraLockedActions;
-    return actions;
+    commands = ::createCommands(*this, this);
+    connect(keyList, &KeyList::keyActivated, command<KeyDetailsCommand>(), &KeyDetailsCommand::showFor);
+    // Certify from wherever a key's fingerprint is in sight: its details and a signature's verdict.
+    auto *certify = command<CertifyKeyCommand>();
+    connect(command<KeyDetailsCommand>(), &KeyDetailsCommand::opened, certify, [certify](KeyDetailsDialog *dialog) {
+        connect(dialog, &KeyDetailsDialog::certifyRequested, certify, &CertifyKeyCommand::certify);
+    });
+    connect(signatureStatus, &SignatureStatus::certifyRequested, certify, &CertifyKeyCommand::certify);
+    connect(certify, &CertifyKeyCommand::certified, signatureStatus, &SignatureStatus::keyCertified);
+    QList<QAction *> keyActions;
+    for (Command *command : std::as_const(commands)) {
+        if (command->onKeyMenu())
+            keyActions.append(command->action());
+    }
+    keyList->setKeyActions(keyActions);
+    connect(keyList, &KeyList::currentKeyChanged, this, &ZidIva::updateCommands);
+}
+
+void ZidIva::updateCommands()
+{
+    KeyInfo key;
+    const bool haveKey = keyList->currentKey(key);
+    for (Command *command : std::as_const(commands))
+        command->updateState(commandsLocked, haveKey ? &key : nullptr);
+}
+
+void ZidIva::addCommandGroup(QMenu *cryptMenu, Command::Group group)
+{
+    cryptMenu->addSeparator();
+    for (Command *command : std::as_const(commands)) {
+        if (command->group() == group)
+            cryptMenu->addAction(command->action());
+    }
 }

@@ -15,6 +15,12 @@ private slots:
     void startsFromAnotherDirectory();
     void printsAndEnds_data();
     void printsAndEnds();
+    void selfTest_data();
+    void selfTest();
+
+private:
+    // Runs a copy of the executable in home's folder with arguments, offscreen; returns its exit code.
+    static int runCopy(const TestHome &home, const QStringList &arguments, QByteArray &out);
 };
 
 void TestMain::startsFromAnotherDirectory_data()
@@ -95,6 +101,74 @@ void TestMain::printsAndEnds()
     QVERIFY2(out.contains(printed), out.constData());
     // It ended before the window made its keyring.
     QVERIFY2(!proc.readAllStandardError().contains("gpgme"), out.constData());
+}
+
+int TestMain::runCopy(const TestHome &home, const QStringList &arguments, QByteArray &out)
+{
+    const QString program = home.appDir() + QStringLiteral("/velmora");
+    if (!QFileInfo::exists(program) && !QFile::copy(QStringLiteral(VELMORA_TEST_LAYOUT "/velmora"), program))
+        return -1;
+    QProcess proc;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    proc.setProcessEnvironment(env);
+    proc.start(program, arguments);
+    if (!proc.waitForFinished(300000)) {
+        proc.kill();
+        proc.waitForFinished();
+    }
+    out = proc.readAllStandardOutput();
+    return proc.exitStatus() == QProcess::NormalExit ? proc.exitCode() : -1;
+}
+
+void TestMain::selfTest_data()
+{
+    QTest::addColumn<QStringList>("keyFiles"); // in the keyring beforehand
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("printed");
+
+    QTest::newRow("empty keyring") << QStringList() << 0 << QByteArray("\nself-test: passed\n");
+    QTest::newRow("public keys of others")
+        << QStringList{TestKeys::carolFile, TestKeys::daveFile} << 0 << QByteArray("\nself-test: passed\n");
+    // Someone's real keyring: the self-test adds no key pair to it.
+    QTest::newRow("a secret key of someone else")
+        << QStringList{TestKeys::carolFile, TestKeys::bobFile} << 2 << QByteArray("self-test: refused");
+}
+
+void TestMain::selfTest()
+{
+    QFETCH(QStringList, keyFiles);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, printed);
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(home.importKeys(keyFiles));
+    const QStringList before = home.keyIds();
+
+    QByteArray out;
+    const int code = runCopy(home, {QStringLiteral("--self-test"), TestHome::dataFile(TestKeys::juergenFile)}, out);
+    home.stopAgent();
+    QVERIFY2(code == exitCode, out.constData());
+    QVERIFY2(out.contains(printed), out.constData());
+    const QStringList after = home.keyIds();
+    if (exitCode != 0) {
+        QCOMPARE(after, before);
+        return;
+    }
+    // One key pair of its own and the imported key, next to what was there.
+    QCOMPARE(home.keyIds(true).size(), 1);
+    QVERIFY(after.contains(TestKeys::juergen));
+    for (const QString &id : before)
+        QVERIFY(after.contains(id));
+    QCOMPARE(after.size(), before.size() + 2);
+    QVERIFY2(out.contains("self-test: decrypted with the key's password: the text is back\n"), out.constData());
+    QVERIFY2(out.contains("self-test: decrypted with the password: the text is back\n"), out.constData());
+
+    // Again on the same keyring: its own key pair from before does not stop it.
+    QCOMPARE(runCopy(home, {QStringLiteral("--self-test"), TestHome::dataFile(TestKeys::juergenFile)}, out), 0);
+    home.stopAgent();
+    QVERIFY2(out.contains("Unchanged: 1"), out.constData());
+    QCOMPARE(home.keyIds(true).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestMain)

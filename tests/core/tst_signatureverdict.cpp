@@ -7,6 +7,7 @@ using velmora::SignatureKind;
 
 Q_DECLARE_METATYPE(SignatureKind)
 Q_DECLARE_METATYPE(SignatureInfo)
+Q_DECLARE_METATYPE(QList<velmora::SignedPart>)
 
 namespace {
 
@@ -33,6 +34,9 @@ private slots:
     void kinds_data();
     void kinds();
     void worstWins();
+    void parts_data();
+    void parts();
+    void signerIsNeutralised();
 };
 
 void TestSignatureVerdict::kinds_data()
@@ -88,6 +92,69 @@ void TestSignatureVerdict::worstWins()
     const velmora::SignatureVerdict verdict = velmora::signatureVerdict(both);
     QCOMPARE(verdict.kind, SignatureKind::Bad);
     QCOMPARE(verdict.text.count(QLatin1Char('\n')), 1);
+}
+
+void TestSignatureVerdict::parts_data()
+{
+    QTest::addColumn<QList<velmora::SignedPart>>("parts");
+    QTest::addColumn<bool>("wholeText");
+    QTest::addColumn<SignatureKind>("kind");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("notShown");
+
+    const QString only = QStringLiteral("Only the highlighted text is signed; the rest of the window is not.");
+    velmora::SignedPart good;
+    good.signatures = {signature(GPG_ERR_NO_ERROR, GPGME_SIGSUM_VALID, GPGME_VALIDITY_FULL)};
+    good.signatures.first().created = QDateTime(QDate(2026, 12, 21), QTime(14, 3), Qt::LocalTime).toUTC();
+    velmora::SignedPart bad;
+    bad.signatures = {signature(GPG_ERR_BAD_SIGNATURE, GPGME_SIGSUM_RED, GPGME_VALIDITY_FULL)};
+    velmora::SignedPart altered;
+    altered.problem = QStringLiteral("altered");
+    altered.problemKind = SignatureKind::Bad;
+    const velmora::SignedPart empty;
+
+    QTest::newRow("the whole text") << QList<velmora::SignedPart>{good} << true << SignatureKind::Good
+                                    << QStringList{QStringLiteral("Good signature"),
+                                                   QStringLiteral("(signed on 2026-12-21 14:03)")}
+                                    << QStringList{only, QStringLiteral("Block")};
+    QTest::newRow("inside other text") << QList<velmora::SignedPart>{good} << false << SignatureKind::Good
+                                       << QStringList{QStringLiteral("Good signature"), only}
+                                       << QStringList{QStringLiteral("Block")};
+    QTest::newRow("two blocks, the worst counts")
+        << QList<velmora::SignedPart>{good, bad} << false << SignatureKind::Bad
+        << QStringList{QStringLiteral("2 signed blocks"), QStringLiteral("Block 1: Good"),
+                       QStringLiteral("Block 2: BAD"), only}
+        << QStringList();
+    QTest::newRow("altered around its signature")
+        << QList<velmora::SignedPart>{altered} << true << SignatureKind::Bad << QStringList{QStringLiteral("altered")}
+        << QStringList{QStringLiteral("Good")};
+    QTest::newRow("no signature") << QList<velmora::SignedPart>{empty} << true << SignatureKind::Error
+                                  << QStringList{QStringLiteral("holds no signature")} << QStringList();
+}
+
+void TestSignatureVerdict::parts()
+{
+    QFETCH(QList<velmora::SignedPart>, parts);
+    QFETCH(bool, wholeText);
+    QFETCH(SignatureKind, kind);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, notShown);
+    const velmora::SignatureVerdict verdict = velmora::partsVerdict(parts, wholeText);
+    QCOMPARE(verdict.kind, kind);
+    for (const QString &part : shown)
+        QVERIFY2(verdict.text.contains(part), qPrintable(verdict.text));
+    for (const QString &part : notShown)
+        QVERIFY2(!verdict.text.contains(part), qPrintable(verdict.text));
+}
+
+void TestSignatureVerdict::signerIsNeutralised()
+{
+    SignatureInfo info = signature(GPG_ERR_NO_ERROR, 0, GPGME_VALIDITY_UNKNOWN);
+    info.name = QStringLiteral("Bob \u202eEvil");
+    const velmora::SignatureVerdict verdict = velmora::signatureVerdict(info);
+    QVERIFY(!verdict.text.contains(QChar(0x202e)));
+    QVERIFY(verdict.text.contains(QLatin1String("0123 4567 89AB")));
+    QCOMPARE(verdict.uncertifiedFingerprint, info.fingerprint);
 }
 
 QTEST_GUILESS_MAIN(TestSignatureVerdict)

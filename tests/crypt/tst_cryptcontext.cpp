@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QtTest>
 
 #include <memory>
@@ -28,6 +29,8 @@ private slots:
     void reportError();
     void debugSwitch_data();
     void debugSwitch();
+    void portableEngine_data();
+    void portableEngine();
 
 private:
     // Answers what the test did not expect, so that cleanup() fails it instead of a hang.
@@ -236,6 +239,61 @@ void TestCryptContext::debugSwitch()
     MessageCapture messages;
     QCOMPARE(CryptContext::reportDebugSwitch(arguments), on);
     QCOMPARE(messages.lines(), on ? QList<QByteArray>{"gpgme_data_t debug on "} : QList<QByteArray>());
+}
+
+void TestCryptContext::portableEngine_data()
+{
+    QTest::addColumn<bool>("packaged"); // a gpgconf.ctl beside the engine
+    QTest::newRow("packaged folder") << true;
+    // The build tree and an installation leave the environment and the agent as they are.
+    QTest::newRow("build tree") << false;
+}
+
+void TestCryptContext::portableEngine()
+{
+    QFETCH(bool, packaged);
+    TestHome::Options options;
+    options.appSubdir = QStringLiteral("a folder");
+    TestHome home(options);
+    QVERIFY(home.isValid());
+    const QString bin = home.appDir() + QStringLiteral("/bin");
+    QVERIFY(QFile::link(QStringLiteral(VELMORA_TEST_GPGCONF), bin + QStringLiteral("/gpgconf")));
+    if (packaged) {
+        QFile ctl(bin + QStringLiteral("/gpgconf.ctl"));
+        QVERIFY(ctl.open(QIODevice::WriteOnly));
+        ctl.write("rootdir = ${VELMORA_DIR}\n");
+    }
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray root = qgetenv("VELMORA_DIR");
+    // gpg-connect-agent ends with 0 either way; only a running agent answers.
+    const auto agentRuns = [&home] {
+        QProcess ask;
+        ask.start(QStringLiteral("gpg-connect-agent"),
+                  {QStringLiteral("--homedir"), home.homeDir(), QStringLiteral("--no-autostart"),
+                   QStringLiteral("GETINFO pid"), QStringLiteral("/bye")});
+        return ask.waitForFinished() && ask.readAllStandardOutput().contains("\nOK");
+    };
+
+    auto ctx = std::make_unique<CryptContext>(home.appDir());
+    const QByteArray expectedRoot = packaged ? QFile::encodeName(home.appDir()) : root;
+    QCOMPARE(qgetenv("VELMORA_DIR"), expectedRoot);
+    QCOMPARE(qgetenv("PATH").startsWith(QFile::encodeName(bin) + ':'), packaged);
+    QVERIFY(home.importKeys({TestKeys::carolFile}));
+    QCOMPARE(ctx->listKeys().size(), 1);
+    QVERIFY(QProcess::execute(QStringLiteral("gpg-connect-agent"),
+                              {QStringLiteral("--homedir"), home.homeDir(), QStringLiteral("/bye")}) == 0);
+    QVERIFY(agentRuns());
+    // The packaged folder's agent goes with the program, so the folder can be unplugged.
+    // It acknowledges the stop before it lets go of its socket.
+    ctx.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(agentRuns(), !packaged, 5000);
+
+    home.stopAgent();
+    qputenv("PATH", path);
+    if (root.isNull())
+        qunsetenv("VELMORA_DIR");
+    else
+        qputenv("VELMORA_DIR", root);
 }
 
 QTEST_MAIN(TestCryptContext)

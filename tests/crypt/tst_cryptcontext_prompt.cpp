@@ -404,7 +404,7 @@ void TestCryptContextPrompt::keptPasswordForAnotherKey()
 
 namespace {
 
-enum class Operation { Decrypt, Sign, EncryptAndSign, BackUp, GenerateKey };
+enum class Operation { Decrypt, Sign, EncryptAndSign, BackUp, Certify, GenerateKey };
 
 const QString cancelAnswer = QStringLiteral("<cancel>");
 
@@ -426,6 +426,9 @@ gpgme_error_t runOperation(Operation operation, CryptContext &ctx, const SecretK
             return gpgme_error(GPG_ERR_GENERAL);
         return result.error;
     }
+    case Operation::Certify:
+        return velmora::certifyKey(options, QStringLiteral("D8C1C23D155A23753C668B746D3D14D1ACC18450"), alice, {}, true)
+            .error;
     case Operation::GenerateKey: {
         velmora::GenerateKeyParams params;
         params.name = QStringLiteral("Nia New");
@@ -456,7 +459,8 @@ void TestCryptContextPrompt::keptOnlyWhenAccepted_data()
     } operations[] = {{"decrypt", Operation::Decrypt},
                       {"sign", Operation::Sign},
                       {"encrypt and sign", Operation::EncryptAndSign},
-                      {"back up", Operation::BackUp}};
+                      {"back up", Operation::BackUp},
+                      {"certify", Operation::Certify}};
     for (const auto &op : operations) {
         const int code = int(op.operation);
         QTest::addRow("%s: right", op.name) << code << right << int(GPG_ERR_NO_ERROR);
@@ -479,7 +483,14 @@ void TestCryptContextPrompt::keptOnlyWhenAccepted()
         m_aliceHome = std::make_unique<SecretKeyHome>();
         QVERIFY(m_aliceHome->setUp(TestKeys::aliceFile, TestKeys::alice));
     }
-    const SecretKeyHome &keys = *m_aliceHome;
+    // A certification changes Carol's key: each of those rows has a keyring of its own.
+    std::unique_ptr<SecretKeyHome> own;
+    if (Operation(operation) == Operation::Certify) {
+        own = std::make_unique<SecretKeyHome>();
+        QVERIFY(own->setUp(TestKeys::aliceFile, TestKeys::alice));
+        QVERIFY(own->home.importKeys({TestKeys::carolFile}));
+    }
+    const SecretKeyHome &keys = own ? *own : *m_aliceHome;
     CryptContext ctx(keys.home.appDir());
     DialogAnswerer answerer;
     for (const QString &answer : std::as_const(answers))
@@ -490,7 +501,9 @@ void TestCryptContextPrompt::keptOnlyWhenAccepted()
     QCOMPARE(answerer.seen().size(), answers.size());
     for (int i = 1; i < answerer.seen().size(); ++i)
         QVERIFY2(answerer.seen().at(i).text.startsWith(wrongLine), qPrintable(answerer.seen().at(i).text));
-    const bool kept = err == 0 && !answers.isEmpty();
+    // The engine asks for a certification's password without naming the key, as for a message's
+    // password: it is asked each time and never kept.
+    const bool kept = err == 0 && !answers.isEmpty() && Operation(operation) != Operation::Certify;
     QCOMPARE(ctx.hasPassphrase(), kept);
 
     // What the next operation asks: nothing after a password that worked; otherwise a fresh prompt

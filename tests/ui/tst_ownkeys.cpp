@@ -504,13 +504,27 @@ void TestOwnKeys::emptyKeyringHint()
     QVERIFY(hint);
     QCOMPARE(w.list->count(), 0);
     QVERIFY(hint->isVisible());
-    QCOMPARE(hint->text(), QStringLiteral("No keys yet. Import a key, or generate your own key pair."));
+    QCOMPARE(hint->text(),
+             QStringLiteral("No keys yet. Import a key (Crypt > Import Key From File) or make your own key pair "
+                            "(Crypt > Generate Key Pair...)."));
+
+    // What needs a key waits for one, and says why; Encrypt keeps its own answer.
+    const char *needKeys[] = {"exportKeyAct", "copyFingerprintAct", "backUpKeyAct", "keyDetailsAct",
+                              "signAct",      "encryptSignAct"};
+    for (const char *name : needKeys) {
+        QVERIFY2(!w.action(name)->isEnabled(), name);
+        QVERIFY2(w.action(name)->statusTip().startsWith(QLatin1String("The keyring holds no keys yet")), name);
+    }
+    QVERIFY(w.action("encryptAct")->isEnabled());
+    QVERIFY(w.action("generateKeyAct")->isEnabled());
 
     w.edit->setPlainText(QString::fromUtf8(TestHome::readData(TestKeys::carolFile)));
     w.trigger("importFromEditAct");
     QTRY_VERIFY(w.idle());
     QCOMPARE(w.list->count(), 1);
     QVERIFY(!hint->isVisible());
+    for (const char *name : needKeys)
+        QVERIFY2(w.action(name)->isEnabled(), name);
 }
 
 QTEST_MAIN(TestOwnKeys)

@@ -1,4 +1,5 @@
 #include "dialoganswerer.h"
+#include "selftest.h"
 #include "startup.h"
 #include "testhome.h"
 #include "zidiva.h"
@@ -37,6 +38,8 @@ private slots:
     void commandLine();
     void mainWindow();
     void germanWindow();
+    void selfTestSwitch_data();
+    void selfTestSwitch();
 
 private:
     // Answers what the test did not expect, so that cleanup() fails it instead of a hang.
@@ -294,6 +297,35 @@ void TestStartup::germanWindow()
             continue;
         QVERIFY2(german.at(i) != english.at(i), qPrintable(english.at(i)));
     }
+}
+
+void TestStartup::selfTestSwitch_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("keyFile");
+
+    const QString program = QStringLiteral("velmora");
+    const QString file = QStringLiteral("key.asc");
+    const QString selfTest = QStringLiteral("--self-test");
+    QTest::newRow("switch and file") << QStringList{program, selfTest, file} << file;
+    // Anything else starts the program as usual: the self-test is never reached by a near miss.
+    QTest::newRow("no arguments") << QStringList{program} << QString();
+    QTest::newRow("switch alone") << QStringList{program, selfTest} << QString();
+    QTest::newRow("one argument more") << QStringList{program, selfTest, file, QStringLiteral("-d")} << QString();
+    QTest::newRow("file first") << QStringList{program, file, selfTest} << QString();
+    QTest::newRow("with an equals sign") << QStringList{program, selfTest + QLatin1Char('=') + file} << QString();
+    QTest::newRow("one dash") << QStringList{program, QStringLiteral("-self-test"), file} << QString();
+    QTest::newRow("a prefix") << QStringList{program, QStringLiteral("--self"), file} << QString();
+}
+
+void TestStartup::selfTestSwitch()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, keyFile);
+    QCOMPARE(SelfTest::keyFileFrom(arguments), keyFile);
+    // Not offered in the help either.
+    QVERIFY(!Startup::commandLineReply({QStringLiteral("velmora"), QStringLiteral("--help")})
+                 .contains(QLatin1String("self-test")));
 }
 
 QTEST_MAIN(TestStartup)

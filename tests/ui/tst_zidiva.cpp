@@ -132,9 +132,8 @@ void TestZidIva::actions()
     QFETCH(QString, shortcut);
     QFETCH(QString, statusTip);
 
-    // The fourteen above, Undo and Redo, Verify, Sign, Encrypt and Sign, Encrypt with Password and the five key
-    // commands.
-    QCOMPARE(window->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly).size(), 25);
+    // The fourteen above and Undo and Redo; every further command owns its action.
+    QCOMPARE(window->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly).size(), 16);
     QAction *act = action(name);
     QVERIFY(act);
     QCOMPARE(act->text(), text);
@@ -215,7 +214,8 @@ void TestZidIva::menus_data()
                                           QStringLiteral("exportKeyAct"),
                                           QStringLiteral("copyFingerprintAct"),
                                           QStringLiteral("backUpKeyAct"),
-                                          QStringLiteral("keyDetailsAct")};
+                                          QStringLiteral("keyDetailsAct"),
+                                          QStringLiteral("certifyKeyAct")};
     QTest::newRow("Help") << 3 << QStringLiteral("&Help") << QStringList{QStringLiteral("aboutAct")};
 }
 
@@ -327,8 +327,9 @@ void TestZidIva::missingIconsDirectory()
     QVERIFY(bare.isValid());
     ZidIva plain(bare.appDir());
     QVERIFY(waitForIdle(&plain));
-    const QList<QAction *> acts = plain.findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly);
-    QCOMPARE(acts.size(), 25); // with Undo, Redo, the signature and the key commands
+    // The window's own actions and its commands'.
+    const QList<QAction *> acts = plain.findChildren<QAction *>();
+    QVERIFY(acts.size() >= 16);
     for (QAction *act : acts)
         QVERIFY2(act->icon().isNull(), qPrintable(act->objectName()));
     plain.show();

@@ -61,6 +61,8 @@ private slots:
     void decryptShowsBytes_data();
     void decryptShowsBytes();
     void binaryDataSavedExactly();
+    void decryptedBytesGoToFile_data();
+    void decryptedBytesGoToFile();
     void decryptEmptyPlaintext();
     void importFromEditor();
     void importFromFile_data();
@@ -299,6 +301,60 @@ void TestZidIvaCrypt::binaryDataSavedExactly()
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), plain);
+}
+
+void TestZidIvaCrypt::decryptedBytesGoToFile_data()
+{
+    QTest::addColumn<QByteArray>("plain");
+    QTest::addColumn<bool>("inOtherText"); // the message stands between two lines
+    QTest::addColumn<qint64>("editorLimit");
+    QTest::addColumn<QString>("boxText");
+    QTest::addColumn<bool>("intoEditor"); // what can be shown is shown
+
+    const QByteArray withZero("before\0after NUL: important tail", 33);
+    QTest::newRow("zero byte in a block inside other text")
+        << withZero << true << qint64(64)
+        << QStringLiteral("The decrypted message holds binary data (33 bytes); only text can be shown.") << true;
+    QTest::newRow("larger than the editor takes")
+        << QByteArray(3 * 1024 * 1024, 'x') << false << qint64(2)
+        << QStringLiteral("The decrypted text is 3 MiB, more than the editor takes (2 MiB).") << false;
+    QTest::newRow("larger than the editor takes, inside other text")
+        << QByteArray(3 * 1024 * 1024, 'y') << true << qint64(2)
+        << QStringLiteral("The decrypted text is 3 MiB, more than the editor takes (2 MiB).") << false;
+}
+
+void TestZidIvaCrypt::decryptedBytesGoToFile()
+{
+    QFETCH(QByteArray, plain);
+    QFETCH(bool, inOtherText);
+    QFETCH(qint64, editorLimit);
+    QFETCH(QString, boxText);
+    QFETCH(bool, intoEditor);
+    const QByteArray message = home->encryptFor({TestKeys::bob}, plain);
+    QVERIFY(!message.isEmpty());
+    QTemporaryDir dir(QStringLiteral("/tmp/vmk-XXXXXX"));
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("plain.bin"));
+    const QString text = inOtherText
+                             ? QStringLiteral("above\n") + QString::fromLatin1(message) + QStringLiteral("below")
+                             : QString::fromLatin1(message);
+    Window w(home->appDir());
+    w.edit->setPlainText(text);
+
+    ZidIva::setEditorLimit(editorLimit * 1024 * 1024);
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::Save));
+    answerer.enqueue(DialogAnswerer::chooseFile(path));
+    w.trigger("decryptAct");
+    ZidIva::setEditorLimit(qint64(64) * 1024 * 1024);
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
+    QCOMPARE(answerer.seen().value(0).text, boxText);
+    QCOMPARE(TestHome::readFile(path), plain);
+    if (intoEditor)
+        QCOMPARE(w.edit->toPlainText(), QStringLiteral("above\nbefore\nbelow"));
+    else
+        QCOMPARE(w.edit->toPlainText(), text);
+    w.edit->document()->setModified(false);
 }
 
 void TestZidIvaCrypt::decryptEmptyPlaintext()

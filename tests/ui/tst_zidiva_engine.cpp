@@ -232,7 +232,7 @@ void TestZidIvaEngine::hangingEngineIsCancelled()
     // Well within that on a quiet machine; the bound only has to tell a cancel from a hang.
     QVERIFY(waitForIdle(&w.window, 10000));
     QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(w.window.statusBar()->currentMessage(), QStringLiteral("Cancelled"));
+    QCOMPARE(w.window.statusBar()->currentMessage(), QStringLiteral("Cancelled; nothing changed."));
 
     // Usable again, and a cancelled decryption leaves the text alone.
     QVERIFY(w.action("decryptAct")->isEnabled());
@@ -249,7 +249,7 @@ void TestZidIvaEngine::hangingEngineIsCancelled()
     QVERIFY(waitForIdle(&w.window, 10000));
     QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(w.edit->toPlainText(), kept);
-    QCOMPARE(w.window.statusBar()->currentMessage(), QStringLiteral("Cancelled"));
+    QCOMPARE(w.window.statusBar()->currentMessage(), QStringLiteral("Cancelled; nothing changed."));
     w.edit->document()->setModified(false);
 }
 

@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QtTest>
 
 #include <memory>
@@ -127,6 +128,8 @@ private slots:
     void loadErrors();
     void openAndSaveKeepsBytes_data();
     void openAndSaveKeepsBytes();
+    void latin1FileAsksBeforeUtf8_data();
+    void latin1FileAsksBeforeUtf8();
     void refusesWhatIsNoTextFile_data();
     void refusesWhatIsNoTextFile();
     void asksBeforeOpeningUnfaithfully_data();
@@ -297,6 +300,50 @@ void TestZidIvaFiles::openAndSaveKeepsBytes()
     QVERIFY(window->save());
     QVERIFY(answerer.seen().isEmpty());
     QCOMPARE(TestHome::readFile(path), bytes);
+}
+
+void TestZidIvaFiles::latin1FileAsksBeforeUtf8_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("answer"); // to the question; NoButton: none is asked
+    QTest::addColumn<QByteArray>("written");
+
+    const QByteArray old("Gr\xfc\xdf"
+                         "e\r\n");
+    QTest::newRow("still fits") << QStringLiteral("é") << int(QMessageBox::NoButton)
+                                << QByteArray("Gr\xfc\xdf"
+                                              "e\r\n\xe9");
+    QTest::newRow("as UTF-8") << QStringLiteral("Привет €") << int(QMessageBox::Save)
+                              << QByteArray("Gr\xc3\xbc\xc3\x9f"
+                                            "e\r\n\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 \xe2\x82\xac");
+    QTest::newRow("not saved") << QStringLiteral("Привет €") << int(QMessageBox::Cancel) << old;
+}
+
+// Characters Latin-1 cannot hold are not written as UTF-8 without asking.
+void TestZidIvaFiles::latin1FileAsksBeforeUtf8()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, answer);
+    QFETCH(QByteArray, written);
+    const QString path = doc(QStringLiteral("latin1.txt"));
+    QVERIFY(TestHome::writeFile(path, QByteArray("Gr\xfc\xdf"
+                                                 "e\r\n")));
+    openFile(path);
+    editor()->moveCursor(QTextCursor::End);
+    editor()->insertPlainText(typed);
+
+    DialogAnswerer answerer;
+    if (answer != QMessageBox::NoButton)
+        answerer.enqueue(DialogAnswerer::press(QMessageBox::StandardButton(answer)));
+    QCOMPARE(window->save(), answer != QMessageBox::Cancel);
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
+    QCOMPARE(answerer.seen().size(), answer == QMessageBox::NoButton ? 0 : 1);
+    if (answer != QMessageBox::NoButton)
+        QCOMPARE(answerer.seen().at(0).text,
+                 QStringLiteral("This file is stored as Latin-1, which cannot hold some of the new characters. "
+                                "Save it as UTF-8?"));
+    QCOMPARE(TestHome::readFile(path), written);
+    editor()->document()->setModified(false);
 }
 
 void TestZidIvaFiles::refusesWhatIsNoTextFile_data()

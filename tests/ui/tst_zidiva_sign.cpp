@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -63,6 +64,7 @@ private slots:
     void verdicts_data();
     void verdicts();
     void verdictGoesWithTheText();
+    void verifiedFileBecomesUntitled();
     void signOutputs_data();
     void signOutputs();
     void signerChoice();
@@ -258,6 +260,30 @@ void TestZidIvaSign::verdicts()
         QCOMPARE(w.edit->toPlainText(), text);
     else
         QCOMPARE(w.edit->toPlainText(), QString::fromUtf8(input));
+}
+
+void TestZidIvaSign::verifiedFileBecomesUntitled()
+{
+    const QByteArray signedMessage = run({QStringLiteral("--passphrase"), QString(), QStringLiteral("--local-user"),
+                                          gina, QStringLiteral("--armor"), QStringLiteral("--sign")},
+                                         text.toUtf8());
+    QTemporaryDir dir(QStringLiteral("/tmp/vmk-XXXXXX"));
+    const QString path = dir.filePath(QStringLiteral("signed.asc"));
+    QVERIFY(TestHome::writeFile(path, signedMessage));
+    Window w(home->appDir());
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::chooseFile(path));
+    w.window.open();
+    QVERIFY(w.window.windowTitle().startsWith(QLatin1String("signed.asc")));
+    w.trigger("verifyAct");
+    QTRY_VERIFY(w.status->isVisible());
+    QCOMPARE(w.edit->toPlainText(), text);
+    // Save must not write the signed content alone over the signed file.
+    QVERIFY2(w.window.windowTitle().startsWith(QLatin1String("untitled.txt")), qPrintable(w.window.windowTitle()));
+    answerer.enqueue(DialogAnswerer::reject());
+    QVERIFY(!w.window.save());
+    QCOMPARE(TestHome::readFile(path), signedMessage);
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
 }
 
 void TestZidIvaSign::verdictGoesWithTheText()

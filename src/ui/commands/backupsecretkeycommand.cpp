@@ -1,0 +1,54 @@
+#include "backupsecretkeycommand.h"
+
+#include "keyfile.h"
+#include "keytexts.h"
+
+BackUpSecretKeyCommand::BackUpSecretKeyCommand(CommandHost &host, QObject *parent) : Command(host, parent)
+{
+    setUpAction("backUpKeyAct", tr("&Back Up Secret Key..."), QString(),
+                tr("Save the highlighted key's secret part to a file"));
+}
+
+QString BackUpSecretKeyCommand::secretKeyMissing(const KeyInfo &key) const
+{
+    return tr("%1 has no secret key in this keyring, so there is nothing to back up.").arg(keyRowText(key));
+}
+
+void BackUpSecretKeyCommand::execute(const KeyInfo &key)
+{
+    const auto answer =
+        message(QMessageBox::Warning,
+                tr("The backup holds the secret key of %1. Anyone who has the file and guesses its password can "
+                   "read your messages. Keep the file somewhere safe and never send it to anyone.")
+                    .arg(keyRowText(key)),
+                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer != QMessageBox::Ok)
+        return;
+    const QString fileName =
+        host().chooseFileName(CommandHost::FileChoice::Save, title(), tr("Key Files") + QLatin1String(" (*.asc)"),
+                              suggestedKeyFileName(key, QStringLiteral("-secret.asc")));
+    if (fileName.isEmpty())
+        return;
+    const QString fingerprint = key.fingerprint;
+    run<velmora::ExportResult>(
+        tr("Backing up secret key..."),
+        [fingerprint](const velmora::RunOptions &options) { return velmora::exportSecretKey(options, fingerprint); },
+        [this, fileName](velmora::ExportResult &result) {
+            if (!result.ok()) {
+                if (gpgme_err_code(result.error) == GPG_ERR_BAD_PASSPHRASE)
+                    crypt().clearPassphrase();
+                if (!result.cancelled())
+                    message(QMessageBox::Warning,
+                            tr("The secret key could not be exported: %1").arg(crypt().errorMessage(result.error)));
+                return;
+            }
+            QString error;
+            const bool written = writeKeyFile(fileName, result.data, true, error);
+            result.data.fill('\0');
+            if (!written) {
+                message(QMessageBox::Warning, tr("Cannot write file %1:\n%2.").arg(fileName, error));
+                return;
+            }
+            host().showStatus(tr("Secret key saved to %1").arg(fileName));
+        });
+}

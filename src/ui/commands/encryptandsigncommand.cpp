@@ -1,0 +1,38 @@
+#include "encryptandsigncommand.h"
+
+#include "keylist.h"
+#include "recipients.h"
+#include "signerchoice.h"
+
+EncryptAndSignCommand::EncryptAndSignCommand(CommandHost &host, QObject *parent) : Command(host, parent)
+{
+    setUpAction("encryptSignAct", tr("Encrypt &and Sign"), tr("Ctrl+Shift+E"),
+                tr("Encrypt the text for the ticked keys and sign it"));
+}
+
+void EncryptAndSignCommand::execute(const KeyInfo &)
+{
+    const QStringList ids = host().keyListPanel()->checkedKeyIds();
+    if (ids.isEmpty()) {
+        CryptContext::showFailure(QStringLiteral("No Key Selected"), QStringLiteral("No Key Selected"));
+        return;
+    }
+    const QString signer = chooseSigner(host());
+    if (signer.isEmpty())
+        return;
+    const QStringList recipients = recipientIds(*host().keyListPanel());
+    const QString status = encryptedForStatus(*host().keyListPanel());
+    const QByteArray input = host().editorBytes();
+    run<velmora::EncryptResult>(
+        tr("Encrypting and signing"),
+        [recipients, signer, input](const velmora::RunOptions &options) {
+            return velmora::encryptAndSign(options, recipients, signer, input);
+        },
+        [this, status](velmora::EncryptResult &result) {
+            QByteArray out;
+            if (crypt().finishEncrypt(result, out)) {
+                host().showBytes(out);
+                host().showStatus(status);
+            }
+        });
+}

@@ -1,0 +1,43 @@
+#include "messageblocks.h"
+
+QList<velmora::ArmorBlock> armorBlocksOf(const QString &text, const QStringList &kinds)
+{
+    QList<velmora::ArmorBlock> found;
+    for (const velmora::ArmorBlock &block : velmora::findArmorBlocks(text)) {
+        if (kinds.contains(block.kind))
+            found.append(block);
+    }
+    return found;
+}
+
+bool isWholeText(const QString &text, const velmora::ArmorBlock &block)
+{
+    return text.left(block.start).trimmed().isEmpty() && text.mid(block.start + block.length).trimmed().isEmpty();
+}
+
+TextRange signedBodyRange(const QString &text, const velmora::ArmorBlock &block)
+{
+    const qsizetype end = block.start + block.length;
+    const auto isQuoting = [](QChar c) {
+        return c == QLatin1Char('>') || c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r');
+    };
+    // The headers end with the first line that is empty but for its quoting.
+    qsizetype bodyStart = end;
+    for (qsizetype line = text.indexOf(QLatin1Char('\n'), block.start); line >= 0 && line < end;) {
+        const qsizetype next = text.indexOf(QLatin1Char('\n'), line + 1);
+        const qsizetype lineEnd = next < 0 || next > end ? end : next;
+        bool empty = true;
+        for (qsizetype i = line + 1; i < lineEnd && empty; ++i)
+            empty = isQuoting(text.at(i));
+        if (empty) {
+            bodyStart = qMin(lineEnd + 1, end);
+            break;
+        }
+        line = next;
+    }
+    const qsizetype signature = text.lastIndexOf(QLatin1String("-----BEGIN PGP SIGNATURE-----"), end - 1);
+    qsizetype bodyEnd = signature < bodyStart ? bodyStart : text.lastIndexOf(QLatin1Char('\n'), signature);
+    if (bodyEnd < bodyStart)
+        bodyEnd = bodyStart;
+    return TextRange{bodyStart, bodyEnd - bodyStart};
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "armor.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The armored blocks of text whose kind is one of kinds ("MESSAGE", "SIGNED MESSAGE" ...).
+QList<velmora::ArmorBlock> armorBlocksOf(const QString &text, const QStringList &kinds);
+// Whether the block is all there is in text, but for white space around it.
+bool isWholeText(const QString &text, const velmora::ArmorBlock &block);
+
+// A stretch of the editor's text.
+struct TextRange
+{
+    qsizetype start = 0;
+    qsizetype length = 0;
+};
+
+// Where the text that a clear-signed block's signature covers stands in text: the lines between
+// its headers and its signature, quoting included.
+TextRange signedBodyRange(const QString &text, const velmora::ArmorBlock &block);
