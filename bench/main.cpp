@@ -4,6 +4,7 @@
 #include "benchsupport.h"
 #include "cryptcontext.h"
 #include "cryptcore.h"
+#include "cryptfiles.h"
 #include "keylist.h"
 #include "operationrunner.h"
 #include "zidiva.h"
@@ -12,8 +13,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QRandomGenerator>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
@@ -475,6 +478,65 @@ int main(int argc, char **argv)
                                           QStringLiteral("-o"), cipherFile, plainFile}) != 0)
                         fail("gpg --symmetric failed");
                 }});
+    }
+
+    // encrypt-file-1gib, decrypt-file-1gib: 1 GiB of random bytes from file to file, binary as
+    // gpg writes it by default; ours includes putting the output in place (flushed to disk).
+    if (wanted("encrypt-file-1gib") || wanted("decrypt-file-1gib")) {
+        const QString bigPlain = layout.path(QStringLiteral("big.bin"));
+        const QString bigCipher = layout.path(QStringLiteral("big.bin.gpg"));
+        const QString bigOut = layout.path(QStringLiteral("big.out"));
+        {
+            QFile file(bigPlain);
+            if (!file.open(QIODevice::WriteOnly))
+                fail("cannot write the 1 GiB file");
+            QByteArray chunk(1 << 20, Qt::Uninitialized);
+            QRandomGenerator random(1);
+            for (int i = 0; i < 1024; ++i) {
+                random.fillRange(reinterpret_cast<quint32 *>(chunk.data()), chunk.size() / 4);
+                if (file.write(chunk) != chunk.size())
+                    fail("cannot write the 1 GiB file");
+            }
+        }
+        const velmora::RunOptions options = ctx.runOptions();
+        const QStringList gpgEncrypt{QStringLiteral("--encrypt"),
+                                     QStringLiteral("--trust-model"),
+                                     QStringLiteral("always"),
+                                     QStringLiteral("-r"),
+                                     keyId,
+                                     QStringLiteral("-o")};
+        // A gigabyte a run: three runs are enough to see the ratio.
+        const int savedRuns = runs;
+        runs = qMin(runs, 3);
+        report("encrypt-file-1gib",
+               {nullptr,
+                [&] {
+                    if (!velmora::encryptFile(options, {keyId}, bigPlain, bigCipher, false).ok())
+                        fail("velmora::encryptFile failed");
+                }},
+               {nullptr, [&] {
+                    if (Bench::gpg(home, gpgEncrypt + QStringList{bigOut, bigPlain}) != 0)
+                        fail("gpg --encrypt failed");
+                }});
+        if (!QFileInfo::exists(bigCipher) && !velmora::encryptFile(options, {keyId}, bigPlain, bigCipher, false).ok())
+            fail("velmora::encryptFile failed");
+        report("decrypt-file-1gib",
+               {[&] { QFile::remove(bigOut); },
+                [&] {
+                    velmora::DecryptFileResult result = velmora::decryptFile(options, bigCipher, layout.appDir());
+                    if (!result.ok() || !result.staged->commit(bigOut, true))
+                        fail("velmora::decryptFile failed");
+                }},
+               {nullptr, [&] {
+                    if (Bench::gpg(home, {QStringLiteral("--decrypt"), QStringLiteral("-o"), bigOut, bigCipher}) != 0)
+                        fail("gpg --decrypt failed");
+                }});
+        runs = savedRuns;
+        if (QFileInfo(bigOut).size() != QFileInfo(bigPlain).size())
+            fail("decrypt-file-1gib: the output differs in size");
+        QFile::remove(bigPlain);
+        QFile::remove(bigCipher);
+        QFile::remove(bigOut);
     }
 
     // startup: construct and show the window, with its first paint.

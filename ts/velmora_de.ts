@@ -155,6 +155,55 @@
     </message>
 </context>
 <context>
+    <name>DecryptFileCommand</name>
+    <message>
+        <source>Decr&amp;ypt File...</source>
+        <translation>Datei entsch&amp;lüsseln...</translation>
+    </message>
+    <message>
+        <source>Decrypt a file into the file it was made from</source>
+        <translation>Eine Datei in die Datei entschlüsseln, aus der sie entstand</translation>
+    </message>
+    <message>
+        <source>Decrypt File</source>
+        <translation>Datei entschlüsseln</translation>
+    </message>
+    <message>
+        <source>OpenPGP files (*.gpg *.pgp *.asc);;All files (*)</source>
+        <translation>OpenPGP-Dateien (*.gpg *.pgp *.asc);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Decrypting %1</source>
+        <translation>%1 wird entschlüsselt</translation>
+    </message>
+    <message>
+        <source>It is encrypted for %1.</source>
+        <translation>Sie ist verschlüsselt für %1.</translation>
+    </message>
+    <message>
+        <source>Cannot decrypt %1:
+%2</source>
+        <translation>%1 kann nicht entschlüsselt werden:
+%2</translation>
+    </message>
+    <message>
+        <source>Decrypted into %1</source>
+        <translation>Entschlüsselt in %1</translation>
+    </message>
+    <message>
+        <source>Save Decrypted File</source>
+        <translation>Entschlüsselte Datei speichern</translation>
+    </message>
+    <message>
+        <source>The decrypted file was not saved</source>
+        <translation>Die entschlüsselte Datei wurde nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>Save the decrypted file somewhere else?</source>
+        <translation>Die entschlüsselte Datei anderswo speichern?</translation>
+    </message>
+</context>
+<context>
     <name>EncryptAndSignCommand</name>
     <message>
         <source>Encrypt &amp;and Sign</source>
@@ -171,6 +220,47 @@
     <message>
         <source>Encrypting and signing</source>
         <translation>Wird verschlüsselt und signiert</translation>
+    </message>
+</context>
+<context>
+    <name>EncryptFileCommand</name>
+    <message>
+        <source>E&amp;ncrypt File...</source>
+        <translation>Datei vers&amp;chlüsseln...</translation>
+    </message>
+    <message>
+        <source>Encrypt a file of any size for the ticked keys</source>
+        <translation>Eine Datei beliebiger Größe für die angehakten Schlüssel verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Encrypt File</source>
+        <translation>Datei verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Save Encrypted File</source>
+        <translation>Verschlüsselte Datei speichern</translation>
+    </message>
+    <message>
+        <source>Encrypted files (*.gpg);;Armored encrypted files (*.asc);;All files (*)</source>
+        <translation>Verschlüsselte Dateien (*.gpg);;Verschlüsselte Dateien als Text (*.asc);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Encrypting %1</source>
+        <translation>%1 wird verschlüsselt</translation>
+    </message>
+    <message>
+        <source>Keys that cannot be used: %1</source>
+        <translation>Nicht verwendbare Schlüssel: %1</translation>
+    </message>
+    <message>
+        <source>Cannot encrypt %1:
+%2</source>
+        <translation>%1 kann nicht verschlüsselt werden:
+%2</translation>
+    </message>
+    <message>
+        <source>Encrypted into %1</source>
+        <translation>Verschlüsselt in %1</translation>
     </message>
 </context>
 <context>
@@ -239,6 +329,33 @@
     <message>
         <source>Public key saved to %1</source>
         <translation>Öffentlicher Schlüssel gespeichert in %1</translation>
+    </message>
+</context>
+<context>
+    <name>FileOutcome</name>
+    <message>
+        <source>There is no space left on the disk</source>
+        <translation>Auf dem Datenträger ist kein Platz mehr frei</translation>
+    </message>
+    <message>
+        <source>The file would be larger than this disk allows</source>
+        <translation>Die Datei wäre größer, als dieser Datenträger erlaubt</translation>
+    </message>
+    <message>
+        <source>The disk is read-only</source>
+        <translation>Der Datenträger ist schreibgeschützt</translation>
+    </message>
+    <message>
+        <source>The folder is not writable</source>
+        <translation>In den Ordner kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>Zugriff verweigert</translation>
+    </message>
+    <message>
+        <source>There is no such file or folder</source>
+        <translation>Diese Datei oder diesen Ordner gibt es nicht</translation>
     </message>
 </context>
 <context>
@@ -807,6 +924,43 @@
     </message>
 </context>
 <context>
+    <name>SignFileCommand</name>
+    <message>
+        <source>Sign Fi&amp;le...</source>
+        <translation>Datei sig&amp;nieren...</translation>
+    </message>
+    <message>
+        <source>Make a detached signature of a file</source>
+        <translation>Eine abgetrennte Signatur einer Datei erstellen</translation>
+    </message>
+    <message>
+        <source>Sign File</source>
+        <translation>Datei signieren</translation>
+    </message>
+    <message>
+        <source>Save Signature</source>
+        <translation>Signatur speichern</translation>
+    </message>
+    <message>
+        <source>Armored signatures (*.asc);;Binary signatures (*.sig);;All files (*)</source>
+        <translation>Signaturen als Text (*.asc);;Binäre Signaturen (*.sig);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Signing %1</source>
+        <translation>%1 wird signiert</translation>
+    </message>
+    <message>
+        <source>Cannot sign %1:
+%2</source>
+        <translation>%1 kann nicht signiert werden:
+%2</translation>
+    </message>
+    <message>
+        <source>Signature written to %1</source>
+        <translation>Signatur geschrieben in %1</translation>
+    </message>
+</context>
+<context>
     <name>SignatureStatus</name>
     <message>
         <source>Hide the signature check</source>
@@ -881,6 +1035,25 @@
     </message>
 </context>
 <context>
+    <name>SignerChoice</name>
+    <message>
+        <source>Error signing:</source>
+        <translation>Fehler beim Signieren:</translation>
+    </message>
+    <message>
+        <source>There is no secret key in the keyring to sign with.</source>
+        <translation>Im Schlüsselbund gibt es keinen geheimen Schlüssel zum Signieren.</translation>
+    </message>
+    <message>
+        <source>Sign</source>
+        <translation>Signieren</translation>
+    </message>
+    <message>
+        <source>Sign with the key of:</source>
+        <translation>Signieren mit dem Schlüssel von:</translation>
+    </message>
+</context>
+<context>
     <name>Startup</name>
     <message>
         <source>Encrypts and decrypts text with OpenPGP keys, through GnuPG.</source>
@@ -893,6 +1066,22 @@
     <message>
         <source>Stop a decryption whose text grows past this many MiB (default 1024).</source>
         <translation>Eine Entschlüsselung anhalten, deren Text über so viele MiB wächst (Vorgabe 1024).</translation>
+    </message>
+    <message>
+        <source>A text file to open.</source>
+        <translation>Eine Textdatei, die geöffnet werden soll.</translation>
+    </message>
+    <message>
+        <source>Only one file can be opened at a time.</source>
+        <translation>Es kann nur eine Datei auf einmal geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>No display to show the window on: neither DISPLAY nor WAYLAND_DISPLAY is set.</source>
+        <translation>Keine Anzeige, auf der das Fenster erscheinen könnte: Weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt.</translation>
+    </message>
+    <message>
+        <source>No display to show the window on for the platform %1.</source>
+        <translation>Keine Anzeige, auf der das Fenster für die Plattform %1 erscheinen könnte.</translation>
     </message>
 </context>
 <context>
@@ -932,6 +1121,47 @@
     <message>
         <source>This block could not be checked: %1</source>
         <translation>Dieser Block konnte nicht geprüft werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>VerifyFileCommand</name>
+    <message>
+        <source>Ve&amp;rify File...</source>
+        <translation>Da&amp;tei prüfen...</translation>
+    </message>
+    <message>
+        <source>Check a detached signature against the file it signs</source>
+        <translation>Eine abgetrennte Signatur an der signierten Datei prüfen</translation>
+    </message>
+    <message>
+        <source>Verify File</source>
+        <translation>Datei prüfen</translation>
+    </message>
+    <message>
+        <source>Signatures (*.sig *.asc);;All files (*)</source>
+        <translation>Signaturen (*.sig *.asc);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>The File Signed by %1</source>
+        <translation>Die von %1 signierte Datei</translation>
+    </message>
+    <message>
+        <source>Verifying %1</source>
+        <translation>%1 wird geprüft</translation>
+    </message>
+    <message>
+        <source>It holds no signature to check.</source>
+        <translation>Sie enthält keine Signatur, die sich prüfen ließe.</translation>
+    </message>
+    <message>
+        <source>Cannot verify %1:
+%2</source>
+        <translation>%1 kann nicht geprüft werden:
+%2</translation>
+    </message>
+    <message>
+        <source>Checked the signature of %1</source>
+        <translation>Signatur von %1 geprüft</translation>
     </message>
 </context>
 <context>

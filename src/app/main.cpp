@@ -11,8 +11,8 @@
 
 int main(int argc, char *argv[])
 {
-    if (Startup::answerCommandLine(argc, argv))
-        return 0;
+    if (const int status = Startup::answerCommandLine(argc, argv); status >= 0)
+        return status;
     QApplication app(argc, argv);
     Startup::setApplicationIdentity();
     // Windows shows IDI_ICON1 from the executable; elsewhere the icon comes from the resource.
@@ -31,5 +31,6 @@ int main(int argc, char *argv[])
     window->show();
     if (const QString keyFile = SelfTest::keyFileFrom(QCoreApplication::arguments()); !keyFile.isEmpty())
         return SelfTest(*window, keyFile).run();
+    Startup::openCommandLineFile(*window, QCoreApplication::arguments());
     return app.exec();
 }

@@ -27,40 +27,6 @@ QDateTime fromTimestamp(unsigned long seconds)
     return seconds ? QDateTime::fromSecsSinceEpoch(qint64(seconds), Qt::UTC) : QDateTime();
 }
 
-// What the engine says about the message's integrity protection, whatever its configuration
-// lets it do about it.
-struct IntegrityWatch
-{
-    bool decrypted = false;
-    bool bad = false;
-    bool protectedWell = false; // a good MDC or AEAD
-
-    // With ignore-mdc-error in gpg.conf a tampered message still ends in DECRYPTION_OKAY; only
-    // the missing GOODMDC tells.
-    bool failed() const { return decrypted && (bad || !protectedWell); }
-
-    static gpgme_error_t onStatus(void *hook, const char *keyword, const char *args)
-    {
-        auto *self = static_cast<IntegrityWatch *>(hook);
-        if (!keyword)
-            return 0;
-        if (!std::strcmp(keyword, "BEGIN_DECRYPTION") || !std::strcmp(keyword, "DECRYPTION_OKAY")) {
-            self->decrypted = true;
-        } else if (!std::strcmp(keyword, "BADMDC") || !std::strcmp(keyword, "DECRYPTION_FAILED")) {
-            self->bad = true;
-        } else if (!std::strcmp(keyword, "GOODMDC")) {
-            self->protectedWell = true;
-        } else if (!std::strcmp(keyword, "DECRYPTION_INFO") && args) {
-            // "MDC_METHOD SYM_ALGO [AEAD_ALGO]"
-            self->decrypted = true;
-            int mdc = 0, sym = 0, aead = 0;
-            if (std::sscanf(args, "%d %d %d", &mdc, &sym, &aead) >= 3 && aead != 0)
-                self->protectedWell = true;
-        }
-        return 0;
-    }
-};
-
 } // namespace
 
 // "0xID (Name <mail>)", or "0xID" alone for a key the keyring lacks.

@@ -7,8 +7,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QProcessEnvironment>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -56,37 +58,155 @@ bool installQtTranslation(QTranslator &translator, const QString &localeName, co
     return loaded;
 }
 
-QString commandLineReply(const QStringList &arguments)
+namespace {
+
+// The options Qt's GUI application takes for itself, so that they are no unknown ones.
+const char *const qtValueOptions[] = {"platform",
+                                      "platformpluginpath",
+                                      "platformtheme",
+                                      "plugin",
+                                      "qmljsdebugger",
+                                      "qwindowgeometry",
+                                      "geometry",
+                                      "qwindowtitle",
+                                      "title",
+                                      "qwindowicon",
+                                      "icon",
+                                      "style",
+                                      "stylesheet",
+                                      "session",
+                                      "display",
+                                      "name",
+                                      "visual",
+                                      "cmap",
+                                      "ncols",
+                                      "fn",
+                                      "font",
+                                      "bg",
+                                      "background",
+                                      "fg",
+                                      "foreground",
+                                      "btn",
+                                      "button",
+                                      "inputstyle",
+                                      "im"};
+const char *const qtFlagOptions[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
+
+struct Options
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QCoreApplication::translate("Startup", "Encrypts and decrypts text with OpenPGP keys, through GnuPG."));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-    parser.addOption(QCommandLineOption(
-        QStringLiteral("d"),
-        QCoreApplication::translate("Startup", "Write \"gpgme_data_t debug on\" to the debug output on start.")));
-    parser.addOption(QCommandLineOption(
-        QStringLiteral("max-output-mib"),
-        QCoreApplication::translate("Startup", "Stop a decryption whose text grows past this many MiB (default 1024)."),
-        QStringLiteral("MiB")));
-    // parse(), not process(): an option meant for Qt, or one we do not know, must not end the program.
+    QCommandLineOption help;
+    QCommandLineOption version;
+
+    Options() : help(parser.addHelpOption()), version(parser.addVersionOption())
+    {
+        parser.setApplicationDescription(
+            QCoreApplication::translate("Startup", "Encrypts and decrypts text with OpenPGP keys, through GnuPG."));
+        // Qt's own options have one dash ("-platform offscreen"), and "-d" is ours.
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        parser.addOption(QCommandLineOption(
+            QStringLiteral("d"),
+            QCoreApplication::translate("Startup", "Write \"gpgme_data_t debug on\" to the debug output on start.")));
+        parser.addOption(
+            QCommandLineOption(QStringLiteral("max-output-mib"),
+                               QCoreApplication::translate(
+                                   "Startup", "Stop a decryption whose text grows past this many MiB (default 1024)."),
+                               QStringLiteral("MiB")));
+        // The packaged folder's check; kept out of the help.
+        QCommandLineOption selfTest(QStringLiteral("self-test"), QString(), QStringLiteral("KEYFILE"));
+        selfTest.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(selfTest);
+        parser.addPositionalArgument(QStringLiteral("file"),
+                                     QCoreApplication::translate("Startup", "A text file to open."),
+                                     QStringLiteral("[file]"));
+        for (const char *name : qtValueOptions) {
+            QCommandLineOption option(QLatin1String(name), QString(), QStringLiteral("value"));
+            option.setFlags(QCommandLineOption::HiddenFromHelp);
+            parser.addOption(option);
+        }
+        for (const char *name : qtFlagOptions) {
+            QCommandLineOption option{QString::fromLatin1(name)};
+            option.setFlags(QCommandLineOption::HiddenFromHelp);
+            parser.addOption(option);
+        }
+    }
+};
+
+} // namespace
+
+QString commandLineReply(const QStringList &arguments)
+{
+    Options options;
+    QCommandLineParser &parser = options.parser;
+    // Whatever else is wrong with the command line, help and version are answered.
     (void)parser.parse(arguments);
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
+    if (parser.isSet(options.help) || parser.isSet(QStringLiteral("help-all")))
         return parser.helpText();
-    if (parser.isSet(version))
+    if (parser.isSet(options.version))
         return QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion() +
                QLatin1Char('\n');
     return QString();
 }
 
-bool answerCommandLine(int &argc, char **argv)
+QString commandLineError(const QStringList &arguments)
+{
+    Options options;
+    if (!options.parser.parse(arguments))
+        return options.parser.errorText();
+    if (options.parser.positionalArguments().size() > 1)
+        return QCoreApplication::translate("Startup", "Only one file can be opened at a time.");
+    return QString();
+}
+
+QString commandLineFile(const QStringList &arguments)
+{
+    Options options;
+    if (!options.parser.parse(arguments) || options.parser.positionalArguments().isEmpty())
+        return QString();
+    return options.parser.positionalArguments().constFirst();
+}
+
+QString displayProblem(const QStringList &arguments, const QProcessEnvironment &environment)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    Options options;
+    (void)options.parser.parse(arguments);
+    QString platforms = options.parser.value(QStringLiteral("platform"));
+    if (platforms.isEmpty())
+        platforms = environment.value(QStringLiteral("QT_QPA_PLATFORM"));
+    const bool x11 = !environment.value(QStringLiteral("DISPLAY")).isEmpty();
+    const bool wayland = !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
+    if (platforms.isEmpty())
+        return x11 || wayland
+                   ? QString()
+                   : QCoreApplication::translate("Startup", "No display to show the window on: neither DISPLAY nor "
+                                                            "WAYLAND_DISPLAY is set.");
+    // Qt tries the platforms in turn; one that needs no display, or finds its own, will do.
+    for (const QString &platform : platforms.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString name = platform.section(QLatin1Char(':'), 0, 0);
+        if (name == QLatin1String("xcb") ? x11 : name.startsWith(QLatin1String("wayland")) ? wayland : true)
+            return QString();
+    }
+    return QCoreApplication::translate("Startup", "No display to show the window on for the platform %1.")
+        .arg(platforms);
+#else
+    Q_UNUSED(arguments);
+    Q_UNUSED(environment);
+    return QString();
+#endif
+}
+
+int answerCommandLine(int &argc, char **argv)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    if (commandLineReply(arguments).isEmpty())
-        return false;
+    const bool reply = !commandLineReply(arguments).isEmpty();
+    const bool wrong = !reply && !commandLineError(arguments).isEmpty();
+    const bool noDisplay =
+        !reply && !wrong && !displayProblem(arguments, QProcessEnvironment::systemEnvironment()).isEmpty();
+    if (!reply && !wrong && !noDisplay)
+        return -1;
 
     // A core application is enough for the translated texts.
     QCoreApplication app(argc, argv);
@@ -95,9 +215,28 @@ bool answerCommandLine(int &argc, char **argv)
     installTranslation(translator, QLocale::system().name());
     QTranslator qtTranslator;
     installQtTranslation(qtTranslator, QLocale::system().name());
-    std::fputs(commandLineReply(QCoreApplication::arguments()).toLocal8Bit().constData(), stdout);
-    std::fflush(stdout);
-    return true;
+    const QString name = QCoreApplication::applicationName() + QStringLiteral(": ");
+    if (reply) {
+        std::fputs(commandLineReply(arguments).toLocal8Bit().constData(), stdout);
+        std::fflush(stdout);
+        return 0;
+    }
+    if (wrong) {
+        Options options;
+        const QString text = name + commandLineError(arguments) + QStringLiteral("\n\n") + options.parser.helpText();
+        std::fputs(text.toLocal8Bit().constData(), stderr);
+        return 2;
+    }
+    const QString text = name + displayProblem(arguments, QProcessEnvironment::systemEnvironment()) + QLatin1Char('\n');
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    return 1;
+}
+
+void openCommandLineFile(ZidIva &window, const QStringList &arguments)
+{
+    const QString file = commandLineFile(arguments);
+    if (!file.isEmpty())
+        window.openFile(QFileInfo(file).absoluteFilePath());
 }
 
 bool applyArguments(const QStringList &arguments)

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+class QProcessEnvironment;
 class QString;
 class QTranslator;
 class ZidIva;
@@ -26,12 +27,22 @@ bool installQtTranslation(QTranslator &translator, const QString &localeName);
 bool installQtTranslation(QTranslator &translator, const QString &localeName, const QString &appDir);
 
 // What to print for a command line that asks for --help or --version, or nothing when the
-// program is to start. Every other argument, unknown options included, is left for Qt and
-// the crypt context ("-d").
+// program is to start.
 QString commandLineReply(const QStringList &arguments);
-// Prints the reply, in the user's language, when the command line asks for one; returns whether
-// it did. Runs before the GUI starts, so that --help works where there is no display.
-bool answerCommandLine(int &argc, char **argv);
+// What is wrong with the command line (an unknown option, a missing value, more than one file);
+// empty when nothing is. Qt's own options ("-platform", "-style" ...) are known.
+QString commandLineError(const QStringList &arguments);
+// The file the command line names, or nothing.
+QString commandLineFile(const QStringList &arguments);
+// Why the window could not be shown (no display for the platform Qt would use), or nothing.
+QString displayProblem(const QStringList &arguments, const QProcessEnvironment &environment);
+// Answers a command line that asks for help or the version (status 0), one that is wrong (the
+// error and the usage on standard error, status 2) and a start without a display (one line,
+// status 1); -1 when the program is to start. Runs before the GUI starts, which would abort
+// without a display.
+int answerCommandLine(int &argc, char **argv);
+// Opens the file the command line names, as Open does.
+void openCommandLineFile(ZidIva &window, const QStringList &arguments);
 
 // Applies the command line's settings ("--max-output-mib N"); returns false, with a line on the
 // debug output, for a value it cannot use.

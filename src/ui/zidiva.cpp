@@ -36,6 +36,8 @@ ZidIva::ZidIva(const QString &appDir)
     edit = new QPlainTextEdit;
     edit->setObjectName(QStringLiteral("edit"));
     setCentralWidget(edit);
+    edit->viewport()->installEventFilter(this);
+    setAcceptDrops(true);
 
     keyList = new KeyList;
     keyList->setObjectName(QStringLiteral("keyList"));
@@ -186,6 +188,7 @@ void ZidIva::createMenus()
     menu->addAction(importFromEditAct);
     addCommandGroup(menu, Command::Group::Sign);
     addCommandGroup(menu, Command::Group::Keys);
+    addCommandGroup(menu, Command::Group::Files);
 
     menu = menuBar()->addMenu(tr("&Help"));
     menu->addAction(aboutAct);

@@ -7,10 +7,16 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 class QAction;
 class QByteArray;
 class QCloseEvent;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QEvent;
+class QMimeData;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -79,6 +85,12 @@ public:
         return nullptr;
     }
 
+    // Opens fileName as Open does, without asking about the text now in the editor.
+    void openFile(const QString &fileName);
+    // Handles dropped files one after the other: keys are imported, messages decrypted,
+    // signatures checked against their files, anything else opened as a text.
+    void openDroppedFiles(const QStringList &fileNames);
+
 public slots:
     void encrypt();
     void decrypt();
@@ -92,6 +104,11 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    // Files dropped on the editor are the window's; dropped text stays the editor's.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createActions();
@@ -134,6 +151,10 @@ private:
     void offerSaveInstead(const QByteArray &bytes, const QString &why);
 
     static qint64 editorLimit;
+    // Drops (zidiva_drops.cpp): the local files a drag carries, or none when it carries other things.
+    QStringList droppedFiles(const QMimeData *mime) const;
+    void openNextDroppedFile();
+    void continueDrops();
 
     QPlainTextEdit *edit = nullptr;
     QMenu *menu = nullptr;
@@ -174,4 +195,6 @@ private:
     QList<Command *> commands;
     bool commandsLocked = false;
     SignatureStatus *signatureStatus = nullptr;
+    QStringList pendingDrops;
+    bool handlingDrops = false;
 };

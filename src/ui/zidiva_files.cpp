@@ -106,6 +106,11 @@ void ZidIva::open()
         loadFile(fileName);
 }
 
+void ZidIva::openFile(const QString &fileName)
+{
+    loadFile(fileName);
+}
+
 bool ZidIva::save()
 {
     if (curFile.isEmpty())

@@ -39,15 +39,18 @@ void ZidIva::createOperationStatus()
     connect(runner, &OperationRunner::started, this, [this](const QString &name) {
         operationLabel->setText(name);
         operationProgress->setRange(0, 0); // busy until the engine gives a total
+        operationProgress->setTextVisible(false);
         showOperationStatus(true);
         setCommandsLocked(true);
     });
     connect(runner, &OperationRunner::progressChanged, this, [this](int percent) {
         if (percent < 0) {
             operationProgress->setRange(0, 0);
+            operationProgress->setTextVisible(false);
         } else {
             operationProgress->setRange(0, 100);
             operationProgress->setValue(percent);
+            operationProgress->setTextVisible(true);
         }
     });
     connect(runner, &OperationRunner::finished, this, [this] {

@@ -15,6 +15,9 @@ private slots:
     void startsFromAnotherDirectory();
     void printsAndEnds_data();
     void printsAndEnds();
+    void refusesToStart_data();
+    void refusesToStart();
+
     void selfTest_data();
     void selfTest();
 
@@ -27,8 +30,10 @@ void TestMain::startsFromAnotherDirectory_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("debug switch") << QStringList{QStringLiteral("-d")};
-    // Not ours to judge: Qt or nobody takes them, and the program starts all the same.
-    QTest::newRow("with an unknown option") << QStringList{QStringLiteral("--no-such-option"), QStringLiteral("-d")};
+    // Qt's own options are no unknown ones.
+    QTest::newRow("with Qt's options") << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                                                      QStringLiteral("-style=fusion"), QStringLiteral("-d")};
+    QTest::newRow("with a file to open") << QStringList{QStringLiteral("-d"), QStringLiteral("no such file.txt")};
 }
 
 void TestMain::startsFromAnotherDirectory()
@@ -101,6 +106,58 @@ void TestMain::printsAndEnds()
     QVERIFY2(out.contains(printed), out.constData());
     // It ended before the window made its keyring.
     QVERIFY2(!proc.readAllStandardError().contains("gpgme"), out.constData());
+}
+
+void TestMain::refusesToStart_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("display");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("printed"); // a part of standard error
+
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")} << true << 2
+                                    << QByteArray("velmora: Unknown option 'bogus'.\n\nUsage: ");
+    QTest::newRow("unknown short option")
+        << QStringList{QStringLiteral("-d"), QStringLiteral("-x")} << true << 2 << QByteArray("Usage: ");
+    QTest::newRow("missing value") << QStringList{QStringLiteral("--max-output-mib")} << true << 2
+                                   << QByteArray("Usage: ");
+    QTest::newRow("two files") << QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")} << true << 2
+                               << QByteArray("Only one file");
+    QTest::newRow("no display") << QStringList{QStringLiteral("-d")} << false << 1
+                                << QByteArray("velmora: No display to show the window on: neither DISPLAY nor "
+                                              "WAYLAND_DISPLAY is set.\n");
+    QTest::newRow("no display for the platform named")
+        << QStringList{QStringLiteral("-platform"), QStringLiteral("xcb")} << false << 1
+        << QByteArray("velmora: No display to show the window on for the platform xcb.\n");
+}
+
+void TestMain::refusesToStart()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, display);
+    QFETCH(int, status);
+    QFETCH(QByteArray, printed);
+    QProcess proc;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    if (display)
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    else
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    proc.setProcessEnvironment(env);
+    proc.start(QStringLiteral(VELMORA_TEST_LAYOUT "/velmora"), arguments);
+    QVERIFY(proc.waitForFinished(60000));
+    const QByteArray err = proc.readAllStandardError();
+    QCOMPARE(proc.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(proc.exitCode(), status);
+    QVERIFY2(err.contains(printed), err.constData());
+    QVERIFY2(proc.readAllStandardOutput().isEmpty(), err.constData());
+    // No window: the crypt context never wrote the switch's line.
+    QVERIFY2(!err.split('\n').contains("gpgme_data_t debug on "), err.constData());
+    if (!display)
+        QCOMPARE(err.count('\n'), 1);
 }
 
 int TestMain::runCopy(const TestHome &home, const QStringList &arguments, QByteArray &out)

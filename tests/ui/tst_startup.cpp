@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -37,6 +38,9 @@ private slots:
     void commandLine_data();
     void commandLine();
     void mainWindow();
+    void commandLineErrors_data();
+    void commandLineErrors();
+    void opensTheFileNamed();
     void germanWindow();
     void selfTestSwitch_data();
     void selfTestSwitch();
@@ -297,6 +301,59 @@ void TestStartup::germanWindow()
             continue;
         QVERIFY2(german.at(i) != english.at(i), qPrintable(english.at(i)));
     }
+}
+
+void TestStartup::commandLineErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error"); // a part of it; empty: none
+
+    const QString program = QStringLiteral("velmora");
+    QTest::newRow("none") << QStringList{program} << QString();
+    QTest::newRow("debug switch and a file")
+        << QStringList{program, QStringLiteral("-d"), QStringLiteral("letter.txt")} << QString();
+    QTest::newRow("Qt's options") << QStringList{program,
+                                                 QStringLiteral("-platform"),
+                                                 QStringLiteral("offscreen"),
+                                                 QStringLiteral("-reverse"),
+                                                 QStringLiteral("--style=fusion"),
+                                                 QStringLiteral("-qwindowgeometry"),
+                                                 QStringLiteral("10x10")}
+                                  << QString();
+    QTest::newRow("output limit") << QStringList{program, QStringLiteral("--max-output-mib"), QStringLiteral("5")}
+                                  << QString();
+    QTest::newRow("self-test") << QStringList{program, QStringLiteral("--self-test"), QStringLiteral("key.asc")}
+                               << QString();
+    QTest::newRow("unknown long option") << QStringList{program, QStringLiteral("--bogus")}
+                                         << QStringLiteral("Unknown option 'bogus'");
+    QTest::newRow("unknown short option")
+        << QStringList{program, QStringLiteral("-x")} << QStringLiteral("Unknown option 'x'");
+    QTest::newRow("two files") << QStringList{program, QStringLiteral("a"), QStringLiteral("b")}
+                               << QStringLiteral("Only one file");
+}
+
+void TestStartup::commandLineErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    const QString got = Startup::commandLineError(arguments);
+    if (error.isEmpty())
+        QCOMPARE(got, QString());
+    else
+        QVERIFY2(got.contains(error), qPrintable(got));
+}
+
+void TestStartup::opensTheFileNamed()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    const QString file = home.appDir() + QStringLiteral("/Brief für Jürgen.txt");
+    QVERIFY(TestHome::writeFile(file, "Dear J\xc3\xbcrgen\n"));
+    Startup::setApplicationIdentity();
+    std::unique_ptr<ZidIva> window(Startup::createMainWindow(home.appDir()));
+    Startup::openCommandLineFile(*window, {QStringLiteral("velmora"), QStringLiteral("-d"), file});
+    QCOMPARE(window->editor()->toPlainText(), QStringLiteral("Dear Jürgen\n"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Brief für Jürgen.txt[*] - velmora"));
 }
 
 void TestStartup::selfTestSwitch_data()

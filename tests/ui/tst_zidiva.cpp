@@ -215,7 +215,13 @@ void TestZidIva::menus_data()
                                           QStringLiteral("copyFingerprintAct"),
                                           QStringLiteral("backUpKeyAct"),
                                           QStringLiteral("keyDetailsAct"),
-                                          QStringLiteral("certifyKeyAct")};
+                                          QStringLiteral("certifyKeyAct"),
+
+                                          sep,
+                                          QStringLiteral("encryptFileAct"),
+                                          QStringLiteral("decryptFileAct"),
+                                          QStringLiteral("signFileAct"),
+                                          QStringLiteral("verifyFileAct")};
     QTest::newRow("Help") << 3 << QStringLiteral("&Help") << QStringList{QStringLiteral("aboutAct")};
 }
 

@@ -3,13 +3,17 @@
 #include "backupsecretkeycommand.h"
 #include "certifykeycommand.h"
 #include "copyfingerprintcommand.h"
+#include "decryptfilecommand.h"
 #include "encryptandsigncommand.h"
+#include "encryptfilecommand.h"
 #include "encryptwithpasswordcommand.h"
 #include "exportpublickeycommand.h"
 #include "generatekeycommand.h"
 #include "keydetailscommand.h"
 #include "signcommand.h"
+#include "signfilecommand.h"
 #include "verifycommand.h"
+#include "verifyfilecommand.h"
 
 QList<Command *> createCommands(CommandHost &host, QObject *parent)
 {
@@ -20,5 +24,8 @@ QList<Command *> createCommands(CommandHost &host, QObject *parent)
         new GenerateKeyCommand(host, parent),     new ExportPublicKeyCommand(host, parent),
         new CopyFingerprintCommand(host, parent), new BackUpSecretKeyCommand(host, parent),
         new KeyDetailsCommand(host, parent),      new CertifyKeyCommand(host, parent),
+
+        new EncryptFileCommand(host, parent),     new DecryptFileCommand(host, parent),
+        new SignFileCommand(host, parent),        new VerifyFileCommand(host, parent),
     };
 }

@@ -9,10 +9,11 @@
 
 namespace {
 
-QString tr(const char *text)
+// Gives the texts below their own translation context.
+struct SignerChoice
 {
-    return QCoreApplication::translate("SignerChoice", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(SignerChoice)
+};
 
 } // namespace
 
@@ -31,7 +32,8 @@ QString chooseSigner(CommandHost &host)
             return key.keyId;
     }
     if (secret.isEmpty()) {
-        CryptContext::showFailure(tr("Error signing:"), tr("There is no secret key in the keyring to sign with."));
+        CryptContext::showFailure(SignerChoice::tr("Error signing:"),
+                                  SignerChoice::tr("There is no secret key in the keyring to sign with."));
         return QString();
     }
     if (secret.size() == 1)
@@ -40,8 +42,8 @@ QString chooseSigner(CommandHost &host)
     for (const KeyInfo &key : secret)
         items.append(QStringLiteral("%1 <%2> 0x%3").arg(key.name, key.email, key.keyId));
     bool ok = false;
-    const QString chosen =
-        QInputDialog::getItem(host.dialogParent(), tr("Sign"), tr("Sign with the key of:"), items, 0, false, &ok);
+    const QString chosen = QInputDialog::getItem(host.dialogParent(), SignerChoice::tr("Sign"),
+                                                 SignerChoice::tr("Sign with the key of:"), items, 0, false, &ok);
     if (!ok)
         return QString();
     return secret.at(items.indexOf(chosen)).keyId;

@@ -1,0 +1,134 @@
+#include "decryptfilecommand.h"
+
+#include "cryptfiles.h"
+#include "fileoutcome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <cerrno>
+
+namespace {
+
+// Larger texts stay files: the editor is no place for them.
+constexpr qint64 editorLimit = qint64(16) << 20;
+
+bool isText(const QByteArray &bytes)
+{
+    if (bytes.contains('\0'))
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    (void)utf8.decode(bytes);
+    return !utf8.hasError();
+}
+
+} // namespace
+
+DecryptFileCommand::DecryptFileCommand(CommandHost &host, QObject *parent) : Command(host, parent)
+{
+    setUpAction("decryptFileAct", tr("Decr&ypt File..."), QString(),
+                tr("Decrypt a file into the file it was made from"));
+}
+
+void DecryptFileCommand::execute(const KeyInfo &)
+{
+    const QString input = host().chooseFileName(CommandHost::FileChoice::Open, tr("Decrypt File"),
+                                                tr("OpenPGP files (*.gpg *.pgp *.asc);;All files (*)"));
+    if (!input.isEmpty())
+        decryptFile(input);
+}
+
+void DecryptFileCommand::decryptFile(const QString &input, bool intoEditor, const std::function<void()> &then)
+{
+    start(input, QString(), intoEditor, then);
+}
+
+void DecryptFileCommand::start(const QString &input, const QString &chosen, bool intoEditor,
+                               const std::function<void()> &then)
+{
+    const QString folder = QFileInfo(chosen.isEmpty() ? input : chosen).absolutePath();
+    const bool started = run<velmora::DecryptFileResult>(
+        tr("Decrypting %1").arg(QFileInfo(input).fileName()),
+        [input, folder](const velmora::RunOptions &options) { return velmora::decryptFile(options, input, folder); },
+        [this, input, chosen, folder, intoEditor, then](velmora::DecryptFileResult &result) {
+            // Beside a message on a read-only disk nothing can be written: somewhere else, then.
+            if (chosen.isEmpty() && result.problem.writing && result.problem.file == folder &&
+                message(QMessageBox::Question,
+                        FileOutcome::problemText(result.problem) + QStringLiteral("\n\n") +
+                            tr("Save the decrypted file somewhere else?"),
+                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes) {
+                const QString target = host().chooseFileName(CommandHost::FileChoice::Save, tr("Save Decrypted File"),
+                                                             QString(), velmora::decryptedFileName(input));
+                if (!target.isEmpty()) {
+                    start(input, target, false, then);
+                    return;
+                }
+            } else {
+                finish(result, input, chosen, intoEditor);
+            }
+            if (then)
+                then();
+        });
+    if (!started && then)
+        then();
+}
+
+void DecryptFileCommand::finish(velmora::DecryptFileResult &result, const QString &input, const QString &chosen,
+                                bool intoEditor)
+{
+    if (result.cancelled())
+        return;
+    if (!result.problem.file.isEmpty()) {
+        message(QMessageBox::Warning, FileOutcome::problemText(result.problem));
+        return;
+    }
+    if (result.error) {
+        crypt().reportError(result.error);
+        // As after a failed decryption of the text: a kept passphrase may be the wrong one.
+        crypt().clearPassphrase();
+        QString extra;
+        if (gpgme_err_code(result.error) == GPG_ERR_NO_SECKEY && !result.recipientsNamed.isEmpty())
+            extra = tr("It is encrypted for %1.").arg(result.recipientsNamed.join(QStringLiteral(", ")));
+        message(QMessageBox::Critical,
+                tr("Cannot decrypt %1:\n%2").arg(input, FileOutcome::engineText(crypt(), result, extra)));
+        return;
+    }
+    if (intoEditor && result.size <= editorLimit) {
+        QFile plain(result.staged->temporaryPath());
+        const QByteArray bytes = plain.open(QIODevice::ReadOnly) ? plain.readAll() : QByteArray();
+        if (plain.error() == QFileDevice::NoError && bytes.size() == result.size && isText(bytes)) {
+            host().showBytes(bytes);
+            host().showSignatures(result.signatures);
+            return;
+        }
+    }
+    host().showSignatures(result.signatures);
+    save(result, input, chosen);
+}
+
+void DecryptFileCommand::save(velmora::DecryptFileResult &result, const QString &input, const QString &chosen)
+{
+    const QString name = result.storedName.isEmpty() ? velmora::decryptedFileName(input) : result.storedName;
+    QString target = chosen.isEmpty() ? QDir(QFileInfo(input).absolutePath()).filePath(name) : chosen;
+    // A name chosen in the save dialog has been asked about there.
+    bool replace = !chosen.isEmpty();
+    for (;;) {
+        if (result.staged->commit(target, replace)) {
+            host().showStatus(tr("Decrypted into %1").arg(target));
+            return;
+        }
+        if (result.staged->error() != EEXIST) {
+            message(QMessageBox::Warning, FileOutcome::problemText({target, result.staged->error(), true}));
+            return;
+        }
+        // The save dialog asks whether to replace the file that is there.
+        target = host().chooseFileName(CommandHost::FileChoice::Save, tr("Save Decrypted File"), QString(), target);
+        if (target.isEmpty()) {
+            host().showStatus(tr("The decrypted file was not saved"));
+            return;
+        }
+        replace = true;
+    }
+}
