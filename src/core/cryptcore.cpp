@@ -363,8 +363,6 @@ OperationContext::OperationContext(const RunOptions &options) : m_options(option
     gpgme_set_pinentry_mode(m_ctx.get(), GPGME_PINENTRY_MODE_LOOPBACK);
     m_bridge.provider = options.passphrase;
     gpgme_set_passphrase_cb(m_ctx.get(), &passphraseThunk, &m_bridge);
-    gpgme_set_ctx_flag(m_ctx.get(), "full-status", "1");
-    gpgme_set_status_cb(m_ctx.get(), &OperationContext::onStatus, this);
     if (options.progress)
         gpgme_set_progress_cb(m_ctx.get(), &progressThunk, const_cast<RunOptions *>(&options));
     if (options.cancel) {
@@ -390,6 +388,24 @@ gpgme_error_t OperationContext::finish(gpgme_error_t err) const
     if (err && m_options.cancel && m_options.cancel->isCancelled())
         return gpgme_error(GPG_ERR_CANCELED);
     return err;
+}
+
+void OperationContext::setStatusHandler(StatusHandler handler)
+{
+    m_statusHandler = std::move(handler);
+    watchStatus();
+}
+
+void OperationContext::stopOnRejection()
+{
+    m_bridge.stopOnRejection = true;
+    watchStatus();
+}
+
+void OperationContext::watchStatus()
+{
+    gpgme_set_ctx_flag(m_ctx.get(), "full-status", "1");
+    gpgme_set_status_cb(m_ctx.get(), &OperationContext::onStatus, this);
 }
 
 gpgme_error_t OperationContext::onStatus(void *hook, const char *keyword, const char *args)

@@ -40,7 +40,7 @@ ExportResult exportKey(const RunOptions &options, const QString &fingerprint, gp
     if ((result.error = newOutputData(data, sink)))
         return result;
     // Each secret subkey asks for its passphrase; one rejected would leave the rest to export alone.
-    ctx.passphrase().stopOnRejection = true;
+    ctx.stopOnRejection();
     result.error = ctx.runAskingAgain([&] {
         sink.bytes.fill('\0');
         sink.bytes.clear();

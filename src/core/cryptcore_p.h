@@ -33,10 +33,8 @@ struct PassphraseBridge
     bool symmetricAsked = false;
     // A key's passphrase (not a message's password) was asked for.
     bool keyAsked = false;
-    // The engine said "Bad passphrase" in a status line of the current run.
+    // The engine said "Bad passphrase" in a status line of the current run (where watched).
     bool rejectedInRun = false;
-    // Such a line ends the run at once: the engine would go on and ask for the next key's
-    // passphrase without saying that the last one was wrong.
     bool stopOnRejection = false;
 };
 
@@ -69,13 +67,17 @@ public:
     // The operation's own use of the engine's status lines (every line but progress); the
     // context watches them for rejected passphrases first.
     using StatusHandler = std::function<gpgme_error_t(const char *keyword, const char *args)>;
-    void setStatusHandler(StatusHandler handler) { m_statusHandler = std::move(handler); }
+    void setStatusHandler(StatusHandler handler);
+    // A rejected passphrase ends the run at once: an operation that asks once per secret subkey
+    // would go on and ask for the next one without saying that the last answer was wrong.
+    void stopOnRejection();
     // Runs attempt (one run of the engine) again while the engine rejects the passphrase, three
     // runs at most, and then tells the provider whether the answers may be kept.
     gpgme_error_t runAskingAgain(const std::function<gpgme_error_t()> &attempt);
 
 private:
     static gpgme_error_t onStatus(void *hook, const char *keyword, const char *args);
+    void watchStatus();
 
     const RunOptions &m_options;
     GpgmeContext m_ctx;
@@ -107,12 +109,14 @@ void useLargeBuffers(const GpgmeData &data);
 // The signatures of the last verification on ctx, with the signers' names from the keyring.
 void collectSignatures(gpgme_ctx_t ctx, QList<SignatureInfo> &signatures);
 
-// The key ids of an armored message's public-key session-key packets; false when they cannot be
+// The key ids of a message's public-key session-key packets (armored or not); false when they cannot be
 // read (expected: how many there should be).
 bool sessionKeyRecipients(const QByteArray &armored, int expected, QStringList &keyIds);
 // A name mapping in gpg.conf (a group named like a key) can send a message to other keys than the
 // chosen ones: the message must be for exactly those. Otherwise result says so and loses its output.
 bool checkRecipients(EncryptResult &result, const std::vector<GpgmeKey> &keys);
+// The same for a message elsewhere (its start, armored or not).
+bool checkRecipients(EncryptResult &result, const QByteArray &message, const std::vector<GpgmeKey> &keys);
 
 // Room for an armored copy of input, whatever the output limit: it is about a third larger.
 qint64 armoredOutputLimit(const RunOptions &options, const QByteArray &input);

@@ -10,8 +10,9 @@ namespace {
 QByteArray dearmoredStart(const QByteArray &armored, qsizetype wanted)
 {
     qsizetype at = armored.indexOf("-----BEGIN PGP MESSAGE-----");
+    // Not armored: the packets themselves.
     if (at < 0)
-        return QByteArray();
+        return !armored.isEmpty() && (uchar(armored.at(0)) & 0x80) ? armored.left(wanted) : QByteArray();
     // The armor's header lines end at the first empty line.
     at = armored.indexOf('\n', at);
     while (at >= 0) {
@@ -111,8 +112,13 @@ bool sessionKeyRecipients(const QByteArray &armored, int expected, QStringList &
 
 bool checkRecipients(EncryptResult &result, const std::vector<GpgmeKey> &keys)
 {
+    return checkRecipients(result, result.output, keys);
+}
+
+bool checkRecipients(EncryptResult &result, const QByteArray &message, const std::vector<GpgmeKey> &keys)
+{
     QStringList found;
-    const bool readable = sessionKeyRecipients(result.output, int(keys.size()), found);
+    const bool readable = sessionKeyRecipients(message, int(keys.size()), found);
     // Each chosen key must appear once, with one of its own subkeys, and no other key at all.
     QSet<QString> unmatched(found.cbegin(), found.cend());
     bool complete = readable && found.size() == int(keys.size()) && unmatched.size() == found.size();

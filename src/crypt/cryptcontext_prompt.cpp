@@ -114,13 +114,20 @@ void CryptContext::passphraseRejected()
 
 void CryptContext::passphraseSettled(bool accepted)
 {
-    runOnGuiThread([this, accepted] {
+    const auto settle = [this, accepted] {
         if (accepted && !m_unconfirmedPassphrase.isEmpty()) {
             clearPassphrase();
             cachedPassphrase = m_unconfirmedPassphrase;
         }
         forgetUnconfirmed();
-    });
+    };
+    // Not waited for: it reaches the GUI thread before the operation's result does, and the
+    // operation ends without holding its engine's pipes open meanwhile.
+    if (!onGuiThread()) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), settle, Qt::QueuedConnection);
+        return;
+    }
+    settle();
 }
 
 void CryptContext::forgetUnconfirmed()

@@ -1,8 +1,12 @@
 #include "cryptcontext.h"
 #include "cryptcore.h"
+#include "cryptfiles.h"
 #include "testhome.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -248,6 +252,15 @@ void TestCryptCore::keyringConfigCannotWeaken()
                                QStringLiteral("DCBAA72890B207F34EB3F170148551B379FD0A9A"), "for Bob only\n");
             QCOMPARE(int(gpgme_err_code(signedToo.error)), code);
             QVERIFY(signedToo.output.isEmpty());
+            // And a file, binary, leaves no file behind.
+            QTemporaryDir dir;
+            const QString input = dir.filePath(QStringLiteral("plain.txt"));
+            QVERIFY(TestHome::writeFile(input, "for Bob only\n"));
+            const EncryptFileResult file =
+                encryptFile(optionsFor(home), {TestKeys::bob}, input, input + QStringLiteral(".gpg"), false);
+            QCOMPARE(int(gpgme_err_code(file.error)), code);
+            QVERIFY(!QFileInfo::exists(input + QStringLiteral(".gpg")));
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("plain.txt")});
         }
         return;
     }
