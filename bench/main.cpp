@@ -420,6 +420,71 @@ int main(int argc, char **argv)
         Bench::stopAgent(layout.path(theirs));
     }
 
+    // expiry-change: a new date for a key and its subkey; on the gpg side the same two commands
+    // that velmora's core has the engine run.
+    if (wanted("expiry-change")) {
+        velmora::GenerateKeyParams params;
+        params.name = QStringLiteral("Bench Expiry");
+        const velmora::GenerateKeyResult made = velmora::generateKey(ctx.runOptions(), params);
+        if (!made.ok())
+            fail("velmora::generateKey failed for the expiry key");
+        const QString fingerprint = made.fingerprint;
+        const QDateTime target = QDateTime::currentDateTimeUtc().addYears(2);
+        report("expiry-change",
+               {nullptr,
+                [&] {
+                    if (!velmora::setExpiry(ctx.runOptions(), fingerprint, target).ok())
+                        fail("velmora::setExpiry failed");
+                }},
+               {nullptr, [&] {
+                    const QStringList base{QStringLiteral("--pinentry-mode"),
+                                           QStringLiteral("loopback"),
+                                           QStringLiteral("--passphrase-file"),
+                                           QStringLiteral("/dev/null"),
+                                           QStringLiteral("--quick-set-expire"),
+                                           fingerprint,
+                                           QStringLiteral("2y")};
+                    if (Bench::gpg(home, base) != 0 || Bench::gpg(home, base + QStringList{QStringLiteral("*")}) != 0)
+                        fail("gpg --quick-set-expire failed");
+                }});
+    }
+
+    // passwd-change: the password of a protected key changed back and forth, the gpg command
+    // answering the engine's questions (current, new for each part) from a command file.
+    if (wanted("passwd-change")) {
+        const QByteArray first = QByteArrayLiteral("bench-first");
+        const QByteArray second = QByteArrayLiteral("bench-second");
+        velmora::GenerateKeyParams params;
+        params.name = QStringLiteral("Bench Password");
+        params.passphrase = first;
+        const velmora::GenerateKeyResult made = velmora::generateKey(ctx.runOptions(), params);
+        if (!made.ok())
+            fail("velmora::generateKey failed for the password key");
+        const QString fingerprint = made.fingerprint;
+        const QString answers = layout.path(QStringLiteral("passwd-answers"));
+        {
+            QFile file(answers);
+            if (!file.open(QIODevice::WriteOnly) || file.write(second + '\n' + first + '\n' + first + '\n') < 0)
+                fail("cannot write the gpg command's answers");
+        }
+        // velmora goes from the first password to the second, the gpg command back again.
+        velmora::FixedPassphrase current(first);
+        velmora::RunOptions options = ctx.runOptions();
+        options.passphrase = &current;
+        report("passwd-change",
+               {nullptr,
+                [&] {
+                    if (!velmora::changePassword(options, fingerprint, second).ok())
+                        fail("velmora::changePassword failed");
+                }},
+               {nullptr, [&] {
+                    if (Bench::gpg(home, {QStringLiteral("--pinentry-mode"), QStringLiteral("loopback"),
+                                          QStringLiteral("--command-file"), answers, QStringLiteral("--passwd"),
+                                          fingerprint}) != 0)
+                        fail("gpg --passwd failed");
+                }});
+    }
+
     // sign-10mb: a clear-signed text with the key that needs no password.
     QByteArray clearSigned;
     report("sign-10mb",

@@ -2,6 +2,60 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>AddUserIdCommand</name>
+    <message>
+        <source>Add &amp;User ID...</source>
+        <translation>Benutzer&amp;kennung hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Add a further name and e-mail address to your highlighted key</source>
+        <translation>Dem markierten eigenen Schlüssel einen weiteren Namen und eine weitere E-Mail-Adresse hinzufügen</translation>
+    </message>
+    <message>
+        <source>Adding user id...</source>
+        <translation>Benutzerkennung wird hinzugefügt...</translation>
+    </message>
+    <message>
+        <source>The user id could not be added: %1</source>
+        <translation>Die Benutzerkennung konnte nicht hinzugefügt werden: %1</translation>
+    </message>
+    <message>
+        <source>%1 now also has the user id %2.</source>
+        <translation>%1 hat jetzt auch die Benutzerkennung %2.</translation>
+    </message>
+</context>
+<context>
+    <name>AddUserIdDialog</name>
+    <message>
+        <source>Add User ID</source>
+        <translation>Benutzerkennung hinzufügen</translation>
+    </message>
+    <message>
+        <source>A further name and e-mail address for %1, for example a new address.</source>
+        <translation>Ein weiterer Name und eine weitere E-Mail-Adresse für %1, zum Beispiel eine neue Adresse.</translation>
+    </message>
+    <message>
+        <source>&amp;Name:</source>
+        <translation>&amp;Name:</translation>
+    </message>
+    <message>
+        <source>&amp;E-mail:</source>
+        <translation>&amp;E-Mail:</translation>
+    </message>
+    <message>
+        <source>Enter a name or an e-mail address.</source>
+        <translation>Geben Sie einen Namen oder eine E-Mail-Adresse ein.</translation>
+    </message>
+    <message>
+        <source>The e-mail address must look like name@example.org.</source>
+        <translation>Die E-Mail-Adresse muss die Form name@example.org haben.</translation>
+    </message>
+    <message>
+        <source>The name must not contain &quot;&lt;&quot; or &quot;&gt;&quot;.</source>
+        <translation>Der Name darf weder „&lt;“ noch „&gt;“ enthalten.</translation>
+    </message>
+</context>
+<context>
     <name>BackUpSecretKeyCommand</name>
     <message>
         <source>&amp;Back Up Secret Key...</source>
@@ -40,6 +94,10 @@
     <message>
         <source>Secret key saved to %1</source>
         <translation>Geheimer Schlüssel gespeichert in %1</translation>
+    </message>
+    <message>
+        <source>Also put the revocation certificate of %1 into the backup? It stays marked as the keyring keeps it, so restoring the backup does not revoke the key; Save Revocation Certificate gives it out ready to use.</source>
+        <translation>Das Widerrufszertifikat von %1 mit in die Sicherung legen? Es bleibt so markiert, wie der Schlüsselbund es aufbewahrt, damit das Wiederherstellen der Sicherung den Schlüssel nicht widerruft; „Widerrufszertifikat speichern“ gibt es gebrauchsfertig heraus.</translation>
     </message>
 </context>
 <context>
@@ -122,6 +180,83 @@
     <message>
         <source>C&amp;ertify</source>
         <translation>B&amp;eglaubigen</translation>
+    </message>
+</context>
+<context>
+    <name>ChangeExpiryCommand</name>
+    <message>
+        <source>C&amp;hange Expiry...</source>
+        <translation>Ablaufdat&amp;um ändern...</translation>
+    </message>
+    <message>
+        <source>Give your highlighted key and its subkeys a new expiry date</source>
+        <translation>Dem markierten eigenen Schlüssel und seinen Unterschlüsseln ein neues Ablaufdatum geben</translation>
+    </message>
+    <message>
+        <source>Changing expiry...</source>
+        <translation>Ablaufdatum wird geändert...</translation>
+    </message>
+    <message>
+        <source>The expiry could not be changed: %1</source>
+        <translation>Das Ablaufdatum konnte nicht geändert werden: %1</translation>
+    </message>
+    <message>
+        <source>%1 now expires on %2.</source>
+        <translation>%1 läuft jetzt am %2 ab.</translation>
+    </message>
+    <message>
+        <source>%1 now never expires.</source>
+        <translation>%1 läuft jetzt nie ab.</translation>
+    </message>
+</context>
+<context>
+    <name>ChangeExpiryDialog</name>
+    <message>
+        <source>Change Expiry</source>
+        <translation>Ablaufdatum ändern</translation>
+    </message>
+    <message>
+        <source>When should the key %1 expire? Its subkeys get the same date.</source>
+        <translation>Wann soll der Schlüssel %1 ablaufen? Seine Unterschlüssel erhalten dasselbe Datum.</translation>
+    </message>
+    <message>
+        <source>Never expires</source>
+        <translation>Läuft nie ab</translation>
+    </message>
+    <message>
+        <source>E&amp;xpires:</source>
+        <translation>&amp;Läuft ab am:</translation>
+    </message>
+    <message>
+        <source>Choose a date after today.</source>
+        <translation>Wählen Sie ein Datum nach dem heutigen.</translation>
+    </message>
+</context>
+<context>
+    <name>ChangePasswordCommand</name>
+    <message>
+        <source>Change Pass&amp;word...</source>
+        <translation>Passw&amp;ort ändern...</translation>
+    </message>
+    <message>
+        <source>Protect your highlighted key with a new password</source>
+        <translation>Den markierten eigenen Schlüssel mit einem neuen Passwort schützen</translation>
+    </message>
+    <message>
+        <source>Changing password...</source>
+        <translation>Passwort wird geändert...</translation>
+    </message>
+    <message>
+        <source>The password could not be changed: %1</source>
+        <translation>Das Passwort konnte nicht geändert werden: %1</translation>
+    </message>
+    <message>
+        <source>%1 is no longer protected by a password.</source>
+        <translation>%1 ist nicht mehr durch ein Passwort geschützt.</translation>
+    </message>
+    <message>
+        <source>The password of %1 has been changed.</source>
+        <translation>Das Passwort von %1 wurde geändert.</translation>
     </message>
 </context>
 <context>
@@ -576,6 +711,17 @@
     </message>
 </context>
 <context>
+    <name>KeyCareCommand</name>
+    <message>
+        <source>%1 has been revoked: it can no longer be changed.</source>
+        <translation>%1 wurde widerrufen: Der Schlüssel kann nicht mehr geändert werden.</translation>
+    </message>
+    <message>
+        <source>Reading key details...</source>
+        <translation>Schlüsseldetails werden gelesen...</translation>
+    </message>
+</context>
+<context>
     <name>KeyDetailsCommand</name>
     <message>
         <source>Key De&amp;tails...</source>
@@ -831,6 +977,45 @@
         <source>No keys yet. Import a key (Crypt &gt; Import Key From File) or make your own key pair (Crypt &gt; Generate Key Pair...).</source>
         <translation>Noch keine Schlüssel. Importieren Sie einen Schlüssel (Krypto &gt; Schlüssel aus Datei importieren) oder erzeugen Sie Ihr eigenes Schlüsselpaar (Krypto &gt; Schlüsselpaar erzeugen...).</translation>
     </message>
+    <message>
+        <source>Warning: expires soon, on %1.</source>
+        <translation>Warnung: läuft bald ab, am %1.</translation>
+    </message>
+    <message>
+        <source>Warning: expired on %1.</source>
+        <translation>Warnung: abgelaufen am %1.</translation>
+    </message>
+    <message>
+        <source>Extend it with Crypt &gt; Change Expiry...</source>
+        <translation>Verlängern Sie ihn mit Krypto &gt; Ablaufdatum ändern...</translation>
+    </message>
+</context>
+<context>
+    <name>NewPasswordDialog</name>
+    <message>
+        <source>New Password</source>
+        <translation>Neues Passwort</translation>
+    </message>
+    <message>
+        <source>The new password for %1:</source>
+        <translation>Das neue Passwort für %1:</translation>
+    </message>
+    <message>
+        <source>The passwords do not match.</source>
+        <translation>Die Passwörter stimmen nicht überein.</translation>
+    </message>
+    <message>
+        <source>New &amp;password:</source>
+        <translation>Neues &amp;Passwort:</translation>
+    </message>
+    <message>
+        <source>&amp;Repeat:</source>
+        <translation>&amp;Wiederholen:</translation>
+    </message>
+    <message>
+        <source>Without a password the secret key is not protected: anyone who can read your keyring can read your messages. Remove the password?</source>
+        <translation>Ohne Passwort ist der geheime Schlüssel nicht geschützt: Wer Ihren Schlüsselbund lesen kann, kann Ihre Nachrichten lesen. Das Passwort entfernen?</translation>
+    </message>
 </context>
 <context>
     <name>OperationRunner</name>
@@ -883,6 +1068,156 @@
     <message>
         <source>The keys of %1 are not certified: compare their fingerprints.</source>
         <translation>Die Schlüssel von %1 sind nicht beglaubigt: Vergleichen Sie ihre Fingerabdrücke.</translation>
+    </message>
+</context>
+<context>
+    <name>RevokeKeyCommand</name>
+    <message>
+        <source>&amp;Revoke Key...</source>
+        <translation>Sch&amp;lüssel widerrufen...</translation>
+    </message>
+    <message>
+        <source>Declare your highlighted key unusable for good, for example when it was lost</source>
+        <translation>Den markierten eigenen Schlüssel endgültig für unbrauchbar erklären, etwa wenn er verloren ging</translation>
+    </message>
+    <message>
+        <source>Revoking %1 tells everyone who gets your public key from now on that it must no longer be used: nobody can encrypt to it or trust its signatures any more. This cannot be undone; you will need a new key pair. Messages already encrypted to it can still be decrypted here.
+
+Revoke the key?</source>
+        <translation>Der Widerruf von %1 teilt allen, die Ihren öffentlichen Schlüssel von nun an erhalten, mit, dass er nicht mehr benutzt werden darf: Niemand kann mehr für ihn verschlüsseln oder seinen Signaturen vertrauen. Das lässt sich nicht rückgängig machen; Sie brauchen dann ein neues Schlüsselpaar. Bereits für ihn verschlüsselte Nachrichten lassen sich hier weiterhin entschlüsseln.
+
+Den Schlüssel widerrufen?</translation>
+    </message>
+    <message>
+        <source>Revoking key...</source>
+        <translation>Schlüssel wird widerrufen...</translation>
+    </message>
+    <message>
+        <source>The key could not be revoked: %1</source>
+        <translation>Der Schlüssel konnte nicht widerrufen werden: %1</translation>
+    </message>
+    <message>
+        <source>%1 is revoked. Send your public key to the people who have it (Crypt &gt; Export Public Key...), so that they know.</source>
+        <translation>%1 ist widerrufen. Senden Sie Ihren öffentlichen Schlüssel an alle, die ihn haben (Krypto &gt; Öffentlichen Schlüssel exportieren...), damit sie es erfahren.</translation>
+    </message>
+</context>
+<context>
+    <name>RevokeKeyDialog</name>
+    <message>
+        <source>Revoke Key</source>
+        <translation>Schlüssel widerrufen</translation>
+    </message>
+    <message>
+        <source>Why is %1 revoked?</source>
+        <translation>Warum wird %1 widerrufen?</translation>
+    </message>
+    <message>
+        <source>The secret key was lost or someone else may have it</source>
+        <translation>Der geheime Schlüssel ging verloren oder jemand anderes könnte ihn haben</translation>
+    </message>
+    <message>
+        <source>It is replaced by a new key</source>
+        <translation>Er wird durch einen neuen Schlüssel ersetzt</translation>
+    </message>
+    <message>
+        <source>It is no longer used</source>
+        <translation>Er wird nicht mehr benutzt</translation>
+    </message>
+    <message>
+        <source>Optional: a few words for the people who have your key</source>
+        <translation>Optional: ein paar Worte für alle, die Ihren Schlüssel haben</translation>
+    </message>
+    <message>
+        <source>&amp;Reason:</source>
+        <translation>&amp;Grund:</translation>
+    </message>
+    <message>
+        <source>&amp;Description:</source>
+        <translation>&amp;Beschreibung:</translation>
+    </message>
+    <message>
+        <source>Re&amp;voke</source>
+        <translation>&amp;Widerrufen</translation>
+    </message>
+</context>
+<context>
+    <name>RevokeUserIdCommand</name>
+    <message>
+        <source>Revo&amp;ke User ID...</source>
+        <translation>Benutzerkennung widerrufe&amp;n...</translation>
+    </message>
+    <message>
+        <source>Mark one of the user ids of your highlighted key as no longer valid</source>
+        <translation>Eine der Benutzerkennungen des markierten eigenen Schlüssels als nicht mehr gültig kennzeichnen</translation>
+    </message>
+    <message>
+        <source>%1 has only one user id: revoke the key instead.</source>
+        <translation>%1 hat nur eine Benutzerkennung: Widerrufen Sie stattdessen den Schlüssel.</translation>
+    </message>
+    <message>
+        <source>Reading key details...</source>
+        <translation>Schlüsseldetails werden gelesen...</translation>
+    </message>
+    <message>
+        <source>The key could not be read: %1</source>
+        <translation>Der Schlüssel konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>Which user id is no longer valid?</source>
+        <translation>Welche Benutzerkennung ist nicht mehr gültig?</translation>
+    </message>
+    <message>
+        <source>Revoke the user id %1? Everyone who gets your public key from now on sees that it is no longer valid. This cannot be undone.</source>
+        <translation>Die Benutzerkennung %1 widerrufen? Alle, die Ihren öffentlichen Schlüssel von nun an erhalten, sehen, dass sie nicht mehr gültig ist. Das lässt sich nicht rückgängig machen.</translation>
+    </message>
+    <message>
+        <source>Revoking user id...</source>
+        <translation>Benutzerkennung wird widerrufen...</translation>
+    </message>
+    <message>
+        <source>The user id could not be revoked: %1</source>
+        <translation>Die Benutzerkennung konnte nicht widerrufen werden: %1</translation>
+    </message>
+    <message>
+        <source>The user id %1 has been revoked.</source>
+        <translation>Die Benutzerkennung %1 wurde widerrufen.</translation>
+    </message>
+</context>
+<context>
+    <name>SaveRevocationCertificateCommand</name>
+    <message>
+        <source>Save Rev&amp;ocation Certificate...</source>
+        <translation>Widerrufszer&amp;tifikat speichern...</translation>
+    </message>
+    <message>
+        <source>Save the certificate that revokes your highlighted key, to keep it apart from the keyring</source>
+        <translation>Das Zertifikat speichern, das den markierten eigenen Schlüssel widerruft, um es getrennt vom Schlüsselbund aufzubewahren</translation>
+    </message>
+    <message>
+        <source>This keyring keeps no revocation certificate for %1: only keys made here have one. Use the certificate that was made with the key, or revoke the key here with Revoke Key when the time comes.</source>
+        <translation>Dieser Schlüsselbund bewahrt kein Widerrufszertifikat für %1 auf: Nur hier erzeugte Schlüssel haben eines. Verwenden Sie das Zertifikat, das mit dem Schlüssel erzeugt wurde, oder widerrufen Sie den Schlüssel hier mit „Schlüssel widerrufen“, wenn es so weit ist.</translation>
+    </message>
+    <message>
+        <source>The revocation certificate could not be read: %1</source>
+        <translation>Das Widerrufszertifikat konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>Anyone who has this file can revoke %1. Keep it somewhere safe, apart from your keyring: if the secret key is ever lost, importing the file revokes the key.</source>
+        <translation>Wer diese Datei hat, kann %1 widerrufen. Bewahren Sie sie sicher und getrennt von Ihrem Schlüsselbund auf: Geht der geheime Schlüssel einmal verloren, widerruft das Importieren der Datei den Schlüssel.</translation>
+    </message>
+    <message>
+        <source>Key Files</source>
+        <translation>Schlüsseldateien</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Datei %1 kann nicht geschrieben werden:
+%2.</translation>
+    </message>
+    <message>
+        <source>Revocation certificate saved to %1</source>
+        <translation>Widerrufszertifikat gespeichert unter %1</translation>
     </message>
 </context>
 <context>
@@ -1518,6 +1853,18 @@ Trotzdem öffnen?</translation>
         <source>Deleted %1 keys.</source>
         <translation>%1 Schlüssel gelöscht.</translation>
     </message>
+    <message>
+        <source>Your key %1 expired on %2. Extend it with Crypt &gt; Change Expiry...</source>
+        <translation>Ihr Schlüssel %1 ist am %2 abgelaufen. Verlängern Sie ihn mit Krypto &gt; Ablaufdatum ändern...</translation>
+    </message>
+    <message>
+        <source>Your key %1 expires on %2. Extend it with Crypt &gt; Change Expiry...</source>
+        <translation>Ihr Schlüssel %1 läuft am %2 ab. Verlängern Sie ihn mit Krypto &gt; Ablaufdatum ändern...</translation>
+    </message>
+    <message>
+        <source>&amp;My Key</source>
+        <translation>&amp;Mein Schlüssel</translation>
+    </message>
 </context>
 <context>
     <name>velmora</name>
@@ -1544,6 +1891,10 @@ Trotzdem öffnen?</translation>
     <message>
         <source>This is a signature without the text it signs; use Verify File... for a signature file.</source>
         <translation>Dies ist eine Signatur ohne den Text, den sie signiert; für eine Signaturdatei nehmen Sie „Datei prüfen...“.</translation>
+    </message>
+    <message>
+        <source>(current password)</source>
+        <translation>(aktuelles Passwort)</translation>
     </message>
 </context>
 </TS>

@@ -278,7 +278,6 @@ gpgme_error_t passphraseThunk(void *hook, const char *uidHint, const char *info,
     bridge->previousRejected = false;
     bridge->asked = true;
     bridge->symmetricAsked = bridge->symmetricAsked || request.symmetric;
-    bridge->keyAsked = bridge->keyAsked || !request.symmetric;
 
     QByteArray answer;
     const bool answered = bridge->provider && bridge->provider->providePassphrase(request, answer);
@@ -377,7 +376,7 @@ OperationContext::OperationContext(const RunOptions &options) : m_options(option
 OperationContext::~OperationContext()
 {
     // An operation that asked without runAskingAgain cannot tell whether the engine took the answer.
-    if (!m_settled && m_bridge.keyAsked && m_options.passphrase)
+    if (!m_settled && m_bridge.asked && m_options.passphrase)
         m_options.passphrase->passphraseSettled(false);
     if (m_attached)
         m_options.cancel->detach();
@@ -441,7 +440,8 @@ gpgme_error_t OperationContext::runAskingAgain(const std::function<gpgme_error_t
         m_bridge.previousRejected = true;
     }
     m_settled = true;
-    if (m_options.passphrase && m_bridge.keyAsked) {
+    // Whoever answered decides what a request was (a provider may name the key the engine did not).
+    if (m_options.passphrase && m_bridge.asked) {
         if (gpgme_err_code(err) == GPG_ERR_BAD_PASSPHRASE)
             m_options.passphrase->passphraseRejected();
         else

@@ -121,6 +121,7 @@ struct KeyRecord
     bool invalid = false;
     QDateTime expires;                                  // of the primary key; invalid: never
     gpgme_validity_t validity = GPGME_VALIDITY_UNKNOWN; // of the first user id
+    int activeUserIds = 0;                              // user ids that are not revoked
 };
 
 struct KeyListResult : OperationResult
@@ -328,6 +329,39 @@ KeyDetailsResult keyDetails(const RunOptions &options, const QString &fingerprin
 // passphrase is asked again up to three times.
 CertifyResult certifyKey(const RunOptions &options, const QString &fingerprint, const QString &signerFingerprint,
                          const QStringList &userIds, bool localOnly);
+
+// Why a key is revoked, as OpenPGP codes it.
+enum class RevocationReason { Unspecified = 0x00, Superseded = 0x01, Compromised = 0x02, NoLongerUsed = 0x03 };
+
+struct RevocationCertificateResult : OperationResult
+{
+    QByteArray data; // armored, ready to import
+};
+
+// The primary key and every subkey that is not revoked (expired ones included, so that an expired
+// key comes back whole) expire at expires; an invalid one means never.
+OperationResult setExpiry(const RunOptions &options, const QString &fingerprint, const QDateTime &expires);
+// The current passphrase comes from options.passphrase (asked again up to three times when the
+// engine rejects it); newPassphrase protects the key afterwards, empty: unprotected.
+OperationResult changePassword(const RunOptions &options, const QString &fingerprint, const QByteArray &newPassphrase);
+// The same with the new passphrase asked for once the engine wants it (on the operation's thread),
+// after the current one; false: cancelled.
+OperationResult changePassword(const RunOptions &options, const QString &fingerprint,
+                               const std::function<bool(QByteArray &)> &newPassphrase);
+// "Name <mail>", "Name" or "<mail>", as a new key pair's user id is made.
+OperationResult addUserId(const RunOptions &options, const QString &fingerprint, const QString &name,
+                          const QString &email);
+// userId exactly as the key lists it.
+OperationResult revokeUserId(const RunOptions &options, const QString &fingerprint, const QString &userId);
+// Revokes the whole key; description may span lines.
+OperationResult revokeKey(const RunOptions &options, const QString &fingerprint, RevocationReason reason,
+                          const QString &description);
+// The certificate the engine wrote when it made the key (in the keyring's openpgp-revocs.d),
+// with the mark that keeps it from being imported by accident removed. GPG_ERR_NOT_FOUND when
+// the keyring keeps none for the key.
+RevocationCertificateResult revocationCertificate(const RunOptions &options, const QString &fingerprint);
+// The same file as the engine keeps it: importing it revokes nothing until the mark is removed.
+RevocationCertificateResult keptRevocationCertificate(const RunOptions &options, const QString &fingerprint);
 
 // A user id as it may be shown: bidirectional overrides, zero-width and other format or control
 // characters and line breaks become a visible mark, so a key cannot pose as another one.

@@ -35,6 +35,10 @@ KeyListResult listKeys(const RunOptions &options)
             info.email = fromEngine(key->uids->email);
             info.validity = key->uids->validity;
         }
+        for (gpgme_user_id_t uid = key->uids; uid; uid = uid->next) {
+            if (!uid->revoked)
+                ++info.activeUserIds;
+        }
         info.fingerprint = fromEngine(key->fpr ? key->fpr : key->subkeys->fpr);
         // The engine sets the key's capability only for a subkey usable now.
         info.canEncrypt = key->can_encrypt;

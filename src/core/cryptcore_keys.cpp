@@ -116,8 +116,19 @@ GenerateKeyResult generateKey(const RunOptions &options, const GenerateKeyParams
         return result;
     }
     result.fingerprint = fingerprint;
-    if (withSubkey)
+    if (withSubkey) {
+        // The engine gives its default encryption subkey no expiry, whatever the primary key's:
+        // no part of the key may outlive it.
+        if (!expires)
+            return result;
+        const qint64 left = QDateTime::currentDateTimeUtc().secsTo(params.expires);
+        result.error = ctx.finish(
+            gpgme_op_setexpire(ctx.get(), key.get(), static_cast<unsigned long>(qMax<qint64>(1, left)), "*", 0));
+        if (result.error)
+            result.detail = QStringLiteral("the key %1 was made, but its encryption subkey's expiry could not be set")
+                                .arg(result.fingerprint);
         return result;
+    }
 
     const unsigned subkeyFlags = (flags & ~GPGME_CREATE_FORCE) | GPGME_CREATE_ENCR;
     result.error = ctx.finish(gpgme_op_createsubkey(ctx.get(), key.get(), algo.constData(), 0, expires, subkeyFlags));

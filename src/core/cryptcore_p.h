@@ -31,8 +31,6 @@ struct PassphraseBridge
     bool previousRejected = false;
     bool asked = false;
     bool symmetricAsked = false;
-    // A key's passphrase (not a message's password) was asked for.
-    bool keyAsked = false;
     // The engine said "Bad passphrase" in a status line of the current run (where watched).
     bool rejectedInRun = false;
     bool stopOnRejection = false;

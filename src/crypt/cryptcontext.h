@@ -25,6 +25,7 @@ struct KeyInfo
     bool invalid = false;
     QDateTime expires;                                  // of the primary key; invalid: never
     gpgme_validity_t validity = GPGME_VALIDITY_UNKNOWN; // of the first user id
+    int activeUserIds = 0;                              // user ids that are not revoked
 
     static KeyInfo fromRecord(const velmora::KeyRecord &record);
     static QList<KeyInfo> fromRecords(const QList<velmora::KeyRecord> &records);

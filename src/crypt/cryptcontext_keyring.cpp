@@ -15,6 +15,7 @@ KeyInfo KeyInfo::fromRecord(const velmora::KeyRecord &record)
     info.invalid = record.invalid;
     info.expires = record.expires;
     info.validity = record.validity;
+    info.activeUserIds = record.activeUserIds;
     return info;
 }
 

@@ -76,6 +76,11 @@ KeyDetailsDialog::KeyDetailsDialog(const velmora::KeyDetails &details, QWidget *
 {
     setObjectName(QStringLiteral("keyDetailsDialog"));
     setWindowTitle(tr("Key Details"));
+    build(details);
+}
+
+void KeyDetailsDialog::build(const velmora::KeyDetails &details)
+{
     m_fingerprint = details.fingerprint;
 
     const QStringList keyMarks = marks(details.revoked, details.expired, details.disabled, details.invalid);
@@ -136,8 +141,15 @@ KeyDetailsDialog::~KeyDetailsDialog() = default;
 
 void KeyDetailsDialog::updateDetails(const velmora::KeyDetails &details)
 {
-    if (auto *label = findChild<QLabel *>(QStringLiteral("userIds")))
-        label->setText(userIdLines(details));
-    if (auto *label = findChild<QLabel *>(QStringLiteral("validity")))
-        label->setText(firstValidity(details));
+    // Rebuilt whole: dates, subkeys and the number of user ids may have changed too.
+    // The old widgets go later: a click on one of them may be what led here.
+    delete layout();
+    for (QWidget *old : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (old->isWindow())
+            continue;
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    build(details);
 }

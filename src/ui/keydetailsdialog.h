@@ -14,12 +14,14 @@ public:
     ~KeyDetailsDialog() override;
 
     QString fingerprint() const { return m_fingerprint; }
-    // The key as the keyring has it now (after a certification, say).
+    // The key as the keyring has it now (after a certification or a change of expiry, say).
     void updateDetails(const velmora::KeyDetails &details);
 
 signals:
     void certifyRequested(const QString &fingerprint);
 
 private:
+    void build(const velmora::KeyDetails &details);
+
     QString m_fingerprint;
 };

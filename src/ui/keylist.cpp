@@ -6,6 +6,7 @@
 #include "selfkeychoice.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QIcon>
 #include <QLabel>
@@ -30,6 +31,26 @@ class AlignedRowDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    // A key whose expiry calls for a warning gets a warning sign at the row's end; the row's own
+    // icon stays what tells a public key from a key pair.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (!index.data(KeyList::expiryWarningRole).toBool()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const int side = option.decorationSize.height() > 0 ? option.decorationSize.height() : 16;
+        QStyleOptionViewItem rest(option);
+        rest.rect.setRight(option.rect.right() - side - 4);
+        QStyledItemDelegate::paint(painter, rest, index);
+        const QWidget *widget = option.widget;
+        const QStyle *style = widget ? widget->style() : QApplication::style();
+        const QIcon warning = style->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, widget);
+        const QRect mark(option.rect.right() - side - 2, option.rect.top() + (option.rect.height() - side) / 2, side,
+                         side);
+        warning.paint(painter, mark);
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
@@ -223,6 +244,8 @@ void KeyList::fill(const QList<KeyInfo> &keys)
         } else {
             item->setToolTip(keyToolTip(info));
         }
+        if (expiryWarning(info) != ExpiryWarning::None)
+            item->setData(expiryWarningRole, true);
         if (!unusableKeyReason(info).isEmpty())
             item->setForeground(greyed);
         listWidget->insertItem(listWidget->count(), item);

@@ -25,6 +25,8 @@ class KeyList : public QWidget
 public:
     // Set on rows of keys nobody certified (see isUncertified); drawn as a mark beside the row.
     static constexpr int UncertifiedRole = Qt::UserRole + 2;
+    // Set on rows whose key expires soon or has expired (see expiryWarning()).
+    static constexpr int expiryWarningRole = Qt::UserRole + 3;
 
     explicit KeyList(QWidget *parent = nullptr);
     ~KeyList() override;

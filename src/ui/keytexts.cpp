@@ -49,6 +49,34 @@ QString unusableKeyReason(const KeyInfo &info)
     return reason;
 }
 
+ExpiryWarning expiryWarning(const KeyInfo &info, const QDateTime &now)
+{
+    if (info.revoked || !info.expires.isValid())
+        return ExpiryWarning::None;
+    const bool own = info.hasSecretKey == 1;
+    if (info.expired || info.expires <= now)
+        return own ? ExpiryWarning::Expired : ExpiryWarning::None;
+    return info.expires <= now.addDays(30) ? ExpiryWarning::Soon : ExpiryWarning::None;
+}
+
+QString expiryWarningText(const KeyInfo &info)
+{
+    QString text;
+    switch (expiryWarning(info)) {
+    case ExpiryWarning::None:
+        return text;
+    case ExpiryWarning::Soon:
+        text = QCoreApplication::translate("KeyList", "Warning: expires soon, on %1.").arg(expiryText(info.expires));
+        break;
+    case ExpiryWarning::Expired:
+        text = QCoreApplication::translate("KeyList", "Warning: expired on %1.").arg(expiryText(info.expires));
+        break;
+    }
+    if (info.hasSecretKey == 1)
+        text += QLatin1Char(' ') + QCoreApplication::translate("KeyList", "Extend it with Crypt > Change Expiry...");
+    return text;
+}
+
 QString keyToolTip(const KeyInfo &info)
 {
     QString tip =
@@ -58,6 +86,9 @@ QString keyToolTip(const KeyInfo &info)
     const QString reason = unusableKeyReason(info);
     if (!reason.isEmpty())
         tip += QLatin1Char('\n') + QCoreApplication::translate("KeyList", "Cannot encrypt: %1").arg(reason);
+    const QString warning = expiryWarningText(info);
+    if (!warning.isEmpty())
+        tip += QLatin1Char('\n') + warning;
     return tip;
 }
 

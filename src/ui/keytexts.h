@@ -21,6 +21,12 @@ QString keyToolTip(const KeyInfo &info);
 bool isUncertified(const KeyInfo &info);
 // Why such a key is marked in the list.
 QString uncertifiedReason();
+// Whether a key's expiry calls for a warning: an own key that expires within 30 days or has
+// expired, another's key that expires within 30 days. Revoked keys need none.
+enum class ExpiryWarning { None, Soon, Expired };
+ExpiryWarning expiryWarning(const KeyInfo &info, const QDateTime &now = QDateTime::currentDateTimeUtc());
+// The tooltip line for the warning; empty for none.
+QString expiryWarningText(const KeyInfo &info);
 // "never" or the date.
 QString expiryText(const QDateTime &expires);
 QString validityText(int validity);

@@ -188,6 +188,7 @@ void ZidIva::createMenus()
     menu->addAction(importFromEditAct);
     addCommandGroup(menu, Command::Group::Sign);
     addCommandGroup(menu, Command::Group::Keys);
+    addCommandGroup(menu, Command::Group::KeyCare);
     addCommandGroup(menu, Command::Group::Files);
 
     menu = menuBar()->addMenu(tr("&Help"));

@@ -134,6 +134,8 @@ private:
     // Commands beyond the window's own slots, and the Crypt menu's groups of them.
     void createCommands();
     void addCommandGroup(QMenu *cryptMenu, Command::Group group);
+    // After a listing: the status bar names the own key that expires first, if it expires soon or has expired.
+    void warnAboutExpiry();
     // What the last import did, in a dialog that stays beside the window.
     void showImportResult(const velmora::ImportResult &result, ImportResultDialog::Source source);
     // The signature bar (zidiva_sign.cpp).

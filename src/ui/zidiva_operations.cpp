@@ -106,6 +106,7 @@ void ZidIva::createCommands()
     }
     keyList->setKeyActions(keyActions);
     connect(keyList, &KeyList::currentKeyChanged, this, &ZidIva::updateCommands);
+    connect(keyList, &KeyList::refreshed, this, &ZidIva::warnAboutExpiry);
 }
 
 void ZidIva::updateCommands()
@@ -119,8 +120,15 @@ void ZidIva::updateCommands()
 void ZidIva::addCommandGroup(QMenu *cryptMenu, Command::Group group)
 {
     cryptMenu->addSeparator();
+    QMenu *target = cryptMenu;
+    // The Crypt menu has no access keys left for six more entries: the care of one's own key
+    // gets a submenu of its own.
+    if (group == Command::Group::KeyCare) {
+        target = cryptMenu->addMenu(tr("&My Key"));
+        target->menuAction()->setObjectName(QStringLiteral("keyCareMenu"));
+    }
     for (Command *command : std::as_const(commands)) {
         if (command->group() == group)
-            cryptMenu->addAction(command->action());
+            target->addAction(command->action());
     }
 }

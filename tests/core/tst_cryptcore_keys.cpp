@@ -275,6 +275,9 @@ void TestCryptCoreKeys::generatedPairWorks()
     const velmora::GenerateKeyResult made = velmora::generateKey(optionsFor(home, &answer), params);
     QVERIFY2(made.ok(), qPrintable(velmora::errorString(made.error) + made.detail));
     QCOMPARE(made.fingerprint.size(), 40);
+    // This keyring's agent keeps passphrases (velmora's own keeps none): setting the subkey's
+    // expiry unlocked the key, and the decryptions below must ask again.
+    home.stopAgent();
     QCOMPARE(answer.asked, 0);
 
     QCOMPARE(fingerprintOf(home, QStringLiteral("gene@example.org")), made.fingerprint);

@@ -216,7 +216,8 @@ void TestZidIva::menus_data()
                                           QStringLiteral("backUpKeyAct"),
                                           QStringLiteral("keyDetailsAct"),
                                           QStringLiteral("certifyKeyAct"),
-
+                                          sep,
+                                          QStringLiteral("keyCareMenu"),
                                           sep,
                                           QStringLiteral("encryptFileAct"),
                                           QStringLiteral("decryptFileAct"),

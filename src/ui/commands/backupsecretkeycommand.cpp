@@ -30,10 +30,20 @@ void BackUpSecretKeyCommand::execute(const KeyInfo &key)
     if (fileName.isEmpty())
         return;
     const QString fingerprint = key.fingerprint;
+    // Kept in the backup as the keyring keeps it, marked: restoring the backup must not revoke the key.
+    QByteArray revocation = velmora::keptRevocationCertificate(crypt().runOptions(), fingerprint).data;
+    if (!revocation.isEmpty() &&
+        message(QMessageBox::Question,
+                tr("Also put the revocation certificate of %1 into the backup? It stays marked as the keyring "
+                   "keeps it, so restoring the backup does not revoke the key; Save Revocation Certificate gives "
+                   "it out ready to use.")
+                    .arg(keyRowText(key)),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+        revocation.clear();
     run<velmora::ExportResult>(
         tr("Backing up secret key..."),
         [fingerprint](const velmora::RunOptions &options) { return velmora::exportSecretKey(options, fingerprint); },
-        [this, fileName](velmora::ExportResult &result) {
+        [this, fileName, revocation](velmora::ExportResult &result) {
             if (!result.ok()) {
                 if (gpgme_err_code(result.error) == GPG_ERR_BAD_PASSPHRASE)
                     crypt().clearPassphrase();
@@ -42,6 +52,8 @@ void BackUpSecretKeyCommand::execute(const KeyInfo &key)
                             tr("The secret key could not be exported: %1").arg(crypt().errorMessage(result.error)));
                 return;
             }
+            if (!revocation.isEmpty())
+                result.data += '\n' + revocation;
             QString error;
             const bool written = writeKeyFile(fileName, result.data, true, error);
             result.data.fill('\0');

@@ -34,7 +34,7 @@ public:
     Q_DECLARE_FLAGS(Restrictions, Restriction)
 
     // Where the window puts the action: the Crypt menu's groups, in this order, with separators.
-    enum class Group { Sign, Keys, Files };
+    enum class Group { Sign, Keys, KeyCare, Files };
 
     explicit Command(CommandHost &host, QObject *parent = nullptr);
     ~Command() override;

@@ -1,7 +1,10 @@
 #include "commandset.h"
 
+#include "adduseridcommand.h"
 #include "backupsecretkeycommand.h"
 #include "certifykeycommand.h"
+#include "changeexpirycommand.h"
+#include "changepasswordcommand.h"
 #include "copyfingerprintcommand.h"
 #include "decryptfilecommand.h"
 #include "encryptandsigncommand.h"
@@ -10,6 +13,9 @@
 #include "exportpublickeycommand.h"
 #include "generatekeycommand.h"
 #include "keydetailscommand.h"
+#include "revokekeycommand.h"
+#include "revokeuseridcommand.h"
+#include "saverevocationcertificatecommand.h"
 #include "signcommand.h"
 #include "signfilecommand.h"
 #include "verifycommand.h"
@@ -24,6 +30,10 @@ QList<Command *> createCommands(CommandHost &host, QObject *parent)
         new GenerateKeyCommand(host, parent),     new ExportPublicKeyCommand(host, parent),
         new CopyFingerprintCommand(host, parent), new BackUpSecretKeyCommand(host, parent),
         new KeyDetailsCommand(host, parent),      new CertifyKeyCommand(host, parent),
+
+        new ChangeExpiryCommand(host, parent),    new ChangePasswordCommand(host, parent),
+        new AddUserIdCommand(host, parent),       new RevokeUserIdCommand(host, parent),
+        new RevokeKeyCommand(host, parent),       new SaveRevocationCertificateCommand(host, parent),
 
         new EncryptFileCommand(host, parent),     new DecryptFileCommand(host, parent),
         new SignFileCommand(host, parent),        new VerifyFileCommand(host, parent),

@@ -1,0 +1,477 @@
+#include "cryptcore_p.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace velmora {
+
+namespace {
+
+// Runs op until it no longer fails on a rejected passphrase, three times at most; the provider
+// forgets a rejected answer and the next run's first request is told it was wrong.
+gpgme_error_t withPassphraseRetries(OperationContext &ctx, const std::function<gpgme_error_t()> &op)
+{
+    return ctx.runAskingAgain(op);
+}
+
+// The secret key of fingerprint, for an operation that changes it; fills result when there is none.
+GpgmeKey ownKey(OperationContext &ctx, const QString &fingerprint, OperationResult &result)
+{
+    GpgmeKey key = findKey(ctx.get(), fingerprint, true);
+    if (!key || !key->subkeys || !key->fpr) {
+        key.reset();
+        result.error = ctx.finish(gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_SECKEY));
+        result.detail = QStringLiteral("no secret key for ") + fingerprint;
+    }
+    return key;
+}
+
+// The key as it is now, from a fresh listing.
+GpgmeKey currentKey(OperationContext &ctx, const QString &fingerprint)
+{
+    return findKey(ctx.get(), fingerprint, false);
+}
+
+QString primaryUserId(gpgme_key_t key)
+{
+    return key && key->uids ? fromEngine(key->uids->uid) : QString();
+}
+
+// The engine names no key when it asks for the passphrase of a key it edits: the request is
+// named after the key, as for any other secret key.
+class NamedKeyPassphrase : public PassphraseProvider
+{
+public:
+    explicit NamedKeyPassphrase(PassphraseProvider *user) : m_user(user) {}
+
+    void setKey(gpgme_key_t key, const QString &suffix = QString())
+    {
+        m_hint = fromEngine(key->subkeys->keyid) + QLatin1Char(' ') + primaryUserId(key) + suffix;
+    }
+    bool providePassphrase(const Request &request, QByteArray &passphrase) override
+    {
+        if (!m_user)
+            return false;
+        Request named = request;
+        if (named.userIdHint.isEmpty())
+            named.userIdHint = m_hint;
+        named.symmetric = false;
+        return m_user->providePassphrase(named, passphrase);
+    }
+    void passphraseRejected() override
+    {
+        if (m_user)
+            m_user->passphraseRejected();
+    }
+    void passphraseSettled(bool accepted) override
+    {
+        if (m_user)
+            m_user->passphraseSettled(accepted);
+    }
+
+private:
+    PassphraseProvider *m_user;
+    QString m_hint;
+};
+
+// Asks the user for the current password and keeps the last answer, to give it to the engine again.
+class KeptAnswer : public NamedKeyPassphrase
+{
+public:
+    using NamedKeyPassphrase::NamedKeyPassphrase;
+    ~KeptAnswer() override { answer.fill('\0'); }
+
+    bool providePassphrase(const Request &request, QByteArray &passphrase) override
+    {
+        // Named as the current password, whatever key the engine names.
+        Request current = request;
+        current.userIdHint.clear();
+        const bool answered = NamedKeyPassphrase::providePassphrase(current, passphrase);
+        answer.fill('\0');
+        answer = answered ? passphrase : QByteArray();
+        return answered;
+    }
+
+    QByteArray answer;
+};
+
+// For a password change the engine asks first for the current passphrase (unless the key has
+// none or the agent still holds it), then for the new one, once per part of the key, the
+// current one being known by then. It cannot be told "cancel": whatever the answer, an empty
+// line reaches it, and a wrong current passphrase for the primary key does not stop it from
+// asking the subkey's and changing that one. So the current passphrase is checked beforehand,
+// and the new one is asked for before the current one goes to the engine: a refusal then stops
+// the change at the current one, where an empty answer changes nothing.
+class PasswordChange : public PassphraseProvider
+{
+public:
+    PasswordChange(const QByteArray &current, bool currentFirst, const std::function<bool(QByteArray &)> &ask)
+        : m_current(current), m_currentFirst(currentFirst), m_ask(ask)
+    {
+    }
+    ~PasswordChange() override
+    {
+        m_current.fill('\0');
+        m_new.fill('\0');
+    }
+
+    bool refused() const { return m_refused; }
+
+    bool providePassphrase(const Request &, QByteArray &passphrase) override
+    {
+        if (m_currentFirst) {
+            m_currentFirst = false;
+            QByteArray unused;
+            if (!newPassphrase(unused))
+                return false;
+            unused.fill('\0');
+            passphrase = m_current;
+            return true;
+        }
+        return newPassphrase(passphrase);
+    }
+
+private:
+    bool newPassphrase(QByteArray &passphrase)
+    {
+        if (!m_haveNew && !m_refused) {
+            m_haveNew = m_ask && m_ask(m_new);
+            m_refused = !m_haveNew;
+        }
+        if (!m_haveNew)
+            return false;
+        passphrase = m_new;
+        return true;
+    }
+
+    QByteArray m_current;
+    bool m_currentFirst;
+    std::function<bool(QByteArray &)> m_ask;
+    QByteArray m_new;
+    bool m_haveNew = false;
+    bool m_refused = false;
+};
+
+// Checks the key's current passphrase with a signature of one byte, asking the user (three
+// tries). current gets the answer that worked; asked tells whether the engine wanted one at all.
+bool checkCurrentPassphrase(const RunOptions &options, gpgme_key_t key, QByteArray &current, bool &asked,
+                            OperationResult &result)
+{
+    KeptAnswer kept(options.passphrase);
+    // The prompt's own words are not translated; what it asks for here is ours.
+    kept.setKey(key, QLatin1Char(' ') + QCoreApplication::translate("velmora", "(current password)"));
+    RunOptions probe = options;
+    probe.passphrase = &kept;
+    OperationContext ctx(probe);
+    if ((result.error = ctx.error()) || !addSigner(ctx, fromEngine(key->fpr), result))
+        return false;
+    static const QByteArray one("1");
+    result.error = withPassphraseRetries(ctx, [&] {
+        GpgmeData input;
+        GpgmeData output;
+        LimitedSink sink;
+        gpgme_error_t err = newInputData(input, one);
+        if (!err)
+            err = newOutputData(output, sink);
+        return err ? err : gpgme_op_sign(ctx.get(), input.get(), output.get(), GPGME_SIG_MODE_DETACH);
+    });
+    asked = ctx.passphrase().asked;
+    if (result.error)
+        return false;
+    current = kept.answer;
+    return true;
+}
+
+// Answers the engine's key editing prompts for revoking the whole key.
+struct RevokeDialogue
+{
+    int reasonMenuItem = 0;
+    QList<QByteArray> descriptionLines;
+    int nextLine = 0;
+    bool revkeySent = false;
+    // A prompt we have no answer for; the engine is then told to stop.
+    QByteArray unexpected;
+
+    static gpgme_error_t answer(void *hook, const char *keyword, const char *args, int fd)
+    {
+        auto *self = static_cast<RevokeDialogue *>(hook);
+        if (fd < 0 || !keyword)
+            return 0; // a status line, nothing to answer
+        const QByteArray kw(keyword);
+        const QByteArray prompt(args ? args : "");
+        if (kw != "GET_LINE" && kw != "GET_BOOL")
+            return 0;
+        QByteArray reply;
+        if (prompt == "keyedit.prompt") {
+            reply = self->revkeySent ? QByteArrayLiteral("save") : QByteArrayLiteral("revkey");
+            self->revkeySent = true;
+        } else if (prompt == "keyedit.revoke.subkey.okay" || prompt == "ask_revocation_reason.okay" ||
+                   prompt == "keyedit.save.okay") {
+            reply = QByteArrayLiteral("y");
+        } else if (prompt == "ask_revocation_reason.code") {
+            reply = QByteArray::number(self->reasonMenuItem);
+        } else if (prompt == "ask_revocation_reason.text") {
+            // An empty line ends the description.
+            if (self->nextLine < self->descriptionLines.size())
+                reply = self->descriptionLines.at(self->nextLine++);
+        } else {
+            self->unexpected = prompt;
+            return gpgme_error(GPG_ERR_GENERAL);
+        }
+        reply += '\n';
+        gpgme_io_writen(fd, reply.constData(), size_t(reply.size()));
+        return 0;
+    }
+};
+
+// The engine's menu numbers for the reasons (which are not the codes themselves).
+int reasonMenuItem(RevocationReason reason)
+{
+    switch (reason) {
+    case RevocationReason::Compromised:
+        return 1;
+    case RevocationReason::Superseded:
+        return 2;
+    case RevocationReason::NoLongerUsed:
+        return 3;
+    case RevocationReason::Unspecified:
+        break;
+    }
+    return 0;
+}
+
+bool isFingerprint(const QString &text)
+{
+    static const QRegularExpression hex(QStringLiteral("^([0-9A-Fa-f]{40}|[0-9A-Fa-f]{64})$"));
+    return hex.match(text).hasMatch();
+}
+
+} // namespace
+
+OperationResult setExpiry(const RunOptions &options, const QString &fingerprint, const QDateTime &expires)
+{
+    OperationResult result;
+    NamedKeyPassphrase named(options.passphrase);
+    RunOptions own = options;
+    own.passphrase = &named;
+    OperationContext ctx(own);
+    if ((result.error = ctx.error()))
+        return result;
+    if (expires.isValid() && QDateTime::currentDateTimeUtc().secsTo(expires) <= 0) {
+        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_INV_TIME);
+        return result;
+    }
+    const GpgmeKey key = ownKey(ctx, fingerprint, result);
+    if (!key)
+        return result;
+    named.setKey(key.get());
+    QByteArray subkeys;
+    for (gpgme_subkey_t sub = key->subkeys->next; sub; sub = sub->next) {
+        if (!sub->revoked && sub->fpr)
+            subkeys += QByteArray(sub->fpr) + '\n';
+    }
+    subkeys.chop(1);
+    // Seconds from now, counted again for each run, so that all parts end at the same moment.
+    const auto secondsLeft = [&expires] {
+        return expires.isValid()
+                   ? static_cast<unsigned long>(qMax<qint64>(1, QDateTime::currentDateTimeUtc().secsTo(expires)))
+                   : 0UL;
+    };
+    result.error =
+        withPassphraseRetries(ctx, [&] { return gpgme_op_setexpire(ctx.get(), key.get(), secondsLeft(), nullptr, 0); });
+    if (!result.error && !subkeys.isEmpty())
+        result.error = withPassphraseRetries(
+            ctx, [&] { return gpgme_op_setexpire(ctx.get(), key.get(), secondsLeft(), subkeys.constData(), 0); });
+    return result;
+}
+
+OperationResult changePassword(const RunOptions &options, const QString &fingerprint, const QByteArray &newPassphrase)
+{
+    return changePassword(options, fingerprint, [newPassphrase](QByteArray &passphrase) {
+        passphrase = newPassphrase;
+        return true;
+    });
+}
+
+OperationResult changePassword(const RunOptions &options, const QString &fingerprint,
+                               const std::function<bool(QByteArray &)> &newPassphrase)
+{
+    OperationResult result;
+    GpgmeKey key;
+    {
+        RunOptions listing = options;
+        listing.passphrase = nullptr;
+        OperationContext lookup(listing);
+        if ((result.error = lookup.error()))
+            return result;
+        key = ownKey(lookup, fingerprint, result);
+    }
+    if (!key)
+        return result;
+    QByteArray current;
+    bool asked = false;
+    if (!checkCurrentPassphrase(options, key.get(), current, asked, result))
+        return result;
+    PasswordChange change(current, asked, newPassphrase);
+    current.fill('\0');
+    RunOptions own = options;
+    own.passphrase = &change;
+    OperationContext ctx(own);
+    if ((result.error = ctx.error()))
+        return result;
+    const gpgme_error_t err = ctx.finish(gpgme_op_passwd(ctx.get(), key.get(), 0));
+    result.error = change.refused() ? gpgme_error(GPG_ERR_CANCELED) : err;
+    return result;
+}
+
+OperationResult addUserId(const RunOptions &options, const QString &fingerprint, const QString &name,
+                          const QString &email)
+{
+    OperationResult result;
+    const QString n = name.trimmed();
+    const QString e = email.trimmed();
+    QString userId = n;
+    if (!e.isEmpty())
+        userId = n.isEmpty() ? QLatin1Char('<') + e + QLatin1Char('>') : n + QLatin1String(" <") + e + QLatin1Char('>');
+    if (userId.isEmpty()) {
+        result.error = gpgme_error(GPG_ERR_INV_USER_ID);
+        return result;
+    }
+    NamedKeyPassphrase named(options.passphrase);
+    RunOptions own = options;
+    own.passphrase = &named;
+    OperationContext ctx(own);
+    if ((result.error = ctx.error()))
+        return result;
+    const GpgmeKey key = ownKey(ctx, fingerprint, result);
+    if (!key)
+        return result;
+    named.setKey(key.get());
+    const QByteArray uid = userId.toUtf8();
+    const QByteArray primary = key->uids && key->uids->uid ? QByteArray(key->uids->uid) : QByteArray();
+    result.error =
+        withPassphraseRetries(ctx, [&] { return gpgme_op_adduid(ctx.get(), key.get(), uid.constData(), 0); });
+    // The engine takes the newest user id as the primary one when none is marked: the key keeps
+    // the name it is known by.
+    if (!result.error && !primary.isEmpty() && primary != uid)
+        result.error = withPassphraseRetries(
+            ctx, [&] { return gpgme_op_set_uid_flag(ctx.get(), key.get(), primary.constData(), "primary", nullptr); });
+    return result;
+}
+
+OperationResult revokeUserId(const RunOptions &options, const QString &fingerprint, const QString &userId)
+{
+    OperationResult result;
+    NamedKeyPassphrase named(options.passphrase);
+    RunOptions own = options;
+    own.passphrase = &named;
+    OperationContext ctx(own);
+    if ((result.error = ctx.error()))
+        return result;
+    const GpgmeKey key = ownKey(ctx, fingerprint, result);
+    if (!key)
+        return result;
+    named.setKey(key.get());
+    const QByteArray uid = userId.toUtf8();
+    result.error =
+        withPassphraseRetries(ctx, [&] { return gpgme_op_revuid(ctx.get(), key.get(), uid.constData(), 0); });
+    return result;
+}
+
+OperationResult revokeKey(const RunOptions &options, const QString &fingerprint, RevocationReason reason,
+                          const QString &description)
+{
+    OperationResult result;
+    NamedKeyPassphrase named(options.passphrase);
+    RunOptions own = options;
+    own.passphrase = &named;
+    OperationContext ctx(own);
+    if ((result.error = ctx.error()))
+        return result;
+    const GpgmeKey key = ownKey(ctx, fingerprint, result);
+    if (!key)
+        return result;
+    named.setKey(key.get());
+    RevokeDialogue dialogue;
+    dialogue.reasonMenuItem = reasonMenuItem(reason);
+    // One answer per line; an empty line would end the description early.
+    for (QString line : description.split(QRegularExpression(QStringLiteral("[\r\n\u2028\u2029]+")))) {
+        line = line.trimmed();
+        if (!line.isEmpty())
+            dialogue.descriptionLines.append(line.toUtf8());
+    }
+    LimitedSink sink;
+    sink.limit = 1 << 20;
+    GpgmeData output;
+    if ((result.error = newOutputData(output, sink)))
+        return result;
+    result.error = withPassphraseRetries(ctx, [&] {
+        dialogue.nextLine = 0;
+        dialogue.revkeySent = false;
+        dialogue.unexpected.clear();
+        ctx.passphrase().asked = false;
+        gpgme_error_t err =
+            gpgme_op_interact(ctx.get(), key.get(), 0, &RevokeDialogue::answer, &dialogue, output.get());
+        if (err)
+            return err;
+        // The editor goes back to its prompt after a wrong passphrase, and saves nothing.
+        const GpgmeKey after = currentKey(ctx, fingerprint);
+        if (after && after->revoked)
+            return gpgme_error_t(0);
+        return gpgme_err_make(GPG_ERR_SOURCE_GPGME, ctx.passphrase().asked ? GPG_ERR_BAD_PASSPHRASE : GPG_ERR_GENERAL);
+    });
+    if (!dialogue.unexpected.isEmpty())
+        result.detail =
+            QStringLiteral("the engine asked what velmora cannot answer: ") + QString::fromLatin1(dialogue.unexpected);
+    return result;
+}
+
+RevocationCertificateResult keptRevocationCertificate(const RunOptions &options, const QString &fingerprint)
+{
+    RevocationCertificateResult result;
+    // The name becomes part of a path: nothing but a fingerprint may go there.
+    if (!isFingerprint(fingerprint)) {
+        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_INV_VALUE);
+        return result;
+    }
+    QFile file(options.engine.homeDir + QStringLiteral("/openpgp-revocs.d/") + fingerprint.toUpper() +
+               QStringLiteral(".rev"));
+    if (!file.exists()) {
+        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NOT_FOUND);
+        return result;
+    }
+    // A certificate is a few hundred bytes; anything much larger is not one.
+    constexpr qint64 maxSize = 64 * 1024;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxSize) {
+        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_INV_DATA);
+        result.detail = file.errorString();
+        return result;
+    }
+    result.data = file.read(maxSize);
+    return result;
+}
+
+RevocationCertificateResult revocationCertificate(const RunOptions &options, const QString &fingerprint)
+{
+    RevocationCertificateResult result = keptRevocationCertificate(options, fingerprint);
+    if (result.error)
+        return result;
+    const QByteArray kept = result.data;
+    result.data.clear();
+    static const QByteArray begin = QByteArrayLiteral("-----BEGIN PGP PUBLIC KEY BLOCK-----");
+    static const QByteArray end = QByteArrayLiteral("-----END PGP PUBLIC KEY BLOCK-----");
+    // The engine puts a ':' before the armor line so that the file cannot be imported by mistake.
+    qsizetype from = kept.indexOf(QByteArray(':' + begin));
+    from = from >= 0 ? from + 1 : kept.indexOf(begin);
+    const qsizetype to = from >= 0 ? kept.indexOf(end, from) : -1;
+    if (from < 0 || to < 0) {
+        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_INV_DATA);
+        result.detail = QStringLiteral("the kept revocation certificate has no armored block");
+        return result;
+    }
+    result.data = kept.mid(from, to + end.size() - from) + '\n';
+    return result;
+}
+
+} // namespace velmora

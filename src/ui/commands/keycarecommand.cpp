@@ -1,0 +1,60 @@
+#include "keycarecommand.h"
+
+#include "keydetailsdialog.h"
+#include "keylist.h"
+#include "keytexts.h"
+
+#include <QPointer>
+#include <QWidget>
+
+QString KeyCareCommand::unavailableReason(const KeyInfo *key) const
+{
+    if (!key)
+        return QString();
+    if (key->hasSecretKey != 1)
+        return secretKeyMissing(*key);
+    if (key->revoked)
+        return tr("%1 has been revoked: it can no longer be changed.").arg(keyRowText(*key));
+    return QString();
+}
+
+QString KeyCareCommand::keyName(const KeyInfo &key)
+{
+    return keyRowText(key);
+}
+
+void KeyCareCommand::changed(const QString &fingerprint, const QString &status)
+{
+    host().showStatus(status);
+    QList<QPointer<KeyDetailsDialog>> open;
+    for (KeyDetailsDialog *dialog : host().dialogParent()->findChildren<KeyDetailsDialog *>()) {
+        if (dialog->fingerprint() == fingerprint)
+            open.append(dialog);
+    }
+    if (open.isEmpty()) {
+        host().keyListPanel()->refresh();
+        return;
+    }
+    run<velmora::KeyDetailsResult>(
+        tr("Reading key details..."),
+        [fingerprint](const velmora::RunOptions &options) { return velmora::keyDetails(options, fingerprint); },
+        [this, open](velmora::KeyDetailsResult &result) {
+            if (result.ok()) {
+                for (const QPointer<KeyDetailsDialog> &dialog : open) {
+                    if (dialog)
+                        dialog->updateDetails(result.details);
+                }
+            }
+            host().keyListPanel()->refresh();
+        });
+}
+
+void KeyCareCommand::failed(const velmora::OperationResult &result, const QString &whatFailed)
+{
+    if (result.cancelled())
+        return;
+    QString text = whatFailed.arg(crypt().errorMessage(result.error));
+    if (!result.detail.isEmpty())
+        text += QLatin1Char('\n') + result.detail;
+    message(QMessageBox::Warning, text);
+}

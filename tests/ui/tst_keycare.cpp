@@ -1,0 +1,567 @@
+#include "dialoganswerer.h"
+#include "keylist.h"
+#include "operationrunner.h"
+#include "testhome.h"
+#include "testwindow.h"
+#include "waitidle.h"
+#include "zidiva.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QtTest>
+
+namespace {
+
+const QString anne = QStringLiteral("Anne Schröder <anne@example.org>");
+const QByteArray annePass = "anne-pass";
+const char *const careActions[] = {"changeExpiryAct", "changePasswordAct", "addUserIdAct",
+                                   "revokeUserIdAct", "revokeKeyAct",      "saveRevocationAct"};
+
+// A key made by the gpg command; its agent is stopped so that velmora's configuration (no
+// passphrase cache) holds from the window's start. Returns its fingerprint.
+QString makeKey(TestHome &home, const QString &userId, const QByteArray &password, const QString &expiry)
+{
+    if (home.gpg({QStringLiteral("--passphrase-fd"), QStringLiteral("0"), QStringLiteral("--quick-gen-key"), userId,
+                  QStringLiteral("future-default"), QStringLiteral("default"), expiry},
+                 password + '\n') != 0)
+        return QString();
+    home.stopAgent();
+    QByteArray out;
+    home.gpg({QStringLiteral("--with-colons"), QStringLiteral("--list-keys"), QStringLiteral("=") + userId},
+             QByteArray(), &out);
+    for (const QByteArray &line : out.split('\n')) {
+        if (line.startsWith("fpr:"))
+            return QString::fromLatin1(line.split(':').value(9));
+    }
+    return QString();
+}
+
+QString makeAnne(TestHome &home, const QString &expiry = QStringLiteral("1y"))
+{
+    return makeKey(home, anne, annePass, expiry);
+}
+
+QList<QByteArrayList> colons(const TestHome &home, const QString &key, const QString &what = QStringLiteral("-k"))
+{
+    QByteArray out;
+    home.gpg({QStringLiteral("--with-colons"), QStringLiteral("--fixed-list-mode"), what, key}, QByteArray(), &out);
+    QList<QByteArrayList> lines;
+    for (const QByteArray &line : out.split('\n'))
+        lines << line.split(':');
+    return lines;
+}
+
+// "pub u 2029-12-21", "sub u 2029-12-21", "uid u Name <mail>" ...
+QStringList described(const TestHome &home, const QString &key)
+{
+    QStringList lines;
+    for (const QByteArrayList &f : colons(home, key)) {
+        const QByteArray type = f.value(0);
+        if (type == "pub" || type == "sub") {
+            const qint64 expires = f.value(6).toLongLong();
+            lines << QString::fromLatin1(type + ' ' + f.value(1) + ' ') +
+                         (expires ? QDateTime::fromSecsSinceEpoch(expires, Qt::UTC).date().toString(Qt::ISODate)
+                                  : QStringLiteral("never"));
+        } else if (type == "uid") {
+            lines << QString::fromLatin1("uid " + f.value(1) + ' ') + QString::fromUtf8(f.value(9));
+        }
+    }
+    return lines;
+}
+
+bool signsWith(const TestHome &home, const QString &key, const QByteArray &password)
+{
+    return home.gpg({QStringLiteral("--passphrase-fd"), QStringLiteral("0"), QStringLiteral("--local-user"),
+                     key + QLatin1Char('!'), QStringLiteral("--output"), home.homeDir() + QStringLiteral("/s.gpg"),
+                     QStringLiteral("--sign"), TestHome::dataFile(TestKeys::carolFile)},
+                    password + '\n') == 0;
+}
+
+// The prompt for a key's password: checks that it names what it asks for, then answers.
+DialogAnswerer::Handler prompt(const QByteArray &answer, const QString &mustSay = QString())
+{
+    return [answer, mustSay](QWidget *dialog) {
+        auto *input = qobject_cast<QInputDialog *>(dialog);
+        QVERIFY2(input, dialog->metaObject()->className());
+        QVERIFY2(input->labelText().contains(mustSay), qPrintable(input->labelText()));
+        input->setTextValue(QString::fromUtf8(answer));
+        input->accept();
+    };
+}
+
+DialogAnswerer::Handler okButton(const char *objectName, const std::function<void(QWidget *)> &fill)
+{
+    return [objectName, fill](QWidget *dialog) {
+        QCOMPARE(dialog->objectName(), QLatin1String(objectName));
+        fill(dialog);
+        if (QTest::currentTestFailed())
+            return;
+        // Clicked after the handler returns: the click may open a box for the next handler.
+        QTimer::singleShot(0, dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok),
+                           &QAbstractButton::click);
+    };
+}
+
+int rowOf(const QListWidget *list, const QString &text)
+{
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->item(row)->text() == text)
+            return row;
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestKeyCare : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void menuPlace();
+    void commandsDisabled_data();
+    void commandsDisabled();
+    void expiryWarning();
+    void changeExpiry_data();
+    void changeExpiry();
+    void changePassword_data();
+    void changePassword();
+    void addAndRevokeUserId();
+    void revokeKey_data();
+    void revokeKey();
+    void revocationCertificate();
+};
+
+void TestKeyCare::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("velmora"));
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void TestKeyCare::cleanup()
+{
+    DialogAnswerer::closeAllModals();
+}
+
+void TestKeyCare::menuPlace()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    TestWindow w(home.appDir());
+    QAction *entry = w.action("keyCareMenu");
+    QVERIFY(entry && entry->menu());
+    QCOMPARE(entry->text(), QStringLiteral("&My Key"));
+    QStringList names;
+    QSet<QChar> keys;
+    for (QAction *action : entry->menu()->actions()) {
+        names << action->objectName();
+        const qsizetype at = action->text().indexOf(QLatin1Char('&'));
+        QVERIFY2(at >= 0 && !keys.contains(action->text().at(at + 1).toLower()), qPrintable(action->text()));
+        keys.insert(action->text().at(at + 1).toLower());
+    }
+    QStringList expected;
+    for (const char *name : careActions)
+        expected << QLatin1String(name);
+    QCOMPARE(names, expected);
+}
+
+void TestKeyCare::commandsDisabled_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("why"); // in the status tip of every command; empty: all but Revoke User ID work
+
+    QTest::newRow("public key only") << TestKeys::carol << QStringLiteral("no secret key");
+    QTest::newRow("revoked own key") << TestKeys::bob << QStringLiteral("revoked");
+    QTest::newRow("own key") << TestKeys::alice << QString();
+}
+
+void TestKeyCare::commandsDisabled()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, why);
+
+    TestHome home;
+    QVERIFY(home.importKeys({TestKeys::aliceFile, TestKeys::bobFile, TestKeys::carolFile}));
+    QByteArray revoke = "revkey\ny\n0\n\ny\nsave\n";
+    QCOMPARE(
+        home.gpg({QStringLiteral("--command-fd"), QStringLiteral("0"), QStringLiteral("--edit-key"), TestKeys::bob},
+                 revoke),
+        0);
+    home.stopAgent();
+    TestWindow w(home.appDir());
+    w.list->item(int(home.keyIds().indexOf(key)))->setSelected(true);
+    for (const char *name : careActions) {
+        QAction *action = w.action(name);
+        QVERIFY2(action, name);
+        const bool onlyOneUserId = why.isEmpty() && QByteArray(name) == "revokeUserIdAct";
+        QCOMPARE(action->isEnabled(), why.isEmpty() && !onlyOneUserId);
+        if (!why.isEmpty())
+            QVERIFY2(action->statusTip().contains(why), qPrintable(action->statusTip()));
+        if (onlyOneUserId)
+            QVERIFY2(action->statusTip().contains(QStringLiteral("only one user id")), qPrintable(action->statusTip()));
+    }
+}
+
+void TestKeyCare::expiryWarning()
+{
+    TestHome home;
+    const QString fingerprint = makeAnne(home, QStringLiteral("10d"));
+    QVERIFY(!fingerprint.isEmpty());
+    // A correspondent's key that expires soon, and one that expired long ago.
+    const QString coraFingerprint =
+        makeKey(home, QStringLiteral("Cora <cora@example.org>"), QByteArray(), QStringLiteral("20d"));
+    QVERIFY(!coraFingerprint.isEmpty());
+    QByteArray cora;
+    home.gpg({QStringLiteral("--armor"), QStringLiteral("--export"), coraFingerprint}, QByteArray(), &cora);
+    QCOMPARE(home.gpg({QStringLiteral("--delete-secret-and-public-keys"), coraFingerprint}), 0);
+    QCOMPARE(home.gpg({QStringLiteral("--import")}, cora), 0);
+    QVERIFY(home.importKeys({TestKeys::carolFile}));
+
+    TestWindow w(home.appDir());
+    const QString date = QDate::currentDate().addDays(10).toString(Qt::ISODate);
+    QCOMPARE(w.window.statusBar()->currentMessage(),
+             QStringLiteral("Your key Anne Schröder expires on %1. Extend it with Crypt > Change Expiry...").arg(date));
+    QListWidgetItem *own = w.list->item(rowOf(w.list, anne));
+    QListWidgetItem *other = w.list->item(rowOf(w.list, QStringLiteral("Cora <cora@example.org>")));
+    QListWidgetItem *carol = w.list->item(int(home.keyIds().indexOf(TestKeys::carol)));
+    QVERIFY(own && other && carol);
+    QVERIFY(own->data(KeyList::expiryWarningRole).toBool());
+    QVERIFY(own->toolTip().contains(QStringLiteral("expires soon")));
+    QVERIFY(own->toolTip().contains(QStringLiteral("Change Expiry")));
+    QVERIFY(other->data(KeyList::expiryWarningRole).toBool());
+    QVERIFY(other->toolTip().contains(QStringLiteral("expires soon")));
+    QVERIFY(!other->toolTip().contains(QStringLiteral("Change Expiry")));
+    QVERIFY(!carol->data(KeyList::expiryWarningRole).toBool());
+    // The row's own icon stays what tells a key pair from a public key.
+    QVERIFY(!own->icon().isNull());
+    QVERIFY(other->icon().isNull());
+}
+
+void TestKeyCare::changeExpiry_data()
+{
+    QTest::addColumn<QString>("expiry"); // of the key made
+    QTest::addColumn<bool>("never");
+    QTest::addColumn<QString>("cancelAt"); // "dialog", "prompt" or empty
+
+    QTest::newRow("extend") << QStringLiteral("10d") << false << QString();
+    QTest::newRow("to never") << QStringLiteral("10d") << true << QString();
+    QTest::newRow("cancel at the dialog") << QStringLiteral("10d") << false << QStringLiteral("dialog");
+    QTest::newRow("cancel at the prompt") << QStringLiteral("10d") << false << QStringLiteral("prompt");
+}
+
+void TestKeyCare::changeExpiry()
+{
+    QFETCH(QString, expiry);
+    QFETCH(bool, never);
+    QFETCH(QString, cancelAt);
+
+    TestHome home;
+    const QString fingerprint = makeAnne(home, expiry);
+    QVERIFY(!fingerprint.isEmpty());
+    const QStringList before = described(home, fingerprint);
+    TestWindow w(home.appDir());
+    w.list->item(0)->setSelected(true);
+    // Key Details open beside the window show the new date afterwards.
+    w.trigger("keyDetailsAct");
+    QTRY_VERIFY(w.window.findChild<QDialog *>(QStringLiteral("keyDetailsDialog")));
+
+    const QDate target = QDate::currentDate().addYears(2);
+    DialogAnswerer answerer;
+    if (cancelAt == QLatin1String("dialog")) {
+        answerer.enqueue(DialogAnswerer::reject());
+    } else {
+        answerer.enqueue(okButton("changeExpiryDialog", [&](QWidget *dialog) {
+            auto *date = dialog->findChild<QDateEdit *>(QStringLiteral("expires"));
+            auto *neverBox = dialog->findChild<QCheckBox *>(QStringLiteral("neverExpires"));
+            QVERIFY(date && neverBox);
+            QVERIFY(!neverBox->isChecked());
+            // No day before tomorrow can be chosen.
+            date->setDate(QDate::currentDate().addDays(-1));
+            QVERIFY(date->date() > QDate::currentDate());
+            date->setDate(target);
+            neverBox->setChecked(never);
+        }));
+        if (cancelAt == QLatin1String("prompt"))
+            answerer.enqueue(DialogAnswerer::reject());
+        else
+            answerer.enqueue(prompt(annePass, QStringLiteral("Anne Schröder")));
+    }
+    w.trigger("changeExpiryAct");
+    QVERIFY(waitForIdle(&w.window));
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
+    QCOMPARE(answerer.pending(), 0);
+
+    if (!cancelAt.isEmpty()) {
+        QCOMPARE(described(home, fingerprint), before);
+        return;
+    }
+    const QString date = never ? QStringLiteral("never") : target.toString(Qt::ISODate);
+    QCOMPARE(described(home, fingerprint),
+             QStringList(
+                 {QStringLiteral("pub u ") + date, QStringLiteral("uid u ") + anne, QStringLiteral("sub u ") + date}));
+    const QString status = w.window.statusBar()->currentMessage();
+    QVERIFY2(status.contains(never ? QStringLiteral("never expires") : QStringLiteral("now expires on ") + date),
+             qPrintable(status));
+    QVERIFY(!w.list->item(0)->data(KeyList::expiryWarningRole).toBool());
+    auto *expiresOn = w.window.findChild<QDialog *>(QStringLiteral("keyDetailsDialog"))
+                          ->findChild<QLabel *>(QStringLiteral("expiresOn"));
+    QVERIFY(expiresOn);
+    QCOMPARE(expiresOn->text(), date);
+}
+
+void TestKeyCare::changePassword_data()
+{
+    QTest::addColumn<QList<QByteArray>>("steps"); // prompt answers and new passwords in order; "-": cancel
+    QTest::addColumn<QByteArray>("result");       // the password the key has afterwards
+
+    using S = QList<QByteArray>;
+    QTest::newRow("changed") << S{"current:anne-pass", "new:new-pass"} << QByteArray("new-pass");
+    QTest::newRow("wrong, then right") << S{"current:wrong", "wrong:anne-pass", "new:new-pass"}
+                                       << QByteArray("new-pass");
+    QTest::newRow("no password") << S{"current:anne-pass", "new:", "confirm"} << QByteArray();
+    QTest::newRow("wrong three times") << S{"current:a", "wrong:b", "wrong:c", "box"} << annePass;
+    QTest::newRow("cancel at the prompt") << S{"current:-"} << annePass;
+    QTest::newRow("cancel at the new password") << S{"current:anne-pass", "new:-"} << annePass;
+}
+
+void TestKeyCare::changePassword()
+{
+    QFETCH(QList<QByteArray>, steps);
+    QFETCH(QByteArray, result);
+
+    TestHome home;
+    const QString fingerprint = makeAnne(home);
+    QVERIFY(!fingerprint.isEmpty());
+    TestWindow w(home.appDir());
+    w.list->item(0)->setSelected(true);
+
+    DialogAnswerer answerer;
+    for (const QByteArray &step : std::as_const(steps)) {
+        const QByteArray kind = step.left(step.indexOf(':'));
+        const QByteArray value = step.mid(step.indexOf(':') + 1);
+        if (step == "confirm") {
+            answerer.enqueue(DialogAnswerer::press(QMessageBox::Yes));
+        } else if (step == "box") {
+            answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
+        } else if (value == "-") {
+            answerer.enqueue(DialogAnswerer::reject());
+        } else if (kind == "new") {
+            answerer.enqueue(okButton("newPasswordDialog", [value](QWidget *dialog) {
+                dialog->findChild<QLineEdit *>(QStringLiteral("password"))->setText(QString::fromUtf8(value));
+                dialog->findChild<QLineEdit *>(QStringLiteral("passwordRepeat"))->setText(QString::fromUtf8(value));
+            }));
+        } else {
+            answerer.enqueue(prompt(value, kind == "wrong" ? QStringLiteral("Wrong password.")
+                                                           : QStringLiteral("current password")));
+        }
+    }
+    w.trigger("changePasswordAct");
+    QVERIFY(waitForIdle(&w.window));
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
+    QCOMPARE(answerer.pending(), 0);
+    QVERIFY(!w.window.context()->hasPassphrase());
+
+    QVERIFY(signsWith(home, fingerprint, result));
+    if (!result.isEmpty())
+        QVERIFY(!signsWith(home, fingerprint, result == annePass ? QByteArray("new-pass") : annePass));
+    if (result != annePass)
+        QVERIFY(w.window.statusBar()->currentMessage().contains(QStringLiteral("Anne Schröder")));
+}
+
+void TestKeyCare::addAndRevokeUserId()
+{
+    TestHome home;
+    const QString fingerprint = makeAnne(home);
+    QVERIFY(!fingerprint.isEmpty());
+    TestWindow w(home.appDir());
+    w.list->item(0)->setSelected(true);
+
+    DialogAnswerer answerer;
+    // The same checks as for a new key pair: the box, then the dialog again, cancelled.
+    answerer.enqueue(okButton("addUserIdDialog", [](QWidget *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("email"))->setText(QStringLiteral("anne@"));
+    }));
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
+    answerer.enqueue(DialogAnswerer::reject());
+    w.trigger("addUserIdAct");
+    QCOMPARE(answerer.pending(), 0);
+    QCOMPARE(described(home, fingerprint).size(), 3);
+
+    answerer.enqueue(okButton("addUserIdDialog", [](QWidget *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("name"))->setText(QStringLiteral("Anne S."));
+        dialog->findChild<QLineEdit *>(QStringLiteral("email"))->setText(QStringLiteral("anne@work.example"));
+    }));
+    answerer.enqueue(prompt(annePass, QStringLiteral("Anne Schröder")));
+    w.trigger("addUserIdAct");
+    QVERIFY(waitForIdle(&w.window));
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
+    QCOMPARE(answerer.pending(), 0);
+    QStringList uids = described(home, fingerprint).filter(QStringLiteral("uid "));
+    QCOMPARE(uids, QStringList({QStringLiteral("uid u ") + anne, QStringLiteral("uid u Anne S. <anne@work.example>")}));
+    // The key keeps its name in the list.
+    QCOMPARE(w.list->item(0)->text(), anne);
+
+    // Revoke: choose the id, then a question; cancelling the question changes nothing.
+    w.list->item(0)->setSelected(true);
+    QVERIFY(w.action("revokeUserIdAct")->isEnabled());
+    const auto choose = [](QWidget *dialog) {
+        auto *input = qobject_cast<QInputDialog *>(dialog);
+        QVERIFY(input);
+        QCOMPARE(input->objectName(), QStringLiteral("revokeUserIdDialog"));
+        QCOMPARE(input->comboBoxItems().size(), 2);
+        input->setTextValue(QStringLiteral("Anne S. <anne@work.example>"));
+        input->accept();
+    };
+    answerer.enqueue(choose);
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::No));
+    w.trigger("revokeUserIdAct");
+    QVERIFY(waitForIdle(&w.window));
+    QCOMPARE(answerer.pending(), 0);
+    QCOMPARE(described(home, fingerprint).filter(QStringLiteral("uid ")), uids);
+
+    // The password kept since the user id was added answers the engine.
+    QVERIFY(w.window.context()->hasPassphrase());
+    answerer.enqueue(choose);
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::Yes));
+    w.trigger("revokeUserIdAct");
+    QVERIFY(waitForIdle(&w.window));
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
+    QCOMPARE(answerer.pending(), 0);
+    QCOMPARE(described(home, fingerprint).filter(QStringLiteral("uid ")),
+             QStringList({QStringLiteral("uid u ") + anne, QStringLiteral("uid r Anne S. <anne@work.example>")}));
+    QVERIFY(w.window.statusBar()->currentMessage().contains(QStringLiteral("revoked")));
+    // One id left: nothing more to revoke.
+    w.list->item(0)->setSelected(true);
+    QVERIFY(!w.action("revokeUserIdAct")->isEnabled());
+}
+
+void TestKeyCare::revokeKey_data()
+{
+    QTest::addColumn<QString>("cancelAt"); // "question", "dialog", "prompt" or empty
+
+    QTest::newRow("revoked") << QString();
+    QTest::newRow("cancel at the question") << QStringLiteral("question");
+    QTest::newRow("cancel at the dialog") << QStringLiteral("dialog");
+    QTest::newRow("cancel at the prompt") << QStringLiteral("prompt");
+}
+
+void TestKeyCare::revokeKey()
+{
+    QFETCH(QString, cancelAt);
+
+    TestHome home;
+    const QString fingerprint = makeAnne(home);
+    QVERIFY(!fingerprint.isEmpty());
+    const QStringList before = described(home, fingerprint);
+    TestWindow w(home.appDir());
+    w.list->item(0)->setSelected(true);
+
+    DialogAnswerer answerer;
+    answerer.enqueue([&](QWidget *dialog) {
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        QVERIFY(box);
+        QVERIFY(box->text().contains(QStringLiteral("cannot be undone")));
+        box->button(cancelAt == QLatin1String("question") ? QMessageBox::No : QMessageBox::Yes)->click();
+    });
+    if (cancelAt == QLatin1String("dialog")) {
+        answerer.enqueue(DialogAnswerer::reject());
+    } else if (cancelAt != QLatin1String("question")) {
+        answerer.enqueue(okButton("revokeKeyDialog", [](QWidget *dialog) {
+            auto *reason = dialog->findChild<QComboBox *>(QStringLiteral("reason"));
+            QCOMPARE(reason->count(), 3);
+            reason->setCurrentIndex(1); // superseded
+            dialog->findChild<QPlainTextEdit *>(QStringLiteral("description"))
+                ->setPlainText(QStringLiteral("My new key is 0x1234."));
+        }));
+        answerer.enqueue(cancelAt.isEmpty() ? prompt(annePass) : DialogAnswerer::reject());
+    }
+    w.trigger("revokeKeyAct");
+    QVERIFY(waitForIdle(&w.window));
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
+    QCOMPARE(answerer.pending(), 0);
+    if (!cancelAt.isEmpty()) {
+        QCOMPARE(described(home, fingerprint), before);
+        return;
+    }
+    QVERIFY(described(home, fingerprint).value(0).startsWith(QStringLiteral("pub r")));
+    QByteArrayList rev;
+    for (const QByteArrayList &f : colons(home, fingerprint, QStringLiteral("--list-sigs"))) {
+        if (f.value(0) == "rev" && f.value(10).startsWith("20"))
+            rev = f;
+    }
+    QCOMPARE(rev.value(10).split(',').value(1), QByteArray("01"));
+    QCOMPARE(rev.value(20), QByteArray("My new key is 0x1234."));
+    QVERIFY(w.window.statusBar()->currentMessage().contains(QStringLiteral("Export Public Key")));
+    // Nothing more to change on a revoked key.
+    w.list->item(0)->setSelected(true);
+    for (const char *name : careActions)
+        QVERIFY2(!w.action(name)->isEnabled(), name);
+}
+
+void TestKeyCare::revocationCertificate()
+{
+    TestHome home;
+    const QString fingerprint = makeAnne(home);
+    QVERIFY(!fingerprint.isEmpty());
+    QVERIFY(home.importKeys({TestKeys::bobFile}));
+    TestWindow w(home.appDir());
+    const QString certFile = home.appDir() + QStringLiteral("/anne-revocation.asc");
+    const QString backupFile = home.appDir() + QStringLiteral("/anne-secret.asc");
+
+    w.list->item(rowOf(w.list, anne))->setSelected(true);
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
+    answerer.enqueue(DialogAnswerer::chooseFile(certFile));
+    w.trigger("saveRevocationAct");
+    QCOMPARE(answerer.pending(), 0);
+    QCOMPARE(QFile::permissions(certFile),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    QVERIFY(TestHome::readFile(certFile).startsWith("-----BEGIN PGP PUBLIC KEY BLOCK-----"));
+
+    // The backup holds the certificate as the keyring keeps it: restoring it revokes nothing.
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
+    answerer.enqueue(DialogAnswerer::chooseFile(backupFile));
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::Yes));
+    answerer.enqueue(prompt(annePass));
+    w.trigger("backUpKeyAct");
+    QVERIFY(waitForIdle(&w.window));
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
+    QCOMPARE(answerer.pending(), 0);
+    QVERIFY(TestHome::readFile(backupFile).contains(":-----BEGIN PGP PUBLIC KEY BLOCK-----"));
+
+    TestHome other;
+    QByteArray err;
+    QCOMPARE(other.gpg({QStringLiteral("--import"), backupFile}, annePass + '\n', nullptr, &err), 0);
+    QVERIFY2(described(other, fingerprint).value(0).startsWith(QStringLiteral("pub ")), err.constData());
+    QVERIFY2(!described(other, fingerprint).value(0).startsWith(QStringLiteral("pub r")), err.constData());
+    QCOMPARE(other.gpg({QStringLiteral("--import"), certFile}), 0);
+    QVERIFY(described(other, fingerprint).value(0).startsWith(QStringLiteral("pub r")));
+
+    // A key made elsewhere has no certificate here.
+    w.list->item(rowOf(w.list, QStringLiteral("Bob Example <bob@example.org>")))->setSelected(true);
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
+    w.trigger("saveRevocationAct");
+    QCOMPARE(answerer.pending(), 0);
+    QVERIFY(answerer.seen().last().text.contains(QStringLiteral("no revocation certificate")));
+}
+
+QTEST_MAIN(TestKeyCare)
+#include "tst_keycare.moc"
