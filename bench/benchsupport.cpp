@@ -118,8 +118,8 @@ bool copyKeyring(const QString &from, const QString &to)
     return true;
 }
 
-// 50 secret keys and 950 public ones, made by five engines at once in short scratch homes.
-bool generateKeyring(const QString &cache)
+// 50 secret keys and publicKeys public ones, made by five engines at once in short scratch homes.
+bool generateKeyring(const QString &cache, int publicKeys)
 {
     QTemporaryDir scratch(QStringLiteral("/tmp/vmg-XXXXXX"));
     if (!scratch.isValid())
@@ -132,8 +132,8 @@ bool generateKeyring(const QString &cache)
     jobs << qMakePair(homes.first(),
                       QStringList{QStringLiteral("--gen-key"), scratch.path() + QStringLiteral("/s.txt")});
     for (int p = 0; p < parts; ++p) {
-        const int first = p * publicOnlyKeys / parts;
-        const int count = (p + 1) * publicOnlyKeys / parts - first;
+        const int first = p * publicKeys / parts;
+        const int count = (p + 1) * publicKeys / parts - first;
         const QString home = scratch.path() + QStringLiteral("/p%1").arg(p);
         const QString file = home + QStringLiteral(".txt");
         if (!writeFile(file, params(QStringLiteral("Public"), first, count).toUtf8()))
@@ -158,7 +158,7 @@ bool generateKeyring(const QString &cache)
     for (const QString &home : homes)
         stopAgent(home);
     ok = ok && copyKeyring(homes.first(), cache);
-    ok = ok && writeFile(cache + QStringLiteral("/complete"), QByteArrayLiteral("1000 keys\n"));
+    ok = ok && writeFile(cache + QStringLiteral("/complete"), QByteArray::number(secretKeys + publicKeys) + " keys\n");
     return ok;
 }
 
@@ -225,15 +225,18 @@ qint64 peakGrowth(const std::function<void()> &fn)
     return (usage.ru_maxrss - before) * 1024;
 }
 
-Layout::Layout() : m_tmp(QStringLiteral("/tmp/vmb-XXXXXX"))
+Layout::Layout(int publicKeys) : m_tmp(QStringLiteral("/tmp/vmb-XXXXXX"))
 {
     if (!m_tmp.isValid())
         return;
-    const QString cache = QStringLiteral(VELMORA_BENCH_CACHE);
+    const int keys = secretKeys + publicKeys;
+    QString cache = QStringLiteral(VELMORA_BENCH_CACHE);
+    if (publicKeys != publicOnlyKeys)
+        cache += QStringLiteral("-%1").arg(keys);
     if (!QFileInfo::exists(cache + QStringLiteral("/complete"))) {
-        qInfo("generating the 1000-key keyring in %s ...", qPrintable(cache));
+        qInfo("generating the %d-key keyring in %s ...", keys, qPrintable(cache));
         QDir(cache).removeRecursively();
-        if (!generateKeyring(cache)) {
+        if (!generateKeyring(cache, publicKeys)) {
             qWarning("generating the keyring failed");
             return;
         }

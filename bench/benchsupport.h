@@ -25,12 +25,18 @@ double median(QList<double> values);
 // not available, the growth of the process's lifetime peak is all we can see.
 qint64 peakGrowth(const std::function<void()> &fn);
 
+// The user id of the key that encrypt and decrypt use (no password).
+inline const QString encryptKeyName = QStringLiteral("Bench Encrypt");
+constexpr int secretKeys = 50;
+constexpr int publicOnlyKeys = 950;
+
 // A throw-away application directory under /tmp (short, so the agent's sockets fit) with
-// bin/gpg, icons and a keydb copied from the cached 1000-key keyring.
+// bin/gpg, icons and a keydb copied from a cached keyring: secretKeys key pairs and publicKeys
+// public keys (1000 keys in all unless asked for more).
 class Layout
 {
 public:
-    Layout();
+    explicit Layout(int publicKeys = publicOnlyKeys);
     ~Layout();
     // Stops the keyring's agent and removes the folder; also for an early exit.
     void cleanup();
@@ -45,11 +51,6 @@ private:
     QString m_keyId;
     bool m_valid = false;
 };
-
-// The user id of the key that encrypt and decrypt use (no password).
-inline const QString encryptKeyName = QStringLiteral("Bench Encrypt");
-constexpr int secretKeys = 50;
-constexpr int publicOnlyKeys = 950;
 
 // Text of about size bytes in lines of words, the same on every run.
 QByteArray makeText(qint64 size);

@@ -11,11 +11,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -29,6 +35,39 @@ namespace {
 
 int runs = 9;
 QStringList onlyCases;
+// Set by a run whose own end comes before it returns (a process's teardown is not the case).
+double stopwatchEnd = 0;
+// Why the running case failed; the first reason counts.
+QString caseFailure;
+
+void failCase(const QString &why);
+void failCase(const char *why)
+{
+    failCase(QString::fromUtf8(why));
+}
+
+void failCase(const QString &why)
+{
+    if (caseFailure.isEmpty())
+        caseFailure = why;
+}
+
+// Nobody answers a dialog in a benchmark: one that opens fails the case at once and is closed,
+// so that the run goes on instead of waiting for good.
+void closeDialogs()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal)
+        return;
+    QString text;
+    if (auto *box = qobject_cast<QMessageBox *>(modal))
+        text = box->text();
+    failCase(QStringLiteral("dialog \"%1\": %2").arg(modal->windowTitle(), text.simplified()));
+    if (auto *dialog = qobject_cast<QDialog *>(modal))
+        dialog->done(QDialog::Rejected);
+    else
+        modal->close();
+}
 
 struct Side
 {
@@ -92,8 +131,15 @@ void report(const char *name, const Side &velmora, const Side &gpg, bool withSta
                     runStall = longestStall(s.run);
                 else
                     s.run();
-                elapsed = Bench::now() - start;
+                elapsed = (stopwatchEnd > 0 ? stopwatchEnd : Bench::now()) - start;
+                stopwatchEnd = 0;
             });
+            if (!caseFailure.isEmpty()) {
+                std::printf("case %s FAILED %s: %s\n", name, side == 0 ? "velmora" : "gpg", qPrintable(caseFailure));
+                std::fflush(stdout);
+                caseFailure.clear();
+                return;
+            }
             if (i == 0)
                 continue;
             stall = qMax(stall, runStall);
@@ -113,6 +159,35 @@ void report(const char *name, const Side &velmora, const Side &gpg, bool withSta
     if (withStall)
         std::printf(" stall_ms=%.0f", stall * 1000.0);
     std::printf("\n");
+    std::fflush(stdout);
+}
+
+// A case of the window alone, without a gpg side: the run's median time and the slowest step.
+// step(i) does the run's i-th step; its time includes the events it leaves for the GUI thread.
+void reportSteps(const char *name, int steps, const std::function<void()> &prepare,
+                 const std::function<void(int)> &step)
+{
+    QList<double> totals;
+    double slowest = 0;
+    for (int i = 0; i <= runs; ++i) {
+        prepare();
+        QCoreApplication::processEvents();
+        double total = 0;
+        for (int s = 0; s < steps; ++s) {
+            const double start = Bench::now();
+            step(s);
+            // Layout and paint are posted events: they belong to the step.
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            const double elapsed = Bench::now() - start;
+            total += elapsed;
+            if (i > 0)
+                slowest = qMax(slowest, elapsed);
+        }
+        if (i > 0)
+            totals << total;
+    }
+    std::printf("case %s velmora_s=%.4f stall_ms=%.1f\n", name, Bench::median(totals), slowest * 1000.0);
     std::fflush(stdout);
 }
 
@@ -170,10 +245,30 @@ void reportArmorSearch()
 
 } // namespace
 
+// The child of startup-listed-1000: a window on appDir that says "listed" once its key list is full.
+int startupProbe(const QString &appDir)
+{
+    ZidIva window(appDir);
+    window.resize(800, 450);
+    window.show();
+    auto *list = window.findChild<QListWidget *>(QStringLiteral("listWidget"));
+    while (!list || list->count() < Bench::secretKeys + Bench::publicOnlyKeys)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+    std::printf("listed\n");
+    std::fflush(stdout);
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--startup-probe") == 0)
+        return startupProbe(QString::fromLocal8Bit(argv[2]));
+    QTimer dialogWatch;
+    QObject::connect(&dialogWatch, &QTimer::timeout, &closeDialogs);
+    dialogWatch.start(50);
     QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size())
@@ -208,7 +303,7 @@ int main(int argc, char **argv)
     const auto gpgListings = [&] {
         if (Bench::gpg(home, {QStringLiteral("--with-colons"), QStringLiteral("--list-keys")}, outFile) != 0 ||
             Bench::gpg(home, {QStringLiteral("--with-colons"), QStringLiteral("--list-secret-keys")}, outFile) != 0)
-            fail("gpg listing failed");
+            failCase("gpg listing failed");
     };
 
     // encrypt-10mb
@@ -217,11 +312,11 @@ int main(int argc, char **argv)
            {nullptr,
             [&] {
                 if (!ctx.encrypt({keyId}, text, cipher))
-                    fail("CryptContext::encrypt failed");
+                    failCase("CryptContext::encrypt failed");
             }},
            {nullptr, [&] {
                 if (Bench::gpg(home, encryptArgs + QStringList{QStringLiteral("-o"), cipherFile, plainFile}) != 0)
-                    fail("gpg --encrypt failed");
+                    failCase("gpg --encrypt failed");
             }});
 
     // decrypt-10mb: the same message on both sides.
@@ -238,11 +333,11 @@ int main(int argc, char **argv)
                {nullptr,
                 [&] {
                     if (!ctx.decrypt(cipher, plain))
-                        fail("CryptContext::decrypt failed");
+                        failCase("CryptContext::decrypt failed");
                 }},
                {nullptr, [&] {
                     if (Bench::gpg(home, {QStringLiteral("--decrypt"), QStringLiteral("-o"), outFile, cipherFile}) != 0)
-                        fail("gpg --decrypt failed");
+                        failCase("gpg --decrypt failed");
                 }});
         if (plain != text)
             fail("CryptContext::decrypt gave other bytes back");
@@ -254,7 +349,7 @@ int main(int argc, char **argv)
            {nullptr,
             [&] {
                 if (ctx.listKeys().size() != Bench::secretKeys + Bench::publicOnlyKeys)
-                    fail("CryptContext::listKeys did not list 1000 keys");
+                    failCase("CryptContext::listKeys did not list 1000 keys");
             }},
            {nullptr, gpgListings});
 
@@ -275,9 +370,59 @@ int main(int argc, char **argv)
                     keyList.refresh();
                     waitForRunner(&runner);
                     if (!list || list->count() != Bench::secretKeys + Bench::publicOnlyKeys)
-                        fail("KeyList::refresh did not show 1000 keys");
+                        failCase("KeyList::refresh did not show 1000 keys");
                 }},
                {nullptr, gpgListings}, true);
+    }
+
+    // list-5000: a keyring five times as large, against the gpg command's one listing.
+    if (wanted("list-5000")) {
+        Bench::Layout large(5000 - Bench::secretKeys);
+        if (!large.isValid())
+            fail("cannot set up the 5000-key keyring");
+        CryptContext largeCtx(large.appDir());
+        report("list-5000",
+               {nullptr,
+                [&] {
+                    if (largeCtx.listKeys().size() != 5000)
+                        fail("CryptContext::listKeys did not list 5000 keys");
+                }},
+               {nullptr, [&] {
+                    if (Bench::gpg(large.homeDir(), {QStringLiteral("--with-colons"), QStringLiteral("--list-keys")},
+                                   outFile) != 0)
+                        fail("gpg listing failed");
+                }});
+    }
+
+    // filter-1000: a six-letter search typed into the window's search field, one key at a time,
+    // with 1000 keys listed; from "k" (every row) to "key949" (one).
+    if (wanted("filter-1000")) {
+        ZidIva window(layout.appDir());
+        window.resize(800, 450);
+        window.show();
+        auto *runner = window.findChild<OperationRunner *>(QStringLiteral("operationRunner"));
+        auto *filter = window.findChild<QLineEdit *>(QStringLiteral("keyFilter"));
+        auto *list = window.findChild<QListWidget *>(QStringLiteral("listWidget"));
+        if (!runner || !filter || !list)
+            fail("window parts not found");
+        waitForRunner(runner);
+        if (list->count() != Bench::secretKeys + Bench::publicOnlyKeys)
+            fail("the window does not list 1000 keys");
+        const QString typed = QStringLiteral("key949");
+        reportSteps(
+            "filter-1000", int(typed.size()), [&] { filter->clear(); },
+            [&](int i) {
+                const int key = typed.at(i).toUpper().unicode();
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed.mid(i, 1));
+                QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, typed.mid(i, 1));
+                QCoreApplication::sendEvent(filter, &press);
+                QCoreApplication::sendEvent(filter, &release);
+            });
+        int shown = 0;
+        for (int row = 0; row < list->count(); ++row)
+            shown += !list->item(row)->isHidden();
+        if (filter->text() != typed || shown != 1)
+            fail("the search did not find the one key");
     }
 
     // gui-encrypt-10mb and the random cases: from the action's trigger until the result is in
@@ -326,12 +471,12 @@ int main(int argc, char **argv)
                     const QString first = edit->document()->firstBlock().text();
                     if (decrypting ? first != plainString.left(first.size()) || first.isEmpty()
                                    : !first.startsWith(QLatin1String("-----BEGIN PGP MESSAGE")))
-                        fail(decrypting ? "the window did not decrypt" : "the window did not encrypt");
+                        failCase(decrypting ? "the window did not decrypt" : "the window did not encrypt");
                 }},
                {nullptr,
                 [&] {
                     if (Bench::gpg(home, gpgArgs) != 0)
-                        fail("gpg failed");
+                        failCase("gpg failed");
                 }},
                true);
         edit->document()->setModified(false);
@@ -346,6 +491,43 @@ int main(int argc, char **argv)
         guiCase("gui-decrypt-10mb-random", random, true);
     }
 
+    // gui-paste-10mb: 10 MiB of base64 through the window's Paste into an empty editor, until the
+    // text is shown; the floor is a plain QTextDocument made of the same text here.
+    if (wanted("gui-paste-10mb")) {
+        const QString pasted = QString::fromLatin1(Bench::makeRandomBase64(10 * 1024 * 1024));
+        ZidIva window(layout.appDir());
+        window.resize(800, 450);
+        window.show();
+        auto *runner = window.findChild<OperationRunner *>(QStringLiteral("operationRunner"));
+        auto *edit = window.findChild<QPlainTextEdit *>(QStringLiteral("edit"));
+        auto *pasteAct = window.findChild<QAction *>(QStringLiteral("pasteAct"));
+        if (!runner || !edit || !pasteAct)
+            fail("window parts not found");
+        waitForRunner(runner);
+        QGuiApplication::clipboard()->setText(pasted);
+        std::unique_ptr<QTextDocument> floor;
+        report("gui-paste-10mb",
+               {[&] {
+                    edit->clear();
+                    edit->document()->setModified(false);
+                    QCoreApplication::processEvents();
+                },
+                [&] {
+                    pasteAct->trigger();
+                    waitForRunner(runner);
+                    if (edit->document()->characterCount() != pasted.size() + 1)
+                        failCase("the window did not paste the whole text");
+                }},
+               {[&] { floor.reset(); },
+                [&] {
+                    floor = std::make_unique<QTextDocument>();
+                    floor->setPlainText(pasted);
+                }},
+               true);
+        floor.reset();
+        edit->document()->setModified(false);
+    }
+
     // import-1000 and keygen-ed25519 work on empty keyrings of their own, made afresh before every run.
     const auto freshHome = [&](const QString &name) {
         const QString dir = layout.path(name);
@@ -353,7 +535,7 @@ int main(int argc, char **argv)
         QDir(dir).removeRecursively();
         if (!QDir().mkpath(dir) ||
             !QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-            fail("cannot make an empty keyring");
+            failCase("cannot make an empty keyring");
     };
     const auto optionsFor = [&](const QString &name) {
         velmora::RunOptions options;
@@ -381,12 +563,12 @@ int main(int argc, char **argv)
                 [&] {
                     const velmora::ImportResult result = velmora::importKeys(optionsFor(ours), keys);
                     if (!result.ok() || result.imported != Bench::secretKeys + Bench::publicOnlyKeys)
-                        fail("velmora::importKeys did not import 1000 keys");
+                        failCase("velmora::importKeys did not import 1000 keys");
                 }},
                {[&] { freshHome(theirs); },
                 [&] {
                     if (Bench::gpg(layout.path(theirs), {QStringLiteral("--import"), keysFile}) != 0)
-                        fail("gpg --import failed");
+                        failCase("gpg --import failed");
                 }});
         Bench::stopAgent(layout.path(ours));
         Bench::stopAgent(layout.path(theirs));
@@ -403,7 +585,7 @@ int main(int argc, char **argv)
                {[&] { freshHome(ours); },
                 [&] {
                     if (!velmora::generateKey(optionsFor(ours), params).ok())
-                        fail("velmora::generateKey failed");
+                        failCase("velmora::generateKey failed");
                 }},
                {[&] { freshHome(theirs); },
                 [&] {
@@ -414,7 +596,7 @@ int main(int argc, char **argv)
                                                          QStringLiteral("Bench Generated <gen@example.org>"),
                                                          QStringLiteral("future-default"), QStringLiteral("default"),
                                                          QStringLiteral("never")}) != 0)
-                        fail("gpg --quick-gen-key failed");
+                        failCase("gpg --quick-gen-key failed");
                 }});
         Bench::stopAgent(layout.path(ours));
         Bench::stopAgent(layout.path(theirs));
@@ -492,13 +674,13 @@ int main(int argc, char **argv)
             [&] {
                 velmora::SignResult result = velmora::sign(ctx.runOptions(), keyId, text);
                 if (!result.ok())
-                    fail("velmora::sign failed");
+                    failCase("velmora::sign failed");
                 clearSigned = std::move(result.output);
             }},
            {nullptr, [&] {
                 if (Bench::gpg(home, {QStringLiteral("--local-user"), keyId, QStringLiteral("--clearsign"),
                                       QStringLiteral("-o"), outFile, plainFile}) != 0)
-                    fail("gpg --clearsign failed");
+                    failCase("gpg --clearsign failed");
             }});
 
     // verify-10mb: the same clear-signed text on both sides.
@@ -515,11 +697,11 @@ int main(int argc, char **argv)
                 [&] {
                     const velmora::VerifyResult result = velmora::verify(ctx.runOptions(), clearSigned);
                     if (!result.ok() || result.signatures.size() != 1 || result.signatures.first().status != 0)
-                        fail("velmora::verify did not find the good signature");
+                        failCase("velmora::verify did not find the good signature");
                 }},
                {nullptr, [&] {
                     if (Bench::gpg(home, {QStringLiteral("--verify"), signedFile}) != 0)
-                        fail("gpg --verify failed");
+                        failCase("gpg --verify failed");
                 }});
     }
     clearSigned.clear();
@@ -534,14 +716,14 @@ int main(int argc, char **argv)
                {nullptr,
                 [&] {
                     if (!velmora::encryptSymmetric(options, text).ok())
-                        fail("velmora::encryptSymmetric failed");
+                        failCase("velmora::encryptSymmetric failed");
                 }},
                {nullptr, [&] {
                     if (Bench::gpg(home, {QStringLiteral("--pinentry-mode"), QStringLiteral("loopback"),
                                           QStringLiteral("--passphrase"), QString::fromLatin1(password),
                                           QStringLiteral("--armor"), QStringLiteral("--symmetric"),
                                           QStringLiteral("-o"), cipherFile, plainFile}) != 0)
-                        fail("gpg --symmetric failed");
+                        failCase("gpg --symmetric failed");
                 }});
     }
 
@@ -577,11 +759,11 @@ int main(int argc, char **argv)
                {nullptr,
                 [&] {
                     if (!velmora::encryptFile(options, {keyId}, bigPlain, bigCipher, false).ok())
-                        fail("velmora::encryptFile failed");
+                        failCase("velmora::encryptFile failed");
                 }},
                {nullptr, [&] {
                     if (Bench::gpg(home, gpgEncrypt + QStringList{bigOut, bigPlain}) != 0)
-                        fail("gpg --encrypt failed");
+                        failCase("gpg --encrypt failed");
                 }});
         if (!QFileInfo::exists(bigCipher) && !velmora::encryptFile(options, {keyId}, bigPlain, bigCipher, false).ok())
             fail("velmora::encryptFile failed");
@@ -590,11 +772,11 @@ int main(int argc, char **argv)
                 [&] {
                     velmora::DecryptFileResult result = velmora::decryptFile(options, bigCipher, layout.appDir());
                     if (!result.ok() || !result.staged->commit(bigOut, true))
-                        fail("velmora::decryptFile failed");
+                        failCase("velmora::decryptFile failed");
                 }},
                {nullptr, [&] {
                     if (Bench::gpg(home, {QStringLiteral("--decrypt"), QStringLiteral("-o"), bigOut, bigCipher}) != 0)
-                        fail("gpg --decrypt failed");
+                        failCase("gpg --decrypt failed");
                 }});
         runs = savedRuns;
         if (QFileInfo(bigOut).size() != QFileInfo(bigPlain).size())
@@ -617,5 +799,29 @@ int main(int argc, char **argv)
             }},
            {nullptr, gpgListings});
     started.reset();
+
+    // startup-listed-1000: from the start of a process to its window's key list holding 1000 keys.
+    if (wanted("startup-listed-1000")) {
+        QProcess probe;
+        report(
+            "startup-listed-1000",
+            {nullptr,
+             [&] {
+                 probe.start(QCoreApplication::applicationFilePath(),
+                             {QStringLiteral("--startup-probe"), layout.appDir()});
+                 while (!probe.canReadLine() && probe.state() != QProcess::NotRunning)
+                     probe.waitForReadyRead(30000);
+                 if (probe.readLine().trimmed() != "listed")
+                     failCase("the window did not list 1000 keys");
+                 // Its teardown is not the case.
+                 const double end = Bench::now();
+                 probe.waitForFinished(30000);
+                 stopwatchEnd = end;
+             }},
+            {nullptr, [&] {
+                 if (Bench::gpg(home, {QStringLiteral("--list-keys"), QStringLiteral("--with-colons")}, outFile) != 0)
+                     failCase("gpg --list-keys failed");
+             }});
+    }
     return 0;
 }

@@ -494,6 +494,17 @@
     </message>
 </context>
 <context>
+    <name>FindKeyCommand</name>
+    <message>
+        <source>Searc&amp;h Keys</source>
+        <translation>Schlüssel s&amp;uchen</translation>
+    </message>
+    <message>
+        <source>Find a key by name, e-mail, key id or fingerprint</source>
+        <translation>Einen Schlüssel nach Name, E-Mail, Schlüsselkennung oder Fingerabdruck suchen</translation>
+    </message>
+</context>
+<context>
     <name>GenerateKeyCommand</name>
     <message>
         <source>&amp;Generate Key Pair...</source>
@@ -968,6 +979,50 @@
     <message>
         <source>Deleting keys</source>
         <translation>Schlüssel werden gelöscht</translation>
+    </message>
+    <message>
+        <source>Search keys</source>
+        <translation>Schlüssel suchen</translation>
+    </message>
+    <message>
+        <source>Show ticked only</source>
+        <translation>Nur angehakte zeigen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n keys shown</source>
+        <translation>
+            <numerusform>%1 von %n Schlüssel gezeigt</numerusform>
+            <numerusform>%1 von %n Schlüsseln gezeigt</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>1 key</source>
+        <translation>1 Schlüssel</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n keys</source>
+        <translation>
+            <numerusform>%n Schlüssel</numerusform>
+            <numerusform>%n Schlüssel</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1, none ticked</source>
+        <translation>%1, keiner angehakt</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 and %n more</source>
+        <translation>
+            <numerusform>%1 und %n weiterer</numerusform>
+            <numerusform>%1 und %n weitere</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1, %n ticked: %2</source>
+        <translation>
+            <numerusform>%1, %n angehakt: %2</numerusform>
+            <numerusform>%1, %n angehakt: %2</numerusform>
+        </translation>
     </message>
     <message>
         <source>Not certified: nothing shows that this key belongs to its owner. Compare its fingerprint with the owner, then certify it (Certify Key...).</source>
@@ -1854,6 +1909,14 @@ Trotzdem öffnen?</translation>
         <translation>%1 Schlüssel gelöscht.</translation>
     </message>
     <message>
+        <source>&amp;Key List</source>
+        <translation>Schlüsselliste an&amp;zeigen</translation>
+    </message>
+    <message>
+        <source>Show or hide the list of keys</source>
+        <translation>Die Liste der Schlüssel zeigen oder verbergen</translation>
+    </message>
+    <message>
         <source>Your key %1 expired on %2. Extend it with Crypt &gt; Change Expiry...</source>
         <translation>Ihr Schlüssel %1 ist am %2 abgelaufen. Verlängern Sie ihn mit Krypto &gt; Ablaufdatum ändern...</translation>
     </message>
@@ -1864,6 +1927,14 @@ Trotzdem öffnen?</translation>
     <message>
         <source>&amp;My Key</source>
         <translation>&amp;Mein Schlüssel</translation>
+    </message>
+    <message>
+        <source>Pasting</source>
+        <translation>Einfügen</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>Laden</translation>
     </message>
 </context>
 <context>

@@ -308,6 +308,8 @@ ssize_t sinkWrite(void *handle, const void *buffer, size_t size)
     if (needed > sink->bytes.capacity())
         sink->bytes.reserve(qsizetype(qMin(sink->limit, qMax(needed, qint64(sink->bytes.capacity()) * 2))));
     sink->bytes.append(static_cast<const char *>(buffer), qsizetype(size));
+    if (sink->written && *sink->written)
+        (*sink->written)(sink->bytes);
     return ssize_t(size);
 }
 

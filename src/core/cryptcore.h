@@ -92,6 +92,9 @@ struct RunOptions
     // Called on the operation's thread with GPGME's progress (current of total; total 0 when unknown).
     std::function<void(qint64 current, qint64 total)> progress;
     qint64 outputLimit = defaultOutputLimit;
+    // Called on the operation's thread whenever the engine has written message output, with all
+    // of it so far; empty again when the engine starts over.
+    std::function<void(const QByteArray &soFar)> outputWritten;
 };
 
 struct OperationResult

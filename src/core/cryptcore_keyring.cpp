@@ -5,8 +5,122 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace velmora {
+
+namespace {
+
+// The agent's socket for the keyring, as the engine's configuration tool names it; empty when
+// the tool cannot say.
+QByteArray agentSocket(const EngineConfig &engine)
+{
+    gpgme_ctx_t raw = nullptr;
+    if (gpgme_new(&raw))
+        return QByteArray();
+    const GpgmeContext ctx(raw);
+    const QByteArray home = engine.homeDir.toLocal8Bit();
+    if (gpgme_set_protocol(raw, GPGME_PROTOCOL_GPGCONF) ||
+        gpgme_ctx_set_engine_info(raw, GPGME_PROTOCOL_GPGCONF, nullptr, home.constData()))
+        return QByteArray();
+    char *path = nullptr;
+    if (gpgme_op_conf_dir(raw, "agent-socket", &path) || !path)
+        return QByteArray();
+    const QByteArray socket(path);
+    gpgme_free(path);
+    return socket;
+}
+
+// The keygrips of every secret key the keyring's agent holds, asked in one question (the
+// engine asks once per key). False when the agent does not answer, e.g. it is not running yet.
+bool secretKeygrips(const EngineConfig &engine, QSet<QByteArray> &grips)
+{
+    // The socket's place only changes with the keyring's path: asked once per path, and a tool
+    // that cannot say is not asked again.
+    static std::mutex mutex;
+    static QHash<QString, QByteArray> sockets;
+    QByteArray socket;
+    bool known = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        known = sockets.contains(engine.homeDir);
+        socket = sockets.value(engine.homeDir);
+    }
+    if (!known) {
+        socket = agentSocket(engine);
+        std::lock_guard<std::mutex> lock(mutex);
+        sockets.insert(engine.homeDir, socket);
+    }
+    if (socket.isEmpty())
+        return false;
+
+    gpgme_ctx_t raw = nullptr;
+    if (gpgme_new(&raw))
+        return false;
+    const GpgmeContext ctx(raw);
+    const QByteArray home = engine.homeDir.toLocal8Bit();
+    if (gpgme_set_protocol(raw, GPGME_PROTOCOL_ASSUAN) ||
+        gpgme_ctx_set_engine_info(raw, GPGME_PROTOCOL_ASSUAN, socket.constData(), home.constData()))
+        return false;
+    gpgme_error_t answer = 0;
+    const gpgme_error_t err = gpgme_op_assuan_transact_ext(
+        raw, "KEYINFO --list", nullptr, nullptr, nullptr, nullptr,
+        [](void *hook, const char *status, const char *args) -> gpgme_error_t {
+            // "KEYINFO <keygrip> <type> ..."
+            if (status && args && !std::strcmp(status, "KEYINFO")) {
+                const char *end = std::strchr(args, ' ');
+                static_cast<QSet<QByteArray> *>(hook)->insert(end ? QByteArray(args, int(end - args))
+                                                                  : QByteArray(args));
+            }
+            return 0;
+        },
+        &grips, &answer);
+    if (err || answer) {
+        grips.clear();
+        return false;
+    }
+    return true;
+}
+
+// Keygrips by subkey fingerprint, for every keyring of the run. The fingerprint is made from the
+// key's material as the keygrip is, so a pair once seen never changes; known, it spares the engine
+// working out every keygrip again on each listing, which costs it a third of the listing's time.
+struct KeygripCache
+{
+    std::mutex mutex;
+    QHash<QByteArray, QByteArray> grips;
+};
+
+KeygripCache &keygripCache()
+{
+    static KeygripCache cache;
+    return cache;
+}
+
+// A key has its secret part when one of its subkeys' keygrips is among the agent's. False with
+// *unknown set when a subkey's keygrip is not known.
+bool holdsSecret(gpgme_key_t key, const QSet<QByteArray> &secretGrips, const QHash<QByteArray, QByteArray> &known,
+                 QHash<QByteArray, QByteArray> &learned, bool *unknown)
+{
+    *unknown = false;
+    for (gpgme_subkey_t sub = key->subkeys; sub; sub = sub->next) {
+        QByteArray grip;
+        if (sub->keygrip) {
+            grip = QByteArray(sub->keygrip);
+            if (sub->fpr)
+                learned.insert(QByteArray(sub->fpr), grip);
+        } else if (sub->fpr) {
+            grip = known.value(QByteArray(sub->fpr));
+        }
+        if (grip.isEmpty())
+            *unknown = true;
+        else if (secretGrips.contains(grip))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 KeyListResult listKeys(const RunOptions &options)
 {
@@ -15,6 +129,25 @@ KeyListResult listKeys(const RunOptions &options)
     if ((result.error = ctx.error()))
         return result;
 
+    // One listing: the secret parts come from the agent's list of keys, matched by keygrip, or
+    // where the agent cannot be asked yet, from the engine in the same run.
+    QSet<QByteArray> grips;
+    const bool haveGrips = secretKeygrips(options.engine, grips);
+    QHash<QByteArray, QByteArray> known;
+    {
+        KeygripCache &cache = keygripCache();
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        known = cache.grips;
+    }
+    QHash<QByteArray, QByteArray> learned;
+    // Keys whose keygrips were not known yet: row index by fingerprint.
+    QHash<QByteArray, int> unknownKeys;
+    gpgme_keylist_mode_t mode = GPGME_KEYLIST_MODE_LOCAL;
+    if (!haveGrips)
+        mode |= GPGME_KEYLIST_MODE_WITH_SECRET;
+    else if (known.isEmpty())
+        mode |= GPGME_KEYLIST_MODE_WITH_KEYGRIP;
+    gpgme_set_keylist_mode(ctx.get(), mode);
     result.error = ctx.finish(gpgme_op_keylist_start(ctx.get(), nullptr, 0));
     if (result.error)
         return result;
@@ -48,30 +181,53 @@ KeyListResult listKeys(const RunOptions &options)
         info.invalid = key->invalid;
         if (key->subkeys->expires > 0)
             info.expires = QDateTime::fromSecsSinceEpoch(key->subkeys->expires, Qt::UTC);
+        if (haveGrips) {
+            bool unknown = false;
+            info.hasSecretKey = holdsSecret(key.get(), grips, known, learned, &unknown);
+            if (!info.hasSecretKey && unknown && key->fpr)
+                unknownKeys.insert(QByteArray(key->fpr), int(result.keys.size()));
+        } else {
+            for (gpgme_subkey_t sub = key->subkeys; sub && !info.hasSecretKey; sub = sub->next)
+                info.hasSecretKey = sub->secret;
+        }
         result.keys.append(info);
     }
     gpgme_op_keylist_end(ctx.get());
     if (result.error)
         return result;
 
-    // A set rather than a scan of the result per secret key: a keyring of a thousand keys
-    // must still list at once.
-    QSet<QByteArray> secretIds;
-    if (!gpgme_op_keylist_start(ctx.get(), nullptr, 1)) {
-        for (;;) {
+    // Keys new to this run: the engine works out their keygrips, in a listing of them alone
+    // (of all keys when they are too many to name on a command line).
+    if (!unknownKeys.isEmpty()) {
+        QList<QByteArray> names = unknownKeys.keys();
+        std::vector<const char *> patterns;
+        if (names.size() <= 200) {
+            for (const QByteArray &name : std::as_const(names))
+                patterns.push_back(name.constData());
+        }
+        patterns.push_back(nullptr);
+        gpgme_set_keylist_mode(ctx.get(), GPGME_KEYLIST_MODE_LOCAL | GPGME_KEYLIST_MODE_WITH_KEYGRIP);
+        result.error =
+            ctx.finish(gpgme_op_keylist_ext_start(ctx.get(), patterns.size() > 1 ? patterns.data() : nullptr, 0, 0));
+        while (!result.error) {
             GpgmeKey key;
-            if (gpgme_op_keylist_next(ctx.get(), out(key)))
+            const gpgme_error_t err = gpgme_op_keylist_next(ctx.get(), out(key));
+            if (err) {
+                if (gpgme_err_code(err) != GPG_ERR_EOF)
+                    result.error = ctx.finish(err);
                 break;
-            if (key->subkeys && key->subkeys->keyid)
-                secretIds.insert(QByteArray(key->subkeys->keyid));
+            }
+            const int row = key->fpr ? unknownKeys.value(QByteArray(key->fpr), -1) : -1;
+            bool unknown = false;
+            if (holdsSecret(key.get(), grips, known, learned, &unknown) && row >= 0)
+                result.keys[row].hasSecretKey = true;
         }
+        gpgme_op_keylist_end(ctx.get());
     }
-    gpgme_op_keylist_end(ctx.get());
-    if (!secretIds.isEmpty()) {
-        for (KeyRecord &info : result.keys) {
-            if (secretIds.contains(info.keyId.toUtf8()))
-                info.hasSecretKey = true;
-        }
+    if (!learned.isEmpty()) {
+        KeygripCache &cache = keygripCache();
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        cache.grips.insert(learned);
     }
     return result;
 }

@@ -117,10 +117,12 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
     GpgmeData cipher;
     LimitedSink sink;
     sink.limit = armoredOutputLimit(options, input);
+    sink.written = &options.outputWritten;
     if ((result.error = newInputData(plain, input)) || (result.error = newOutputData(cipher, sink)))
         return result;
     // The keyring's gpg.conf must not add recipients the user did not tick.
     const gpgme_encrypt_flags_t flags = gpgme_encrypt_flags_t(GPGME_ENCRYPT_ALWAYS_TRUST | GPGME_ENCRYPT_NO_ENCRYPT_TO);
+    useLargeBuffers(cipher);
     bool again = false;
     result.error = ctx.runAskingAgain([&]() -> gpgme_error_t {
         if (again && gpgme_data_seek(plain.get(), 0, SEEK_SET) != 0)
@@ -128,8 +130,11 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
         again = true;
         sink.bytes.clear();
         sink.exceeded = false;
-        return signer.isEmpty() ? gpgme_op_encrypt(ctx.get(), recipients.data(), flags, plain.get(), cipher.get())
-                                : gpgme_op_encrypt_sign(ctx.get(), recipients.data(), flags, plain.get(), cipher.get());
+        return runWithLargePipes(ctx, [&] {
+            return signer.isEmpty()
+                       ? gpgme_op_encrypt_start(ctx.get(), recipients.data(), flags, plain.get(), cipher.get())
+                       : gpgme_op_encrypt_sign_start(ctx.get(), recipients.data(), flags, plain.get(), cipher.get());
+        });
     });
     if (const gpgme_encrypt_result_t r = gpgme_op_encrypt_result(ctx.get())) {
         for (gpgme_invalid_key_t bad = r->invalid_recipients; bad; bad = bad->next)
@@ -183,14 +188,18 @@ DecryptResult decrypt(const RunOptions &options, const QByteArray &input)
         return result;
     LimitedSink sink;
     sink.limit = options.outputLimit;
+    sink.written = &options.outputWritten;
     GpgmeData plain;
     bool again = false;
     result.error = ctx.runAskingAgain([&]() -> gpgme_error_t {
         // The next run reads the message from its start.
         if (again && gpgme_data_seek(cipher.get(), 0, SEEK_SET) != 0)
             return gpgme_error_from_errno(errno);
+        const bool rerun = again;
         again = true;
         sink.bytes.clear();
+        if (rerun && options.outputWritten)
+            options.outputWritten(sink.bytes);
         sink.exceeded = false;
         integrity = IntegrityWatch();
         plain.reset();

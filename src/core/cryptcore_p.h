@@ -42,6 +42,8 @@ struct LimitedSink
     QByteArray bytes;
     qint64 limit = defaultOutputLimit;
     bool exceeded = false;
+    // Told of every write (RunOptions::outputWritten); may be null.
+    const std::function<void(const QByteArray &)> *written = nullptr;
 };
 
 // One operation's GPGME context: configured for the engine and keyring, armored, asking the

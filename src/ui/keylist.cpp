@@ -1,21 +1,30 @@
 #include "keylist.h"
 
 #include "cryptcontext.h"
+#include "keysearch.h"
 #include "keytexts.h"
 #include "operationrunner.h"
 #include "selfkeychoice.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDockWidget>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSet>
+#include <QShortcut>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -23,6 +32,8 @@ namespace {
 
 // Whether the row's key has its secret key in the keyring, for the delete question.
 constexpr int secretKeyRole = Qt::UserRole + 1;
+// The count line names this many ticked keys, then says how many more there are.
+constexpr int namedTicks = 3;
 
 // Rows without the key icon get a blank of its size, so that every user id starts at the same
 // place; the row itself keeps no icon, which is what tells a public key from a key pair. Rows of
@@ -96,6 +107,16 @@ QList<int> checkedRows(const QListWidget *list)
     return rows;
 }
 
+// What the count line calls a key: its name, else its address, else its id.
+QString shortName(const KeyInfo &key)
+{
+    if (!key.name.isEmpty())
+        return velmora::displaySafe(key.name);
+    if (!key.email.isEmpty())
+        return velmora::displaySafe(key.email);
+    return key.keyId;
+}
+
 QList<int> selectedRows(const QListWidget *list)
 {
     QList<int> rows;
@@ -137,16 +158,44 @@ KeyList::KeyList(QWidget *parent) : QWidget(parent)
             emit keyActivated(keyInfos.at(row).fingerprint);
     });
 
+    keyFilter = new QLineEdit;
+    keyFilter->setObjectName(QStringLiteral("keyFilter"));
+    keyFilter->setPlaceholderText(tr("Search keys"));
+    keyFilter->installEventFilter(this);
+    connect(keyFilter, &QLineEdit::textChanged, this, &KeyList::applyFilter);
+    listWidget->installEventFilter(this);
+    auto *find = new QShortcut(QKeySequence::Find, this, this, &KeyList::startSearch);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+
+    keyCount = new QLabel;
+    keyCount->setObjectName(QStringLiteral("keyCount"));
+    // User ids come from outside: "<b>" is to be read, not rendered.
+    keyCount->setTextFormat(Qt::PlainText);
+    keyCount->setWordWrap(true);
+    tickedOnly = new QCheckBox(tr("Show ticked only"));
+    tickedOnly->setObjectName(QStringLiteral("tickedOnly"));
+    connect(tickedOnly, &QCheckBox::toggled, this, &KeyList::applyFilter);
+    connect(listWidget, &QListWidget::itemChanged, this, [this] {
+        if (tickedOnly->isChecked())
+            applyFilter();
+        else
+            updateCount();
+    });
+
     selfChoice = new SelfKeyChoice;
     selfChoice->setObjectName(QStringLiteral("selfKeyChoice"));
 
     auto *layout = new QVBoxLayout;
+    layout->addWidget(keyFilter);
     layout->addWidget(listWidget);
+    layout->addWidget(keyCount);
+    layout->addWidget(tickedOnly);
     layout->addWidget(deleteButton);
     layout->addWidget(selfChoice);
     setLayout(layout);
 
     createActions();
+    updateCount();
 }
 
 KeyList::~KeyList() = default;
@@ -167,6 +216,7 @@ void KeyList::setIconPath(const QString &path)
 void KeyList::setCryptContext(CryptContext *context)
 {
     cryptContext = context;
+    watchKeyring();
     refresh();
 }
 
@@ -192,6 +242,7 @@ void KeyList::setLocked(bool lock)
 
 void KeyList::refresh()
 {
+    noteListing();
     if (!cryptContext) {
         fill({});
         emit refreshed();
@@ -220,6 +271,7 @@ void KeyList::fill(const QList<KeyInfo> &keys)
     listWidget->clear();
     keyIds.clear();
     keyInfos.clear();
+    searchTexts.clear();
     const QBrush greyed = palette().brush(QPalette::Disabled, QPalette::Text);
     // One icon shared by every row, and no repaint per inserted row: a keyring
     // of a thousand keys must still fill at once.
@@ -250,11 +302,176 @@ void KeyList::fill(const QList<KeyInfo> &keys)
             item->setForeground(greyed);
         listWidget->insertItem(listWidget->count(), item);
         keyIds.append(info.keyId);
+        searchTexts.append(keySearchText(info));
     }
     keyInfos = keys;
     selfChoice->setKeys(keys);
     emptyLabel->setVisible(keys.isEmpty());
+    applyFilter();
     listWidget->setUpdatesEnabled(true);
+    emit currentKeyChanged();
+}
+
+void KeyList::applyFilter()
+{
+    const QStringList words = searchWords(keyFilter->text());
+    const bool onlyTicked = tickedOnly->isChecked();
+    bool highlightHidden = false;
+    shownRows = 0;
+    for (int row = 0; row < listWidget->count(); ++row) {
+        QListWidgetItem *item = listWidget->item(row);
+        const bool shown = (!onlyTicked || item->checkState() == Qt::Checked) &&
+                           (words.isEmpty() || matchesAllWords(searchTexts.at(row), words));
+        if (item->isHidden() == shown) {
+            item->setHidden(!shown);
+            // A hidden row stays ticked, but a command must not work on a key the user cannot see.
+            if (!shown && item->isSelected()) {
+                item->setSelected(false);
+                highlightHidden = true;
+            }
+        }
+        shownRows += shown;
+    }
+    if (highlightHidden)
+        listWidget->setCurrentItem(nullptr, QItemSelectionModel::NoUpdate);
+    updateCount();
+}
+
+void KeyList::updateCount()
+{
+    const int total = listWidget->count();
+    QString keys;
+    if (shownRows < total)
+        keys = tr("%1 of %n keys shown", nullptr, total).arg(shownRows);
+    else
+        keys = total == 1 ? tr("1 key") : tr("%n keys", nullptr, total);
+    const QList<int> ticked = checkedRows(listWidget);
+    if (ticked.isEmpty()) {
+        keyCount->setText(tr("%1, none ticked").arg(keys));
+        return;
+    }
+    QStringList names;
+    for (int i = 0; i < ticked.size() && i < namedTicks; ++i)
+        names.append(shortName(keyInfos.at(ticked.at(i))));
+    QString who = names.join(QLatin1String(", "));
+    if (ticked.size() > namedTicks)
+        who = tr("%1 and %n more", nullptr, int(ticked.size()) - namedTicks).arg(who);
+    keyCount->setText(tr("%1, %n ticked: %2", nullptr, int(ticked.size())).arg(keys, who));
+}
+
+void KeyList::startSearch()
+{
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto *dock = qobject_cast<QDockWidget *>(w)) {
+            dock->show();
+            dock->raise();
+            break;
+        }
+    }
+    keyFilter->setFocus(Qt::ShortcutFocusReason);
+    keyFilter->selectAll();
+}
+
+QSize KeyList::sizeHint() const
+{
+    // A name and an address of common length; the rest is the tick box, the icon, the frame and
+    // the scroll bar.
+    const QString typical = QStringLiteral("Margarethe Schneider <m.schneider@example.net>");
+    const QStyle *s = style();
+    const int iconWidth =
+        listWidget->iconSize().isValid() ? listWidget->iconSize().width() : s->pixelMetric(QStyle::PM_SmallIconSize);
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    const int width = listWidget->fontMetrics().horizontalAdvance(typical) + iconWidth +
+                      s->pixelMetric(QStyle::PM_IndicatorWidth) + s->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                      4 * s->pixelMetric(QStyle::PM_DefaultFrameWidth) +
+                      6 * s->pixelMetric(QStyle::PM_FocusFrameHMargin) + margins.left() + margins.right() + 16;
+    return QSize(qMax(width, QWidget::sizeHint().width()), QWidget::sizeHint().height());
+}
+
+bool KeyList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (watched == keyFilter && plain) {
+        if (key->key() == Qt::Key_Escape && !keyFilter->text().isEmpty()) {
+            keyFilter->clear();
+            return true;
+        }
+        if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // On to the rows found, the first one highlighted unless a shown one already is.
+            const QList<int> selected = selectedRows(listWidget);
+            if (selected.isEmpty()) {
+                for (int row = 0; row < listWidget->count(); ++row) {
+                    if (!listWidget->item(row)->isHidden()) {
+                        listWidget->setCurrentRow(row);
+                        break;
+                    }
+                }
+            }
+            listWidget->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    } else if (watched == listWidget && plain) {
+        if (key->key() == Qt::Key_Delete) {
+            deleteKey();
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            const QList<int> selected = selectedRows(listWidget);
+            if (selected.size() == 1)
+                emit keyActivated(keyInfos.at(selected.first()).fingerprint);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void KeyList::refreshKeepingTicks()
+{
+    noteListing();
+    const auto keep = [this](const QList<KeyInfo> &keys) {
+        QStringList ticked;
+        for (int row : checkedRows(listWidget))
+            ticked.append(keyInfos.at(row).fingerprint);
+        const QList<int> selected = selectedRows(listWidget);
+        const QString highlighted = selected.isEmpty() ? QString() : keyInfos.at(selected.first()).fingerprint;
+        const int scrolledTo = listWidget->verticalScrollBar()->value();
+        fill(keys);
+        restoreMarks(ticked, highlighted, scrolledTo);
+    };
+    if (!cryptContext)
+        return;
+    if (!runner) {
+        keep(cryptContext->listKeys());
+        return;
+    }
+    runner->start<velmora::KeyListResult>(
+        tr("Listing keys"), cryptContext->runOptions(),
+        [](const velmora::RunOptions &options) { return velmora::listKeys(options); },
+        [keep, this](velmora::KeyListResult &result) {
+            // Not a word for a listing the user did not ask for: the rows stay as they were.
+            if (result.ok())
+                keep(KeyInfo::fromRecords(result.keys));
+        });
+}
+
+void KeyList::restoreMarks(const QStringList &tickedKeys, const QString &highlighted, int scrolledTo)
+{
+    const QSet<QString> ticked(tickedKeys.cbegin(), tickedKeys.cend());
+    {
+        const QSignalBlocker blocker(listWidget);
+        for (int row = 0; row < keyInfos.size(); ++row) {
+            const QString &fingerprint = keyInfos.at(row).fingerprint;
+            if (ticked.contains(fingerprint))
+                listWidget->item(row)->setCheckState(Qt::Checked);
+            if (!highlighted.isEmpty() && fingerprint == highlighted)
+                listWidget->setCurrentRow(row);
+        }
+    }
+    applyFilter();
+    listWidget->verticalScrollBar()->setValue(scrolledTo);
     emit currentKeyChanged();
 }
 
@@ -386,9 +603,10 @@ bool KeyList::confirmDeletion(const QList<int> &rows)
 
 void KeyList::contextMenuEvent(QContextMenuEvent *event)
 {
-    if (locked)
-        return;
+    // While an operation runs the entries that must wait are shown disabled.
     QMenu menu(this);
+    // Where a command cannot work on the key, its tool tip says why.
+    menu.setToolTipsVisible(true);
     menu.addAction(deleteKeyAct);
     if (!keyActions.isEmpty()) {
         menu.addSeparator();

@@ -8,10 +8,14 @@
 #include "cryptcontext.h"
 
 class QAction;
+class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QContextMenuEvent;
+class QFileSystemWatcher;
 class QListWidget;
 class QPushButton;
+class QTimer;
 class CryptContext;
 class OperationRunner;
 class SelfKeyChoice;
@@ -50,6 +54,12 @@ public:
     SelfKeyChoice *selfKeyChoice() const { return selfChoice; }
     // Commands on a key, offered in the context menu after its own entries.
     void setKeyActions(const QList<QAction *> &actions);
+    // Brings the panel into view and puts the cursor in the search field, its text selected.
+    void startSearch();
+    // Lists the keys again, keeping the ticks and the highlight of the keys still there.
+    void refreshKeepingTicks();
+    // Room for a typical user id beside its tick box and icon.
+    QSize sizeHint() const override;
 
 signals:
     // A row was double-clicked.
@@ -67,6 +77,7 @@ public slots:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createActions();
@@ -74,6 +85,21 @@ private:
     [[nodiscard]] bool confirmDeletion(const QList<int> &rows);
     void fill(const QList<KeyInfo> &keys);
     void setLocked(bool locked);
+    // Hides the rows that do not match the search (and the unticked ones if only ticked are shown).
+    void applyFilter();
+    void updateCount();
+    // Puts the ticks and the highlight back on the rows of these fingerprints.
+    void restoreMarks(const QStringList &ticked, const QString &highlighted, int scrolledTo);
+
+    // The keyring seen live (keylist_live.cpp).
+    void watchKeyring();
+    void watchKeyringFiles();
+    void keyringTouched();
+    void checkKeyring();
+    // Called as a listing starts: what it lists is the keyring as it is now.
+    void noteListing();
+    // Size and times of the keyring's files: what changed them is not ours to know, only that.
+    QString keyringStamp() const;
 
     CryptContext *cryptContext = nullptr;
     OperationRunner *runner = nullptr;
@@ -87,4 +113,14 @@ private:
     SelfKeyChoice *selfChoice = nullptr;
     QList<QAction *> keyActions;
     QString iconPath;
+    QLineEdit *keyFilter = nullptr;
+    QLabel *keyCount = nullptr;
+    QCheckBox *tickedOnly = nullptr;
+    // Each row's name, e-mail, key id and fingerprint folded for the search, made by fill().
+    QStringList searchTexts;
+    int shownRows = 0;
+    QFileSystemWatcher *keyringWatcher = nullptr;
+    QTimer *keyringTimer = nullptr;
+    // The keyring's files as they were when the rows were last listed.
+    QString listedStamp;
 };

@@ -1,9 +1,11 @@
 #include "zidiva.h"
 
 #include "cryptcontext.h"
+#include "documentswap.h"
 #include "keylist.h"
 #include "operationrunner.h"
 #include "selfkeychoice.h"
+#include "textedit.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -17,6 +19,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSettings>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QTextDocument>
 #include <QToolBar>
@@ -32,17 +35,20 @@ ZidIva::ZidIva(const QString &appDir)
     const QString settingsDir = appDir + QStringLiteral("/settings");
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir);
+    settingsFile = settingsDir + QStringLiteral("/velmora.ini");
 
-    edit = new QPlainTextEdit;
+    auto *textEdit = new TextEdit;
+    edit = textEdit;
     edit->setObjectName(QStringLiteral("edit"));
     setCentralWidget(edit);
+    documentSwap = new DocumentSwap(edit, this);
     edit->viewport()->installEventFilter(this);
     setAcceptDrops(true);
 
     keyList = new KeyList;
     keyList->setObjectName(QStringLiteral("keyList"));
     keyList->setIconPath(iconPath);
-    keyList->selfKeyChoice()->setSettingsFile(settingsDir + QStringLiteral("/velmora.ini"));
+    keyList->selfKeyChoice()->setSettingsFile(settingsFile);
 
     createActions();
     createMenus();
@@ -53,8 +59,10 @@ ZidIva::ZidIva(const QString &appDir)
     keyList->setOperationRunner(runner);
     keyList->setCryptContext(cryptContext);
     createDockWindows();
-    // The title's mark follows the document, whatever changed it.
-    connect(edit->document(), &QTextDocument::modificationChanged, this, &QWidget::setWindowModified);
+    // The title's mark follows the document, whatever changed it and whichever document it is.
+    connect(edit, &QPlainTextEdit::modificationChanged, this, &QWidget::setWindowModified);
+    connect(textEdit, &TextEdit::largeInsertRequested, this, &ZidIva::insertLargeText);
+    connect(documentSwap, &DocumentSwap::swapped, this, [this] { setWindowModified(edit->document()->isModified()); });
 
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     setIconSize(QSize(32, 32));
@@ -151,11 +159,11 @@ void ZidIva::createActions()
 
     undoAct = makeAction(this, "undoAct", tr("&Undo"), QString(), QString(), tr("Undo the last change"));
     undoAct->setShortcut(QKeySequence::Undo);
-    connect(undoAct, &QAction::triggered, edit, &QPlainTextEdit::undo);
+    connect(undoAct, &QAction::triggered, documentSwap, &DocumentSwap::undo);
 
     redoAct = makeAction(this, "redoAct", tr("&Redo"), QString(), QString(), tr("Redo the last undone change"));
     redoAct->setShortcut(QKeySequence::Redo);
-    connect(redoAct, &QAction::triggered, edit, &QPlainTextEdit::redo);
+    connect(redoAct, &QAction::triggered, documentSwap, &DocumentSwap::redo);
 
     createSignatureStatus();
     createCommands();
@@ -181,6 +189,8 @@ void ZidIva::createMenus()
     menu->addAction(redoAct);
 
     menu = menuBar()->addMenu(tr("&Crypt"));
+    // The reason a command cannot work on the key now, on its disabled entry.
+    menu->setToolTipsVisible(true);
     menu->addAction(encryptAct);
     menu->addAction(decryptAct);
     menu->addSeparator();
@@ -190,6 +200,9 @@ void ZidIva::createMenus()
     addCommandGroup(menu, Command::Group::Keys);
     addCommandGroup(menu, Command::Group::KeyCare);
     addCommandGroup(menu, Command::Group::Files);
+    addCommandGroup(menu, Command::Group::View);
+    // The dock's own entry follows once the dock is made.
+    cryptMenu = menu;
 
     menu = menuBar()->addMenu(tr("&Help"));
     menu->addAction(aboutAct);
@@ -231,6 +244,32 @@ void ZidIva::createDockWindows()
     dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     addDockWidget(Qt::RightDockWidgetArea, dock);
     dock->setWidget(keyList);
+
+    // A closed dock comes back from the menu, not only from the tool bars' hidden menu.
+    keyListAct = dock->toggleViewAction();
+    keyListAct->setObjectName(QStringLiteral("keyListAct"));
+    keyListAct->setText(tr("&Key List"));
+    keyListAct->setStatusTip(tr("Show or hide the list of keys"));
+    cryptMenu->addAction(keyListAct);
+}
+
+void ZidIva::showEvent(QShowEvent *event)
+{
+    // After the first sizing by whoever made the window: the size the user left it at wins.
+    if (!layoutRestored) {
+        layoutRestored = true;
+        QSettings settings(settingsFile, QSettings::IniFormat);
+        restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray());
+        restoreState(settings.value(QStringLiteral("window/state")).toByteArray());
+    }
+    QMainWindow::showEvent(event);
+}
+
+void ZidIva::saveLayout()
+{
+    QSettings settings(settingsFile, QSettings::IniFormat);
+    settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("window/state"), saveState());
 }
 
 void ZidIva::setCurrentFile(const QString &fileName)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QAction;
 class QByteArray;
 class QCloseEvent;
@@ -17,6 +19,7 @@ class QDragMoveEvent;
 class QDropEvent;
 class QEvent;
 class QMimeData;
+class QShowEvent;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -24,8 +27,10 @@ class QProgressBar;
 class QPushButton;
 class QToolBar;
 class CryptContext;
+class DocumentSwap;
 class KeyList;
 class OperationRunner;
+class PreparedText;
 class SignatureStatus;
 namespace velmora {
 struct ArmorBlock;
@@ -65,7 +70,8 @@ public:
     QByteArray editorBytes() const override;
     QList<TextRange> replaceBlocks(const QString &text, const QList<velmora::ArmorBlock> &blocks,
                                    const QList<QByteArray> &outputs) override;
-    void showBytes(const QByteArray &bytes) override;
+    void showBytes(const QByteArray &bytes, PreparedText *prepared = nullptr) override;
+    std::shared_ptr<PreparedText> prepareText() const override;
     void detachFromFile() override;
     void showStatus(const QString &text) override;
     QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, const QString &title, const QString &text,
@@ -109,6 +115,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
     // Files dropped on the editor are the window's; dropped text stays the editor's.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void createActions();
@@ -116,6 +123,8 @@ private:
     void createToolBars();
     void createStatusBar();
     void createDockWindows();
+    // The window's size and state and the dock's width, kept in the settings beside the keyring.
+    void saveLayout();
     void setCurrentFile(const QString &fileName);
     QString strippedName(const QString &fullFileName) const;
 
@@ -146,6 +155,8 @@ private:
 
     // Replaces the editor's text as one undo step, leaving the document modified.
     void replaceText(const QString &text);
+    // A paste or drop of a large text: the new text is built beside the editor.
+    void insertLargeText(const QString &text);
     void importKeyData(const QByteArray &keyData, ImportResultDialog::Source source);
     // Offers to save decrypted bytes the editor cannot show as they are.
     void offerBinarySave(const QByteArray &bytes);
@@ -192,11 +203,14 @@ private:
     QLabel *problemLabel = nullptr;
     // A close was asked for while an operation ran: it follows once the operation has ended.
     bool closePending = false;
-    // A long text is being put into the editor piece by piece.
-    bool replacingText = false;
+    DocumentSwap *documentSwap = nullptr;
     QList<Command *> commands;
     bool commandsLocked = false;
     SignatureStatus *signatureStatus = nullptr;
     QStringList pendingDrops;
     bool handlingDrops = false;
+    QMenu *cryptMenu = nullptr;
+    QAction *keyListAct = nullptr;
+    QString settingsFile;
+    bool layoutRestored = false;
 };

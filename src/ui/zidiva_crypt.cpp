@@ -2,6 +2,7 @@
 
 #include "armor.h"
 #include "cryptcontext.h"
+#include "documentswap.h"
 #include "filewriter.h"
 #include "keylist.h"
 #include "messageblocks.h"
@@ -23,7 +24,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include <functional>
+#include <memory>
 
 qint64 ZidIva::editorLimit = qint64(64) * 1024 * 1024;
 
@@ -116,50 +117,97 @@ void ZidIva::encrypt()
     // The ticked keys, then the own key when "Also encrypt for me" is on.
     const QStringList recipients = recipientIds(*keyList);
     const QString status = encryptedForStatus(*keyList);
-    const QByteArray in = editorBytes();
+    // One copy of the text here; turning it into bytes is the worker's.
+    const QString raw = edit->document()->toRawText();
+    const std::shared_ptr<PreparedText> prepared = prepareText();
     runner->start<velmora::EncryptResult>(
         tr("Encrypting"), cryptContext->runOptions(),
-        [recipients, in](const velmora::RunOptions &options) { return velmora::encrypt(options, recipients, in); },
-        [this, status](velmora::EncryptResult &result) {
+        [recipients, raw, prepared](const velmora::RunOptions &options) {
+            return prepared->finished(
+                velmora::encrypt(prepared->streaming(options), recipients, DocumentSwap::engineText(raw).toUtf8()),
+                &velmora::EncryptResult::output);
+        },
+        [this, status, prepared](velmora::EncryptResult &result) {
             QByteArray out;
             if (cryptContext->finishEncrypt(result, out)) {
-                showBytes(out);
+                showBytes(out, prepared.get());
                 showStatus(status);
             }
         });
 }
 
+namespace {
+
+// What a decryption works on: the messages of the text, or the text itself.
+struct DecryptPlan
+{
+    QString text;
+    QList<velmora::ArmorBlock> blocks;
+    bool inPlace = false;
+    QList<QByteArray> inputs;
+    bool noMessage = false;
+};
+
+} // namespace
+
 void ZidIva::decrypt()
 {
-    const QString text = edit->toPlainText();
-    const QList<velmora::ArmorBlock> blocks = armorBlocksOf(text, {QStringLiteral("MESSAGE")});
-    if (blocks.isEmpty() && !velmora::containsArmorStart(text)) {
-        showNoMessageFound(QStringLiteral("Error decrypting:"));
-        return;
+    const auto makePlan = [](const QString &raw, DecryptPlan &plan) {
+        plan.text = DocumentSwap::plainText(raw);
+        plan.blocks = armorBlocksOf(plan.text, {QStringLiteral("MESSAGE")});
+        if (plan.blocks.isEmpty() && !velmora::containsArmorStart(plan.text)) {
+            plan.noMessage = true;
+            return;
+        }
+        // A message alone in the editor, or armor too broken to find, goes to the engine whole, as it
+        // always did; messages inside other text are decrypted where they stand.
+        plan.inPlace =
+            !plan.blocks.isEmpty() && !(plan.blocks.size() == 1 && isWholeText(plan.text, plan.blocks.first()));
+        if (plan.inPlace) {
+            for (const velmora::ArmorBlock &block : plan.blocks)
+                plan.inputs.append(block.cleaned);
+        } else {
+            plan.inputs.append(plan.blocks.isEmpty() ? DocumentSwap::engineText(raw).toUtf8()
+                                                     : plan.blocks.first().cleaned);
+        }
+    };
+    const QString raw = edit->document()->toRawText();
+    // A large text is searched for messages on the worker, not here.
+    const bool searchHere = raw.size() <= DocumentSwap::largeText;
+    const auto plan = std::make_shared<DecryptPlan>();
+    if (searchHere) {
+        makePlan(raw, *plan);
+        if (plan->noMessage) {
+            showNoMessageFound(QStringLiteral("Error decrypting:"));
+            return;
+        }
     }
-    // A message alone in the editor, or armor too broken to find, goes to the engine whole, as it
-    // always did; messages inside other text are decrypted where they stand.
-    const bool inPlace = !blocks.isEmpty() && !(blocks.size() == 1 && isWholeText(text, blocks.first()));
-    QList<QByteArray> inputs;
-    if (inPlace) {
-        for (const velmora::ArmorBlock &block : blocks)
-            inputs.append(block.cleaned);
-    } else {
-        inputs.append(blocks.isEmpty() ? editorBytes() : blocks.first().cleaned);
-    }
-
+    const std::shared_ptr<PreparedText> prepared = prepareText();
     runner->start<QList<velmora::DecryptResult>>(
         tr("Decrypting"), cryptContext->runOptions(),
-        [inputs](const velmora::RunOptions &options) {
+        [raw, searchHere, makePlan, plan, prepared](const velmora::RunOptions &options) {
             QList<velmora::DecryptResult> results;
-            for (const QByteArray &input : inputs) {
-                results.append(velmora::decrypt(options, input));
+            if (!searchHere)
+                makePlan(raw, *plan);
+            if (plan->noMessage)
+                return results;
+            // Only a whole-text result replaces the document; messages in place are edited into it.
+            const velmora::RunOptions run = plan->inPlace ? options : prepared->streaming(options);
+            for (const QByteArray &input : plan->inputs) {
+                results.append(velmora::decrypt(run, input));
                 if (!results.last().ok() || !results.last().unsupportedAlgorithm.isEmpty())
                     break;
             }
+            const bool shown = !plan->inPlace && results.size() == 1 && results.first().ok() &&
+                               results.first().output.size() <= editorLimit;
+            prepared->finish(shown ? results.first().output : QByteArray());
             return results;
         },
-        [this, text, blocks, inPlace](QList<velmora::DecryptResult> &results) {
+        [this, plan, prepared](QList<velmora::DecryptResult> &results) {
+            if (plan->noMessage) {
+                showNoMessageFound(QStringLiteral("Error decrypting:"));
+                return;
+            }
             QList<QByteArray> outputs;
             QList<QList<velmora::SignatureInfo>> signatures;
             for (velmora::DecryptResult &result : results) {
@@ -172,7 +220,7 @@ void ZidIva::decrypt()
                 outputs.append(out);
                 signatures.append(found);
             }
-            if (outputs.size() != (inPlace ? blocks.size() : 1))
+            if (outputs.size() != (plan->inPlace ? plan->blocks.size() : 1))
                 return;
             QList<velmora::SignatureInfo> allSignatures;
             for (const QList<velmora::SignatureInfo> &found : std::as_const(signatures))
@@ -195,10 +243,10 @@ void ZidIva::decrypt()
             // how its bytes are shown.
             if (allSignatures.isEmpty())
                 statusBar()->showMessage(tr("Decrypted; the message was not signed."));
-            if (inPlace) {
+            if (plan->inPlace) {
                 // Save would otherwise write the plaintext over the encrypted file it came from.
                 detachFromFile();
-                const QList<TextRange> ranges = replaceBlocks(text, blocks, outputs);
+                const QList<TextRange> ranges = replaceBlocks(plan->text, plan->blocks, outputs);
                 // Each message's own signatures over its own text: an unsigned one beside it is not signed.
                 QList<velmora::SignedPart> parts;
                 for (qsizetype i = 0; i < ranges.size(); ++i) {
@@ -222,7 +270,7 @@ void ZidIva::decrypt()
                     return;
                 // Save would otherwise write the plaintext over the encrypted file it came from.
                 detachFromFile();
-                showBytes(out);
+                showBytes(out, prepared.get());
                 if (holdsBinary(out))
                     offerBinarySave(out);
                 showSignatures(signatures.first());
@@ -351,10 +399,8 @@ void ZidIva::about()
 QString ZidIva::editorText() const
 {
     // toPlainText() would turn no-break spaces into blanks and line separators into line ends,
-    // which breaks signatures over them; only the breaks between blocks are "\n" for the engine.
-    QString text = edit->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return text;
+    // which breaks signatures over them.
+    return DocumentSwap::engineText(edit->document()->toRawText());
 }
 
 QByteArray ZidIva::editorBytes() const
@@ -368,10 +414,13 @@ QString ZidIva::textFromBytes(const QByteArray &bytes, bool *marked)
     return decodeText(zero < 0 ? bytes : bytes.left(zero), marked);
 }
 
-void ZidIva::showBytes(const QByteArray &bytes)
+void ZidIva::showBytes(const QByteArray &bytes, PreparedText *prepared)
 {
     bool marked = false;
-    replaceText(textFromBytes(bytes, &marked));
+    if (QTextDocument *document = prepared ? prepared->take(bytes, &marked) : nullptr)
+        documentSwap->swapIn(document, DocumentSwap::History::KeepOld);
+    else
+        replaceText(textFromBytes(bytes, &marked));
     if (marked)
         statusBar()->showMessage(
             tr("Some bytes of the text are not UTF-8; they are shown as %1.").arg(QChar(QChar::ReplacementCharacter)));
@@ -379,67 +428,46 @@ void ZidIva::showBytes(const QByteArray &bytes)
 
 void ZidIva::replaceText(const QString &text)
 {
-    // One edit block, not setPlainText: the replaced text stays one undo step away. Megabytes go
-    // out and in by pieces joined to that block, with paint events between them: laying them out
-    // at once would freeze the window for a second.
-    constexpr int piece = 1024 * 1024;
     QTextDocument *document = edit->document();
-    QTextCursor cursor(document);
-    if (text.size() <= piece && document->characterCount() <= piece) {
-        cursor.beginEditBlock();
-        cursor.select(QTextCursor::Document);
-        cursor.insertText(text);
-        cursor.endEditBlock();
+    if (text.size() > DocumentSwap::largeText || document->characterCount() > DocumentSwap::largeText) {
+        // Removing megabytes as an undo step costs more than building the new text anew.
+        documentSwap->swapIn(DocumentSwap::build(text, documentSwap->look(), thread()), DocumentSwap::History::KeepOld);
         return;
     }
-    replacingText = true;
-    setCommandsLocked(true);
-    bool begun = false;
-    const auto step = [&](const std::function<void()> &change) {
-        if (begun)
-            cursor.joinPreviousEditBlock();
-        else
-            cursor.beginEditBlock();
-        begun = true;
-        change();
-        cursor.endEditBlock();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    // The old text goes from its end; positions, not cursor moves, which would need its layout.
-    while (document->characterCount() - 1 > piece) {
-        step([&] {
-            const int end = document->characterCount() - 1;
-            int start = end - piece;
-            if (document->characterAt(start).isLowSurrogate())
-                --start;
-            cursor.setPosition(end);
-            cursor.setPosition(start, QTextCursor::KeepAnchor);
-            cursor.removeSelectedText();
+    // One edit block, not setPlainText: the replaced text stays one undo step away.
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text);
+    cursor.endEditBlock();
+}
+
+std::shared_ptr<PreparedText> ZidIva::prepareText() const
+{
+    return std::make_shared<PreparedText>(documentSwap->look(), thread());
+}
+
+void ZidIva::insertLargeText(const QString &pasted)
+{
+    // The editor's text with the paste in place of the selection, built on the worker.
+    const QTextCursor cursor = edit->textCursor();
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    const QString raw = edit->document()->toRawText();
+    const int before = edit->document()->characterCount();
+    const std::shared_ptr<PreparedText> prepared = prepareText();
+    runner->start<bool>(
+        tr("Pasting"), velmora::RunOptions(),
+        [raw, pasted, start, end, prepared](const velmora::RunOptions &) {
+            prepared->finishText(raw.left(start) + pasted + raw.mid(end));
+            return true;
+        },
+        [this, prepared, start, end, before](bool &) {
+            QTextDocument *document = prepared->takeDocument();
+            if (!document)
+                return;
+            // The cursor goes after the pasted text, as with a paste into the editor's own document.
+            const int inserted = document->characterCount() - (before - (end - start));
+            documentSwap->swapIn(document, DocumentSwap::History::KeepOld, start + inserted);
         });
-    }
-    for (qsizetype pos = 0; pos < text.size() || !begun;) {
-        qsizetype end = qMin(pos + piece, text.size());
-        if (end < text.size()) {
-            // A cut inside CR LF would make two line breaks of it, one inside a pair two characters.
-            const qsizetype lineEnd = text.lastIndexOf(QLatin1Char('\n'), end - 1);
-            if (lineEnd >= pos)
-                end = lineEnd + 1;
-            else if (text.at(end - 1).isHighSurrogate() || text.at(end - 1) == QLatin1Char('\r'))
-                --end;
-        }
-        step([&] {
-            if (pos == 0)
-                cursor.select(QTextCursor::Document);
-            else
-                cursor.movePosition(QTextCursor::End);
-            cursor.insertText(text.mid(pos, end - pos));
-        });
-        pos = end;
-    }
-    setCommandsLocked(false);
-    replacingText = false;
-    if (closePending) {
-        closePending = false;
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    }
 }

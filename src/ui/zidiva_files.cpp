@@ -1,5 +1,6 @@
 #include "zidiva.h"
 
+#include "documentswap.h"
 #include "filewriter.h"
 #include "operationrunner.h"
 
@@ -140,16 +141,18 @@ void ZidIva::closeEvent(QCloseEvent *event)
 {
     // No waiting here: the operation may need the event loop for its prompt. The close is
     // asked again once it has ended.
-    if (runner->isBusy() || replacingText) {
+    if (runner->isBusy()) {
         closePending = true;
         runner->cancel();
         event->ignore();
         return;
     }
-    if (maybeSave())
+    if (maybeSave()) {
         event->accept();
-    else
+        saveLayout();
+    } else {
         event->ignore();
+    }
 }
 
 QString ZidIva::chooseFileName(FileChoice choice, const QString &caption, const QString &filter,
@@ -198,13 +201,33 @@ void ZidIva::loadFile(const QString &fileName)
             return;
     }
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    edit->setPlainText(text);
-    QApplication::restoreOverrideCursor();
-
-    textFile = format;
-    setCurrentFile(fileName);
-    statusBar()->showMessage(tr("File loaded"), 2000);
+    const auto loaded = [this, format, fileName] {
+        textFile = format;
+        setCurrentFile(fileName);
+        statusBar()->showMessage(tr("File loaded"), 2000);
+    };
+    if (text.size() <= DocumentSwap::largeText) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        edit->setPlainText(text);
+        QApplication::restoreOverrideCursor();
+        loaded();
+        return;
+    }
+    // Built beside the editor, which goes on painting meanwhile; like setPlainText, without undo.
+    const std::shared_ptr<PreparedText> prepared = prepareText();
+    runner->start<bool>(
+        tr("Loading"), velmora::RunOptions(),
+        [text, prepared](const velmora::RunOptions &) {
+            prepared->finishText(text);
+            return true;
+        },
+        [this, prepared, loaded](bool &) {
+            QTextDocument *document = prepared->takeDocument();
+            if (!document)
+                return;
+            documentSwap->swapIn(document, DocumentSwap::History::Clear);
+            loaded();
+        });
 }
 
 bool ZidIva::saveFile(const QString &fileName)

@@ -93,6 +93,10 @@ void TestCryptContextKeyring::listKeys()
     for (const KeyInfo &key : keys)
         ids << key.keyId;
     QCOMPARE(ids, home.keyIds(false));
+    // The first listing started the agent; now the secret parts come from its list of keys,
+    // matched by keygrip. Rows after the first keyring with keys meet keygrips known from it, and
+    // keys new to them.
+    QCOMPARE(describe(ctx.listKeys()), expected);
 }
 
 void TestCryptContextKeyring::importKey_data()

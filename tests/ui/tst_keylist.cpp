@@ -1,18 +1,27 @@
+#include "commands/command.h"
 #include "cryptcontext.h"
 #include "dialoganswerer.h"
 #include "keylist.h"
+#include "keysearch.h"
 #include "testhome.h"
 #include "waitidle.h"
 #include "zidiva.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
+#include <QStatusBar>
 #include <QtTest>
 
 #include <memory>
@@ -41,8 +50,30 @@ struct Panel
         list = keyList.findChild<QListWidget *>(QStringLiteral("listWidget"));
         button = keyList.findChild<QPushButton *>(QStringLiteral("deleteButton"));
         action = keyList.findChild<QAction *>(QStringLiteral("deleteKeyAct"));
+        filter = keyList.findChild<QLineEdit *>(QStringLiteral("keyFilter"));
+        count = keyList.findChild<QLabel *>(QStringLiteral("keyCount"));
+        tickedOnly = keyList.findChild<QCheckBox *>(QStringLiteral("tickedOnly"));
     }
-    bool isValid() const { return context && list && button && action; }
+    bool isValid() const { return context && list && button && action && filter && count && tickedOnly; }
+
+    QStringList shownRows() const
+    {
+        QStringList texts;
+        for (int row = 0; row < list->count(); ++row) {
+            if (!list->item(row)->isHidden())
+                texts << list->item(row)->text();
+        }
+        return texts;
+    }
+    QList<int> tickedRows() const
+    {
+        QList<int> rows;
+        for (int row = 0; row < list->count(); ++row) {
+            if (list->item(row)->checkState() == Qt::Checked)
+                rows << row;
+        }
+        return rows;
+    }
 
     QStringList rowTexts() const
     {
@@ -63,7 +94,15 @@ struct Panel
     QListWidget *list = nullptr;
     QPushButton *button = nullptr;
     QAction *action = nullptr;
+    QLineEdit *filter = nullptr;
+    QLabel *count = nullptr;
+    QCheckBox *tickedOnly = nullptr;
 };
+
+QAction *windowAction(const ZidIva &window, const char *name)
+{
+    return window.findChild<QAction *>(QLatin1String(name));
+}
 
 } // namespace
 
@@ -86,6 +125,16 @@ private slots:
     void contextMenu();
     void filledDockInMainWindow();
     void deleteThroughWindow();
+    void search_data();
+    void search();
+    void searchFolding_data();
+    void searchFolding();
+    void countAndTickedOnly();
+    void keyboard();
+    void keyCommandsInContextMenu();
+    void dockComesBack();
+    void layoutRemembered();
+    void keyringSeenLive();
 
 private:
     // Answers what the test did not expect, so that cleanup() fails it instead of a hang.
@@ -430,6 +479,340 @@ void TestKeyList::deleteThroughWindow()
     QCOMPARE(home.keyIds(), QStringList{TestKeys::alice});
     QCOMPARE(list->count(), 1);
     QCOMPARE(list->item(0)->text(), aliceRow);
+}
+
+void TestKeyList::search_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("shown");
+
+    const QStringList all{aliceRow, carolRow, juergenRow, malloryRow};
+    QTest::newRow("nothing typed") << QString() << all;
+    QTest::newRow("blanks only") << QStringLiteral("   ") << all;
+    QTest::newRow("name") << QStringLiteral("alice") << QStringList{aliceRow};
+    QTest::newRow("any case, two words") << QStringLiteral("EXAMPLE  Carol") << QStringList{carolRow};
+    QTest::newRow("every word must match") << QStringLiteral("alice carol") << QStringList{};
+    QTest::newRow("without the accent") << QStringLiteral("jurgen muller") << QStringList{juergenRow};
+    QTest::newRow("with the accent") << QStringLiteral("M\u00fcller") << QStringList{juergenRow};
+    QTest::newRow("umlaut spelt out") << QStringLiteral("mueller") << QStringList{juergenRow};
+    QTest::newRow("e-mail") << QStringLiteral("carol@example.org") << QStringList{carolRow};
+    QTest::newRow("key id") << TestKeys::carol.toLower() << QStringList{carolRow};
+    QTest::newRow("key id with 0x") << QStringLiteral("0x") + TestKeys::mallory << QStringList{malloryRow};
+    QTest::newRow("another name") << QStringLiteral("MALLORY") << QStringList{malloryRow};
+    QTest::newRow("no such key") << QStringLiteral("nobody") << QStringList{};
+}
+
+// The search hides rows and nothing else: rows, order, flags, ticks and the listed ids stay.
+void TestKeyList::search()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, shown);
+
+    Panel panel;
+    QVERIFY(panel.isValid());
+    QCOMPARE(panel.filter->placeholderText(), QStringLiteral("Search keys"));
+    panel.tick({0, 1, 2, 3});
+    panel.list->item(0)->setSelected(true);
+    panel.filter->setText(typed);
+    QCOMPARE(panel.shownRows(), shown);
+
+    QCOMPARE(panel.rowTexts(), (QStringList{aliceRow, carolRow, juergenRow, malloryRow}));
+    for (int row = 0; row < panel.list->count(); ++row)
+        QCOMPARE(int(panel.list->item(row)->flags()), 0x31);
+    QCOMPARE(panel.keyList.checkedKeyIds(), panel.home.keyIds(false));
+    // A hidden row loses its highlight: no command may work on a key out of sight.
+    QCOMPARE(panel.keyList.selectedKeyIds().isEmpty(), !shown.contains(aliceRow));
+
+    QTest::keyClick(panel.filter, Qt::Key_Escape);
+    QVERIFY(panel.filter->text().isEmpty());
+    QCOMPARE(panel.shownRows(), panel.rowTexts());
+}
+
+void TestKeyList::searchFolding_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("sharp s typed as ss") << QStringLiteral("Anne Stra\u00dfer") << QStringLiteral("strasser") << true;
+    QTest::newRow("sharp s typed as it is") << QStringLiteral("Anne Strasser") << QStringLiteral("Stra\u00dfe") << true;
+    QTest::newRow("accented capitals") << QStringLiteral("\u00c9LODIE") << QStringLiteral("elodie") << true;
+    QTest::newRow("Cyrillic, any case") << QStringLiteral("\u041e\u043b\u0435\u0433")
+                                        << QStringLiteral("\u043e\u043b\u0435\u0433") << true;
+    QTest::newRow("spelt-out umlaut only where there is one")
+        << QStringLiteral("Anne Muller") << QStringLiteral("mueller") << false;
+    QTest::newRow("words across name and address")
+        << QStringLiteral("Anne") << QStringLiteral("anne mail.test") << true;
+}
+
+void TestKeyList::searchFolding()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, typed);
+    QFETCH(bool, found);
+
+    KeyInfo key;
+    key.name = name;
+    key.email = QStringLiteral("someone@mail.test");
+    key.keyId = TestKeys::carol;
+    QCOMPARE(matchesAllWords(keySearchText(key), searchWords(typed)), found);
+}
+
+void TestKeyList::countAndTickedOnly()
+{
+    Panel panel;
+    QVERIFY(panel.isValid());
+    QCOMPARE(panel.count->text(), QStringLiteral("4 keys, none ticked"));
+    QCOMPARE(panel.count->textFormat(), Qt::PlainText);
+    panel.tick({2, 0});
+    QCOMPARE(panel.count->text(), QStringLiteral("4 keys, 2 ticked: Alice Example, J\u00fcrgen M\u00fcller"));
+    panel.filter->setText(QStringLiteral("carol"));
+    QCOMPARE(panel.count->text(),
+             QStringLiteral("1 of 4 keys shown, 2 ticked: Alice Example, J\u00fcrgen M\u00fcller"));
+    panel.filter->clear();
+    panel.tick({1, 3});
+    QCOMPARE(panel.count->text(),
+             QStringLiteral("4 keys, 4 ticked: Alice Example, Carol Example, J\u00fcrgen M\u00fcller and 1 more"));
+
+    panel.list->item(1)->setCheckState(Qt::Unchecked);
+    panel.tickedOnly->setChecked(true);
+    QCOMPARE(panel.shownRows(), (QStringList{aliceRow, juergenRow, malloryRow}));
+    panel.filter->setText(QStringLiteral("LL"));
+    QCOMPARE(panel.shownRows(), (QStringList{juergenRow, malloryRow}));
+    // Unticked, a row goes out of the ticked ones at once; hidden, it is still what the count names.
+    panel.list->item(2)->setCheckState(Qt::Unchecked);
+    QCOMPARE(panel.shownRows(), QStringList{malloryRow});
+    QCOMPARE(panel.tickedRows(), (QList<int>{0, 3}));
+    QVERIFY2(panel.count->text().startsWith(QLatin1String("1 of 4 keys shown, 2 ticked: Alice Example, Mallory")),
+             qPrintable(panel.count->text()));
+    panel.tickedOnly->setChecked(false);
+    panel.filter->clear();
+    QCOMPARE(panel.shownRows(), panel.rowTexts());
+}
+
+// Finding and ticking without the mouse; Enter asks for the details, Delete deletes after the question.
+void TestKeyList::keyboard()
+{
+    Panel panel;
+    QVERIFY(panel.isValid());
+    panel.keyList.show();
+    panel.keyList.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&panel.keyList));
+    QSignalSpy activated(&panel.keyList, &KeyList::keyActivated);
+
+    panel.list->setFocus();
+    QTest::keySequence(panel.list, QKeySequence::Find);
+    QTRY_VERIFY(panel.filter->hasFocus());
+    QTest::keyClicks(panel.filter, QStringLiteral("jurg"));
+    QTest::keyClick(panel.filter, Qt::Key_Down);
+    QVERIFY(panel.list->hasFocus());
+    QCOMPARE(panel.keyList.selectedKeyIds(), QStringList{TestKeys::juergen});
+    QTest::keyClick(panel.list, Qt::Key_Space);
+    QCOMPARE(panel.keyList.checkedKeyIds(), QStringList{TestKeys::juergen});
+
+    QTest::keySequence(panel.list, QKeySequence::Find);
+    QTRY_VERIFY(panel.filter->hasFocus());
+    QCOMPARE(panel.filter->selectedText(), QStringLiteral("jurg"));
+    QTest::keyClicks(panel.filter, QStringLiteral("carol"));
+    QTest::keyClick(panel.filter, Qt::Key_Return);
+    QCOMPARE(panel.keyList.selectedKeyIds(), QStringList{TestKeys::carol});
+    QTest::keyClick(panel.list, Qt::Key_Space);
+    QCOMPARE(panel.keyList.checkedKeyIds(), (QStringList{TestKeys::carol, TestKeys::juergen}));
+
+    QTest::keyClick(panel.list, Qt::Key_Return);
+    QCOMPARE(activated.size(), 1);
+    QCOMPARE(activated.at(0).at(0).toString().right(16), TestKeys::carol);
+
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::No));
+    QTest::keyClick(panel.list, Qt::Key_Delete);
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Delete Keys"));
+    QCOMPARE(answerer.seen().at(0).details, carolRow);
+    QCOMPARE(panel.home.keyIds().size(), 4);
+    QCOMPARE(panel.keyList.checkedKeyIds(), (QStringList{TestKeys::carol, TestKeys::juergen}));
+}
+
+// Every key command in the row's menu, each disabled with its reason where it cannot work on the key.
+void TestKeyList::keyCommandsInContextMenu()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(home.importKeys({TestKeys::aliceFile, TestKeys::carolFile, TestKeys::daveFile}));
+    ZidIva window(home.appDir());
+    window.show();
+    QVERIFY(waitForIdle(&window));
+    auto *keyList = window.findChild<KeyList *>(QStringLiteral("keyList"));
+    auto *list = window.findChild<QListWidget *>(QStringLiteral("listWidget"));
+    QVERIFY(keyList && list);
+
+    const auto menuFor = [&](int row) {
+        list->setCurrentRow(row);
+        QStringList names;
+        QMap<QString, QString> disabled;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                for (QAction *a : menu->actions()) {
+                    names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+                    // A disabled entry shows no status tip: its tool tip gives the reason.
+                    if (!a->isEnabled() && menu->toolTipsVisible())
+                        disabled.insert(a->objectName(), a->toolTip());
+                }
+                menu->close();
+            }
+        });
+        poll.start();
+        const QRect rowRect = list->visualItemRect(list->item(row));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, rowRect.center(),
+                                list->viewport()->mapToGlobal(rowRect.center()));
+        QApplication::sendEvent(list->viewport(), &event);
+        return qMakePair(names, disabled);
+    };
+    // Delete Key, then every command that works on a key, in menu order.
+    QStringList entries{QStringLiteral("deleteKeyAct"), QStringLiteral("-")};
+    for (const Command *command : window.findChildren<Command *>()) {
+        if (command->onKeyMenu())
+            entries << command->action()->objectName();
+    }
+    for (const char *name : {"keyDetailsAct", "certifyKeyAct", "exportKeyAct", "copyFingerprintAct", "backUpKeyAct"})
+        QVERIFY2(entries.contains(QLatin1String(name)), name);
+    // alice has her secret key; dave has none, and his key only signs: still a key to look at.
+    const auto alice = menuFor(0);
+    QCOMPARE(alice.first, entries);
+    QVERIFY(!alice.second.contains(QStringLiteral("backUpKeyAct")));
+    const auto dave = menuFor(2);
+    QCOMPARE(dave.first, entries);
+    QVERIFY2(dave.second.value(QStringLiteral("backUpKeyAct")).contains(QLatin1String("no secret key")),
+             qPrintable(dave.second.value(QStringLiteral("backUpKeyAct"))));
+    QVERIFY(!dave.second.contains(QStringLiteral("keyDetailsAct")));
+    // Whatever is disabled says why.
+    for (const auto &disabled : {alice.second, dave.second}) {
+        for (auto it = disabled.cbegin(); it != disabled.cend(); ++it)
+            QVERIFY2(!it.value().isEmpty(), qPrintable(it.key()));
+    }
+    // A key that cannot encrypt is greyed, with its reason, and can be highlighted like any row.
+    QVERIFY(list->item(2)->foreground() != list->item(1)->foreground());
+    QVERIFY(!list->item(2)->toolTip().isEmpty());
+    QCOMPARE(keyList->selectedKeyIds(), QStringList{TestKeys::dave});
+
+    // Enter on a row opens its details.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_VERIFY(window.findChild<QDialog *>(QStringLiteral("keyDetailsDialog")));
+    QVERIFY(waitForIdle(&window));
+}
+
+// The dock closed is brought back from the Crypt menu, and the search entry brings it too.
+void TestKeyList::dockComesBack()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    ZidIva window(home.appDir());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(waitForIdle(&window));
+    auto *dock = window.findChild<QDockWidget *>(QStringLiteral("keyDock"));
+    QAction *keyListAct = windowAction(window, "keyListAct");
+    QAction *findKeyAct = windowAction(window, "findKeyAct");
+    auto *filter = window.findChild<QLineEdit *>(QStringLiteral("keyFilter"));
+    QVERIFY(dock && keyListAct && findKeyAct && filter);
+    QCOMPARE(keyListAct->text(), QStringLiteral("&Key List"));
+    QVERIFY(keyListAct->isCheckable());
+    QVERIFY(keyListAct->isChecked());
+
+    dock->close();
+    QVERIFY(!dock->isVisible());
+    QVERIFY(!keyListAct->isChecked());
+    keyListAct->trigger();
+    QVERIFY(dock->isVisible());
+    QVERIFY(keyListAct->isChecked());
+    keyListAct->trigger();
+    QVERIFY(!dock->isVisible());
+
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    findKeyAct->trigger();
+    QVERIFY(dock->isVisible());
+    QTRY_VERIFY(filter->hasFocus());
+}
+
+// The window's size and the dock's width outlive the window; the first start has room for a user id.
+void TestKeyList::layoutRemembered()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    const QString typical = QStringLiteral("Anne Schr\u00f6der <anne.schroeder@example.net>");
+    int dockWidth = 0;
+    {
+        ZidIva window(home.appDir());
+        window.resize(800, 450);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(waitForIdle(&window));
+        auto *dock = window.findChild<QDockWidget *>(QStringLiteral("keyDock"));
+        auto *list = window.findChild<QListWidget *>(QStringLiteral("listWidget"));
+        QVERIFY(dock && list);
+        QVERIFY2(list->viewport()->width() > list->fontMetrics().horizontalAdvance(typical) + 40,
+                 qPrintable(QString::number(list->viewport()->width())));
+
+        window.resize(1000, 600);
+        window.resizeDocks({dock}, {420}, Qt::Horizontal);
+        QTRY_COMPARE(dock->width(), 420);
+        dockWidth = dock->width();
+        QVERIFY(window.close());
+    }
+    QVERIFY(QFileInfo::exists(home.appDir() + QStringLiteral("/settings/velmora.ini")));
+
+    ZidIva again(home.appDir());
+    again.resize(800, 450);
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    QVERIFY(waitForIdle(&again));
+    QCOMPARE(again.size(), QSize(1000, 600));
+    auto *dock = again.findChild<QDockWidget *>(QStringLiteral("keyDock"));
+    QTRY_COMPARE(dock->width(), dockWidth);
+}
+
+// A key added from outside shows up, the ticks and the highlight kept; velmora's own changes are
+// listed once, by their own refresh.
+void TestKeyList::keyringSeenLive()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(home.importKeys({TestKeys::aliceFile, TestKeys::carolFile}));
+    ZidIva window(home.appDir());
+    window.show();
+    QVERIFY(waitForIdle(&window));
+    auto *keyList = window.findChild<KeyList *>(QStringLiteral("keyList"));
+    auto *list = window.findChild<QListWidget *>(QStringLiteral("listWidget"));
+    auto *runner = window.findChild<QObject *>(QStringLiteral("operationRunner"));
+    QVERIFY(keyList && list && runner);
+    list->item(1)->setCheckState(Qt::Checked);
+    list->setCurrentRow(0);
+    QSignalSpy started(runner, SIGNAL(started(QString)));
+
+    // Nothing changed: nothing is listed.
+    QVERIFY(!started.wait(1000));
+
+    QVERIFY(home.importKeys({TestKeys::juergenFile}));
+    QTRY_COMPARE(list->count(), 3);
+    QVERIFY(waitForIdle(&window));
+    QCOMPARE(list->item(2)->text(), juergenRow);
+    QCOMPARE(keyList->checkedKeyIds(), QStringList{TestKeys::carol});
+    QCOMPARE(keyList->selectedKeyIds(), QStringList{TestKeys::alice});
+
+    // A deletion of our own: the deletion and its refresh, and no listing after them.
+    started.clear();
+    list->setCurrentRow(2);
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::Yes));
+    keyList->deleteKey();
+    QVERIFY(waitForIdle(&window));
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(started.size(), 2);
+    QVERIFY(!started.wait(1500));
 }
 
 QTEST_MAIN(TestKeyList)

@@ -462,13 +462,16 @@ void TestOwnKeys::backUpRefusesPublicKey()
     QVERIFY(home.importKeys({TestKeys::carolFile}));
     Window w(home.appDir());
     w.list->item(0)->setSelected(true);
+    // Disabled for the highlighted public key, with the reason where the user looks for one.
+    QAction *backUp = w.action("backUpKeyAct");
+    QVERIFY(!backUp->isEnabled());
+    QVERIFY2(backUp->statusTip().contains(QStringLiteral("no secret key")), qPrintable(backUp->statusTip()));
     DialogAnswerer answerer;
-    answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
     w.trigger("backUpKeyAct");
-    QCOMPARE(answerer.seen().size(), 1);
-    QVERIFY2(answerer.seen().at(0).text.contains(QStringLiteral("no secret key")),
-             qPrintable(answerer.seen().at(0).text));
+    QVERIFY(answerer.seen().isEmpty());
     QVERIFY(w.idle());
+    w.list->item(0)->setSelected(false);
+    QVERIFY(backUp->isEnabled());
 }
 
 void TestOwnKeys::keyDetailsColumnsFit()

@@ -222,7 +222,10 @@ void TestZidIva::menus_data()
                                           QStringLiteral("encryptFileAct"),
                                           QStringLiteral("decryptFileAct"),
                                           QStringLiteral("signFileAct"),
-                                          QStringLiteral("verifyFileAct")};
+                                          QStringLiteral("verifyFileAct"),
+                                          sep,
+                                          QStringLiteral("findKeyAct"),
+                                          QStringLiteral("keyListAct")};
     QTest::newRow("Help") << 3 << QStringLiteral("&Help") << QStringList{QStringLiteral("aboutAct")};
 }
 

@@ -37,12 +37,16 @@ void Command::updateState(bool locked, const KeyInfo *key)
     const QString reason = unavailableReason(key);
     m_action->setEnabled(!(locked && (restrictions() & NeedsIdle)) && reason.isEmpty());
     m_action->setStatusTip(reason.isEmpty() ? m_statusTip : reason);
+    // A menu shows no status tip for a disabled entry, but it does show its tool tip.
+    m_action->setToolTip(reason);
 }
 
-QString Command::unavailableReason(const KeyInfo *) const
+QString Command::unavailableReason(const KeyInfo *key) const
 {
     if ((restrictions() & (NeedsKey | NeedsSecretKey | NeedsKeyring)) && m_host.keyListPanel()->keys().isEmpty())
         return tr("The keyring holds no keys yet: import one or generate your own key pair first.");
+    if (key && (restrictions() & NeedsSecretKey) && key->hasSecretKey != 1)
+        return secretKeyMissing(*key);
     return QString();
 }
 

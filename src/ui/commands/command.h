@@ -34,7 +34,7 @@ public:
     Q_DECLARE_FLAGS(Restrictions, Restriction)
 
     // Where the window puts the action: the Crypt menu's groups, in this order, with separators.
-    enum class Group { Sign, Keys, KeyCare, Files };
+    enum class Group { Sign, Keys, KeyCare, Files, View };
 
     explicit Command(CommandHost &host, QObject *parent = nullptr);
     ~Command() override;
@@ -61,8 +61,9 @@ protected:
     // Why key's missing secret part stops this command.
     virtual QString secretKeyMissing(const KeyInfo &key) const;
     // Why the command cannot work now on key (null: none is highlighted or ticked); empty when it
-    // can. A reason disables the action. By default only an empty keyring does, for a command that
-    // needs keys; a key not chosen is answered in a box.
+    // can. A reason disables the action. By default an empty keyring does, for a command that
+    // needs keys, and a missing secret part, for one that needs it; a key not chosen is answered
+    // in a box.
     virtual QString unavailableReason(const KeyInfo *key) const;
 
     // Makes the action; called once by the subclass's constructor.

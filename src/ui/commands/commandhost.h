@@ -7,9 +7,12 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <memory>
+
 class CryptContext;
 class KeyList;
 class OperationRunner;
+class PreparedText;
 class QPlainTextEdit;
 class QWidget;
 namespace velmora {
@@ -35,8 +38,11 @@ public:
     virtual QString editorText() const = 0;
     // The editor's text as the engine gets it: editorText() in UTF-8.
     virtual QByteArray editorBytes() const = 0;
-    // Puts bytes from the engine into the editor as one undo step, the document left modified.
-    virtual void showBytes(const QByteArray &bytes) = 0;
+    // Puts bytes from the engine into the editor as one undo step, the document left modified;
+    // prepared may hold their document, built beside the engine.
+    virtual void showBytes(const QByteArray &bytes, PreparedText *prepared = nullptr) = 0;
+    // For an operation whose output the editor shows: its document is built beside the engine.
+    virtual std::shared_ptr<PreparedText> prepareText() const = 0;
     // The verdict on signatures, shown until the text changes.
     virtual void showSignatures(const QList<velmora::SignatureInfo> &signatures) = 0;
     // Each part's verdict, the parts highlighted unless one is the whole text; until the text changes.

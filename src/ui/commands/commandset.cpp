@@ -11,6 +11,7 @@
 #include "encryptfilecommand.h"
 #include "encryptwithpasswordcommand.h"
 #include "exportpublickeycommand.h"
+#include "findkeycommand.h"
 #include "generatekeycommand.h"
 #include "keydetailscommand.h"
 #include "revokekeycommand.h"
@@ -37,5 +38,7 @@ QList<Command *> createCommands(CommandHost &host, QObject *parent)
 
         new EncryptFileCommand(host, parent),     new DecryptFileCommand(host, parent),
         new SignFileCommand(host, parent),        new VerifyFileCommand(host, parent),
+
+        new FindKeyCommand(host, parent),
     };
 }

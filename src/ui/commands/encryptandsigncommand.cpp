@@ -1,5 +1,6 @@
 #include "encryptandsigncommand.h"
 
+#include "documentswap.h"
 #include "keylist.h"
 #include "recipients.h"
 #include "signerchoice.h"
@@ -23,15 +24,17 @@ void EncryptAndSignCommand::execute(const KeyInfo &)
     const QStringList recipients = recipientIds(*host().keyListPanel());
     const QString status = encryptedForStatus(*host().keyListPanel());
     const QByteArray input = host().editorBytes();
+    const std::shared_ptr<PreparedText> prepared = host().prepareText();
     run<velmora::EncryptResult>(
         tr("Encrypting and signing"),
-        [recipients, signer, input](const velmora::RunOptions &options) {
-            return velmora::encryptAndSign(options, recipients, signer, input);
+        [recipients, signer, input, prepared](const velmora::RunOptions &options) {
+            return prepared->finished(velmora::encryptAndSign(prepared->streaming(options), recipients, signer, input),
+                                      &velmora::EncryptResult::output);
         },
-        [this, status](velmora::EncryptResult &result) {
+        [this, status, prepared](velmora::EncryptResult &result) {
             QByteArray out;
             if (crypt().finishEncrypt(result, out)) {
-                host().showBytes(out);
+                host().showBytes(out, prepared.get());
                 host().showStatus(status);
             }
         });

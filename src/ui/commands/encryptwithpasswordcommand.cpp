@@ -1,5 +1,6 @@
 #include "encryptwithpasswordcommand.h"
 
+#include "documentswap.h"
 #include "passworddialog.h"
 
 #include <memory>
@@ -19,17 +20,18 @@ void EncryptWithPasswordCommand::execute(const KeyInfo &)
     auto provider = std::make_shared<velmora::FixedPassphrase>(password);
     password.fill('\0');
     const QByteArray input = host().editorBytes();
+    const std::shared_ptr<PreparedText> prepared = host().prepareText();
     run<velmora::EncryptResult>(
         tr("Encrypting with a password"),
-        [provider, input](const velmora::RunOptions &options) {
+        [provider, input, prepared](const velmora::RunOptions &options) {
             velmora::RunOptions withPassword = options;
             withPassword.passphrase = provider.get();
-            return velmora::encryptSymmetric(withPassword, input);
+            return prepared->finished(velmora::encryptSymmetric(withPassword, input), &velmora::EncryptResult::output);
         },
-        [this](velmora::EncryptResult &result) {
+        [this, prepared](velmora::EncryptResult &result) {
             QByteArray out;
             if (crypt().finishEncrypt(result, out)) {
-                host().showBytes(out);
+                host().showBytes(out, prepared.get());
                 host().showStatus(tr("Encrypted with a password."));
             }
         });

@@ -1,5 +1,6 @@
 #include "signcommand.h"
 
+#include "documentswap.h"
 #include "keylist.h"
 #include "keytexts.h"
 #include "signerchoice.h"
@@ -24,10 +25,13 @@ void SignCommand::execute(const KeyInfo &)
     if (signer.isEmpty())
         return;
     const QByteArray input = host().editorBytes();
+    const std::shared_ptr<PreparedText> prepared = host().prepareText();
     run<velmora::SignResult>(
         tr("Signing"),
-        [signer, input](const velmora::RunOptions &options) { return velmora::sign(options, signer, input); },
-        [this, signer](velmora::SignResult &result) {
+        [signer, input, prepared](const velmora::RunOptions &options) {
+            return prepared->finished(velmora::sign(options, signer, input), &velmora::SignResult::output);
+        },
+        [this, signer, prepared](velmora::SignResult &result) {
             if (result.cancelled())
                 return;
             if (result.error) {
@@ -36,7 +40,7 @@ void SignCommand::execute(const KeyInfo &)
                                           result.detail.isEmpty() ? crypt().errorMessage(result.error) : result.detail);
                 return;
             }
-            host().showBytes(result.output);
+            host().showBytes(result.output, prepared.get());
             host().showStatus(tr("Signed as %1.").arg(signerName(signer)));
         });
 }

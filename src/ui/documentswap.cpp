@@ -1,0 +1,404 @@
+#include "documentswap.h"
+
+#include "zidiva.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QThread>
+
+namespace {
+
+// Output is added to the document in pieces of about this size, not for every write of the engine.
+constexpr qsizetype feedPiece = 256 * 1024;
+
+void appendText(QTextDocument *document, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    QTextCursor cursor(document);
+    // Inside an edit block a cursor lays out no line: text laid out here would keep this thread's
+    // fonts, which end with the thread.
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
+    const QTextBlock last = document->lastBlock();
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    // Each new line's layout object, empty: the editor would make them all when it takes the document.
+    for (QTextBlock block = last; block.isValid(); block = block.next())
+        block.layout();
+}
+
+// Whether bytes end inside a UTF-8 sequence, which a decoder that goes on keeps back.
+bool endsInsideSequence(const QByteArray &bytes)
+{
+    for (qsizetype i = bytes.size() - 1, back = 1; i >= 0 && back <= 4; --i, ++back) {
+        const auto b = static_cast<unsigned char>(bytes.at(i));
+        if ((b & 0xc0) == 0x80)
+            continue;
+        if (b < 0x80)
+            return false;
+        const int length = b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : 2;
+        return back < length;
+    }
+    return false;
+}
+
+QTextDocument *newDocument(const DocumentSwap::Look &look)
+{
+    // No layout while the text goes in: a cursor could lay out lines with this thread's fonts.
+    auto *document = new QTextDocument;
+    document->setDefaultFont(look.font);
+    document->setDefaultTextOption(look.option);
+    document->setDocumentMargin(look.margin);
+    document->setUndoRedoEnabled(false);
+    return document;
+}
+
+// A document built on a worker is used on the GUI thread; only its own thread can hand it over.
+QTextDocument *handOver(QTextDocument *document, QThread *target)
+{
+    // The editor's layout goes through all lines when it comes in; here, not on the GUI thread. A
+    // single line it would lay out at once, with this thread's fonts: that one gets it there.
+    if (document->blockCount() > 1)
+        document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+    document->setUndoRedoEnabled(true);
+    document->setModified(false);
+    document->moveToThread(target);
+    return document;
+}
+
+} // namespace
+
+DocumentSwap::DocumentSwap(QPlainTextEdit *edit, QObject *parent) : QObject(parent), m_edit(edit)
+{
+    m_edit->installEventFilter(this);
+    watch(m_edit->document());
+    // Whichever document is saved, the other no longer matches the file.
+    connect(m_edit, &QPlainTextEdit::modificationChanged, this, [this](bool modified) {
+        if (modified)
+            return;
+        if (m_old)
+            m_old->setModified(true);
+        if (m_new)
+            m_new->setModified(true);
+    });
+}
+
+DocumentSwap::~DocumentSwap() = default;
+
+DocumentSwap::Look DocumentSwap::look() const
+{
+    const QTextDocument *document = m_edit->document();
+    return Look{document->defaultFont(), document->defaultTextOption(), document->documentMargin()};
+}
+
+QTextDocument *DocumentSwap::build(const QString &text, const Look &look, QThread *target)
+{
+    QTextDocument *document = newDocument(look);
+    appendText(document, text);
+    return handOver(document, target);
+}
+
+QString DocumentSwap::plainText(QString raw)
+{
+    // What QTextDocument::toPlainText does to the raw text.
+    for (QChar &c : raw) {
+        switch (c.unicode()) {
+        case 0xfdd0: // beginning and end of a frame
+        case 0xfdd1:
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+            c = QLatin1Char('\n');
+            break;
+        case QChar::Nbsp:
+            c = QLatin1Char(' ');
+            break;
+        default:
+            break;
+        }
+    }
+    return raw;
+}
+
+QString DocumentSwap::engineText(QString raw)
+{
+    raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return raw;
+}
+
+void DocumentSwap::swapIn(QTextDocument *document, History history, int position)
+{
+    QTextDocument *old = m_edit->document();
+    dropNew();
+    dropOld();
+    // The editor deletes a document it is the parent of when another one comes in.
+    old->setParent(this);
+    if (history == History::KeepOld) {
+        // The new text takes the place of everything that could be redone.
+        old->clearUndoRedoStacks(QTextDocument::RedoStack);
+        m_old = old;
+    }
+    document->setParent(this);
+    if (!document->findChild<QPlainTextDocumentLayout *>(QString(), Qt::FindDirectChildrenOnly))
+        document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+    document->setModified(history == History::KeepOld);
+    watch(document);
+    show(document, position);
+    if (history == History::Clear)
+        delete old;
+    emit swapped();
+}
+
+void DocumentSwap::undo()
+{
+    if (!canUndoBySwap()) {
+        m_edit->undo();
+        return;
+    }
+    QTextDocument *current = m_edit->document();
+    QTextDocument *old = m_old;
+    m_old = nullptr;
+    if (!current->isModified())
+        old->setModified(true);
+    m_new = current;
+    show(old, 0);
+    emit swapped();
+}
+
+void DocumentSwap::redo()
+{
+    if (!canRedoBySwap()) {
+        m_edit->redo();
+        return;
+    }
+    QTextDocument *current = m_edit->document();
+    QTextDocument *next = m_new;
+    m_new = nullptr;
+    if (!current->isModified())
+        next->setModified(true);
+    m_old = current;
+    show(next, 0);
+    emit swapped();
+}
+
+bool DocumentSwap::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool undoKey = key->matches(QKeySequence::Undo) && canUndoBySwap();
+        const bool redoKey = key->matches(QKeySequence::Redo) && canRedoBySwap();
+        if (undoKey || redoKey) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                undoKey ? undo() : redo();
+            return event->type() == QEvent::KeyPress;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool DocumentSwap::canUndoBySwap() const
+{
+    return m_old && !m_edit->isReadOnly() && !m_edit->document()->isUndoAvailable();
+}
+
+bool DocumentSwap::canRedoBySwap() const
+{
+    return m_new && !m_edit->isReadOnly() && !m_edit->document()->isRedoAvailable();
+}
+
+void DocumentSwap::show(QTextDocument *document, int position)
+{
+    m_edit->setDocument(document);
+    QTextCursor cursor(document);
+    cursor.setPosition(qBound(0, position, document->characterCount() - 1));
+    m_edit->setTextCursor(cursor);
+    m_edit->ensureCursorVisible();
+}
+
+void DocumentSwap::dropOld()
+{
+    delete m_old.data();
+}
+
+void DocumentSwap::dropNew()
+{
+    delete m_new.data();
+}
+
+void DocumentSwap::watch(QTextDocument *document)
+{
+    // A new edit makes the undone document unreachable, as it would make an undone edit.
+    connect(document, &QTextDocument::undoCommandAdded, this, [this, document] {
+        if (document == m_edit->document())
+            dropNew();
+    });
+    // setPlainText and the like clear the history: nothing before them can come back.
+    connect(document, &QTextDocument::contentsChanged, this, [this, document] {
+        if (document == m_edit->document() && !document->isUndoAvailable() && !document->isRedoAvailable()) {
+            dropOld();
+            dropNew();
+        }
+    });
+}
+
+PreparedText::PreparedText(const DocumentSwap::Look &look, QThread *target)
+    : m_look(look), m_target(target), m_decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)
+{
+}
+
+PreparedText::~PreparedText()
+{
+    stopBuilding();
+    // A document handed over but never taken: it belongs to the GUI thread now, so it goes there.
+    if (m_document && m_document->thread() != QThread::currentThread())
+        m_document.release()->deleteLater();
+}
+
+velmora::RunOptions PreparedText::streaming(const velmora::RunOptions &options)
+{
+    velmora::RunOptions streamed = options;
+    streamed.outputWritten = [this](const QByteArray &soFar) { feed(soFar); };
+    return streamed;
+}
+
+void PreparedText::finishText(const QString &text)
+{
+    m_document.reset(DocumentSwap::build(text, m_look, m_target));
+    m_builtFrom.clear();
+}
+
+QTextDocument *PreparedText::takeDocument()
+{
+    if (!m_document || m_document->thread() != QThread::currentThread())
+        return nullptr;
+    return m_document.release();
+}
+
+void PreparedText::feed(const QByteArray &soFar)
+{
+    if (soFar.size() < m_fed) {
+        m_fed = 0;
+        push(Piece{QByteArray(), true});
+    }
+    if (soFar.size() - m_fed < feedPiece)
+        return;
+    // A copy (sliced() copies): the engine goes on writing into soFar while the piece is built.
+    Piece piece{soFar.sliced(m_fed), false};
+    m_fed = soFar.size();
+    if (!m_builder.joinable()) {
+        m_document.reset(newDocument(m_look));
+        m_builder = std::thread([this] { buildPieces(); });
+    }
+    push(std::move(piece));
+}
+
+void PreparedText::push(Piece piece)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_pieces.push_back(std::move(piece));
+    }
+    m_wake.notify_one();
+}
+
+void PreparedText::buildPieces()
+{
+    for (;;) {
+        Piece piece;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait(lock, [this] { return !m_pieces.empty() || m_closing; });
+            if (m_pieces.empty())
+                return;
+            piece = std::move(m_pieces.front());
+            m_pieces.pop_front();
+        }
+        if (piece.restart) {
+            if (m_document)
+                m_document->clear();
+            m_decoder.resetState();
+            m_carry.clear();
+            m_streamBroken = false;
+            continue;
+        }
+        // Zero bytes cut the text, and broken UTF-8 may turn it all into Latin-1: known only at the end.
+        if (m_streamBroken || piece.bytes.contains('\0')) {
+            m_streamBroken = true;
+            continue;
+        }
+        const QString text = m_decoder.decode(piece.bytes);
+        if (m_decoder.hasError()) {
+            m_streamBroken = true;
+            continue;
+        }
+        append(text, false);
+    }
+}
+
+void PreparedText::stopBuilding()
+{
+    if (!m_builder.joinable())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_closing = true;
+    }
+    m_wake.notify_one();
+    m_builder.join();
+}
+
+void PreparedText::append(const QString &text, bool last)
+{
+    m_carry += text;
+    // A piece ends after a line break: one that ended inside CR LF would make two breaks of it.
+    const qsizetype cut = last ? m_carry.size() : m_carry.lastIndexOf(QLatin1Char('\n')) + 1;
+    if (cut <= 0)
+        return;
+    appendText(m_document.get(), m_carry.left(cut));
+    m_carry.remove(0, cut);
+}
+
+void PreparedText::finish(const QByteArray &bytes)
+{
+    stopBuilding();
+    if (bytes.size() < DocumentSwap::largeText / 2) {
+        m_document.reset();
+        return;
+    }
+    bool whole = !m_streamBroken && m_document && m_fed <= bytes.size();
+    if (whole) {
+        const QByteArrayView rest = QByteArrayView(bytes).sliced(m_fed);
+        const QString text = m_decoder.decode(rest);
+        // A sequence cut off at the end stays inside the decoder; the editor would mark it.
+        whole = !rest.contains('\0') && !m_decoder.hasError() && !endsInsideSequence(bytes);
+        if (whole)
+            append(text, true);
+    }
+    if (!whole) {
+        bool marked = false;
+        const QString text = ZidIva::textFromBytes(bytes, &marked);
+        m_document.reset(DocumentSwap::build(text, m_look, QThread::currentThread()));
+        m_marked = marked;
+    } else {
+        m_marked = false;
+    }
+    m_builtFrom = bytes;
+    handOver(m_document.get(), m_target);
+}
+
+QTextDocument *PreparedText::take(const QByteArray &bytes, bool *marked)
+{
+    // Mostly the very same bytes, not a copy: no need to compare them.
+    const bool same = m_builtFrom.isSharedWith(bytes) || m_builtFrom == bytes;
+    if (!m_document || m_document->thread() != QThread::currentThread() || !same)
+        return nullptr;
+    *marked = m_marked;
+    return m_document.release();
+}

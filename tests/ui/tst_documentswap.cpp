@@ -1,0 +1,278 @@
+#include "dialoganswerer.h"
+#include "documentswap.h"
+#include "testhome.h"
+#include "testwindow.h"
+#include "zidiva.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// More than the editor takes in place: these texts go the way of a document built beside it.
+QString largeText(const QString &word)
+{
+    QString text;
+    for (int i = 0; text.size() <= DocumentSwap::largeText + 1000; ++i)
+        text += QStringLiteral("%1 %2 of a long text\n").arg(word).arg(i);
+    return text;
+}
+
+} // namespace
+
+class TestDocumentSwap : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void preparedText_data();
+    void preparedText();
+    void replacedTextUndo_data();
+    void replacedTextUndo();
+    void largeTextSearchedOnWorker();
+    void largePaste();
+    void largeOpen();
+
+private:
+    std::unique_ptr<TestHome> home; // bob
+    std::unique_ptr<DialogAnswerer> guard;
+};
+
+void TestDocumentSwap::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("velmora"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    home = std::make_unique<TestHome>();
+    QVERIFY(home->isValid());
+    QVERIFY(home->importKeys({TestKeys::bobFile}));
+}
+
+void TestDocumentSwap::init()
+{
+    guard = std::make_unique<DialogAnswerer>();
+}
+
+void TestDocumentSwap::cleanup()
+{
+    const QString unexpected = guard->unexpectedReport();
+    guard.reset();
+    DialogAnswerer::closeAllModals();
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
+}
+
+void TestDocumentSwap::cleanupTestCase()
+{
+    home.reset();
+}
+
+void TestDocumentSwap::preparedText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<qsizetype>>("writes"); // the output's length after each write of the engine
+
+    const qsizetype piece = 300 * 1024;
+    const QByteArray filler(piece - 1, 'a');
+    QTest::newRow("CR LF across two writes")
+        << filler + "\r\n" + filler + "\r\nend" << QList<qsizetype>{piece, 2 * piece + 1};
+    QTest::newRow("UTF-8 sequences across writes") << filler + "\xc3\xbc" + filler + "\xf0\x9f\x98\x80 end\n"
+                                                   << QList<qsizetype>{piece, 2 * piece + 1};
+    // Broken UTF-8 decides only at the end between marks and Latin-1.
+    QByteArray latin1;
+    for (int i = 0; i < 4 * piece / 8; ++i)
+        latin1 += "Gr\xfc\xdf"
+                  "e\xe9\n";
+    QTest::newRow("Latin-1 text") << latin1 << QList<qsizetype>{piece, 2 * piece, 3 * piece};
+    QTest::newRow("one broken byte late") << filler + filler + "\xff\n" << QList<qsizetype>{piece, 2 * piece};
+    QTest::newRow("zero byte in a later write")
+        << filler + "\n" + filler + QByteArray("\0after", 6) << QList<qsizetype>{piece, 2 * piece};
+    QTest::newRow("sequence cut off at the end") << filler + filler + "\xc3" << QList<qsizetype>{piece, 2 * piece};
+    // A first run's output is dropped when the engine starts again (a rejected password).
+    QTest::newRow("engine started over") << QByteArray(2 * piece, 'b') << QList<qsizetype>{piece, 2 * piece, -1};
+}
+
+void TestDocumentSwap::preparedText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<qsizetype>, writes);
+    PreparedText prepared(DocumentSwap::Look(), thread());
+    for (const qsizetype written : writes) {
+        if (written < 0) {
+            prepared.feed(QByteArray());
+            for (const qsizetype again : writes) {
+                if (again > 0)
+                    prepared.feed(bytes.left(again));
+            }
+            continue;
+        }
+        // What a first run wrote is not what the second one does.
+        prepared.feed(writes.contains(-1) ? QByteArray(written, 'x') : bytes.left(written));
+    }
+    prepared.finish(bytes);
+
+    bool expectedMarked = false;
+    const QString expected = ZidIva::textFromBytes(bytes, &expectedMarked);
+    bool marked = !expectedMarked;
+    std::unique_ptr<QTextDocument> document(prepared.take(bytes, &marked));
+    QVERIFY(document);
+    QCOMPARE(document->thread(), thread());
+    QCOMPARE(marked, expectedMarked);
+    // As the editor's own document takes the text (CR LF is one line break there).
+    QTextDocument reference;
+    reference.setPlainText(expected);
+    QCOMPARE(document->toPlainText(), reference.toPlainText());
+}
+
+void TestDocumentSwap::replacedTextUndo_data()
+{
+    QTest::addColumn<bool>("decrypting");
+    QTest::newRow("encrypt") << false;
+    QTest::newRow("decrypt") << true;
+}
+
+void TestDocumentSwap::replacedTextUndo()
+{
+    QFETCH(bool, decrypting);
+    const QString plain = largeText(QStringLiteral("line"));
+    const QString before = decrypting ? QString::fromLatin1(home->encryptFor({TestKeys::bob}, plain.toUtf8())) : plain;
+    QVERIFY(!before.isEmpty());
+    QTemporaryDir dir(QStringLiteral("/tmp/vmk-XXXXXX"));
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("saved.txt"));
+
+    TestWindow w(home->appDir());
+    QPlainTextEdit *const editor = w.edit;
+    w.tick(*home, {TestKeys::bob});
+    w.edit->setPlainText(before);
+    w.edit->document()->setModified(false);
+    w.trigger(decrypting ? "decryptAct" : "encryptAct");
+    const QString after = w.edit->toPlainText();
+    if (decrypting)
+        QCOMPARE(after, plain);
+    else
+        QVERIFY(after.startsWith(QStringLiteral("-----BEGIN PGP MESSAGE-----\n")));
+    QCOMPARE(w.window.centralWidget(), editor);
+    QVERIFY(w.edit->document()->isModified());
+    QVERIFY(w.window.isWindowModified());
+
+    // An edit made afterwards goes first, by the editor's own key.
+    w.edit->moveCursor(QTextCursor::End);
+    QTest::keyClicks(w.edit, QStringLiteral("xy"));
+    QTest::keySequence(w.edit, QKeySequence::Undo);
+    QCOMPARE(w.edit->toPlainText(), after);
+    QTest::keySequence(w.edit, QKeySequence::Undo);
+    QCOMPARE(w.edit->toPlainText(), before);
+    QVERIFY(!w.edit->document()->isModified());
+    QVERIFY(!w.window.isWindowModified());
+    w.trigger("redoAct");
+    QCOMPARE(w.edit->toPlainText(), after);
+    QVERIFY(w.window.isWindowModified());
+    w.trigger("redoAct");
+    QCOMPARE(w.edit->toPlainText(), after + QStringLiteral("xy"));
+
+    // Saved, the result is what the file holds: the text before it no longer is.
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::chooseFile(path));
+    w.trigger("saveAsAct");
+    QVERIFY(answerer.unexpected().isEmpty());
+    QVERIFY(!w.window.isWindowModified());
+    w.trigger("undoAct");
+    w.trigger("undoAct");
+    QCOMPARE(w.edit->toPlainText(), before);
+    QVERIFY(w.edit->document()->isModified());
+    QVERIFY(w.window.isWindowModified());
+    // A new edit there makes the result unreachable, as with any undone edit.
+    QTest::keyClicks(w.edit, QStringLiteral("z"));
+    w.trigger("redoAct");
+    QCOMPARE(w.edit->toPlainText(), QStringLiteral("z") + before);
+    // The signature bar and the title mark still follow the editor's document.
+    QVERIFY(w.window.isWindowModified());
+    w.edit->document()->setModified(false);
+    QVERIFY(!w.window.isWindowModified());
+}
+
+// A large text is searched for messages beside the window: one inside it is decrypted where it
+// stands, and a text without one says so as a small one does.
+void TestDocumentSwap::largeTextSearchedOnWorker()
+{
+    const QString around = largeText(QStringLiteral("around"));
+    const QString message = QString::fromLatin1(home->encryptFor({TestKeys::bob}, "the secret\n"));
+    QVERIFY(!message.isEmpty());
+    TestWindow w(home->appDir());
+    w.edit->setPlainText(around + message + QStringLiteral("after\n"));
+    w.trigger("decryptAct");
+    QCOMPARE(w.edit->toPlainText(), around + QStringLiteral("the secret\nafter\n"));
+    w.trigger("undoAct");
+    QCOMPARE(w.edit->toPlainText(), around + message + QStringLiteral("after\n"));
+
+    w.edit->setPlainText(around);
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
+    w.trigger("decryptAct");
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().at(0).text, QStringLiteral("No OpenPGP message found in the text."));
+    QCOMPARE(w.edit->toPlainText(), around);
+}
+
+void TestDocumentSwap::largePaste()
+{
+    const QString pasted = largeText(QStringLiteral("pasted"));
+    TestWindow w(home->appDir());
+    w.edit->setPlainText(QStringLiteral("before [selected] after"));
+    w.edit->document()->setModified(false);
+    QTextCursor cursor = w.edit->textCursor();
+    cursor.setPosition(7);
+    cursor.setPosition(17, QTextCursor::KeepAnchor);
+    w.edit->setTextCursor(cursor);
+    QGuiApplication::clipboard()->setText(pasted);
+
+    w.trigger("pasteAct");
+    const QString expected = QStringLiteral("before ") + pasted + QStringLiteral(" after");
+    QCOMPARE(w.edit->toPlainText(), expected);
+    QCOMPARE(w.edit->textCursor().position(), 7 + pasted.size());
+    QVERIFY(w.window.isWindowModified());
+    w.trigger("undoAct");
+    QCOMPARE(w.edit->toPlainText(), QStringLiteral("before [selected] after"));
+    QVERIFY(!w.window.isWindowModified());
+    w.trigger("redoAct");
+    QCOMPARE(w.edit->toPlainText(), expected);
+    QGuiApplication::clipboard()->clear();
+}
+
+void TestDocumentSwap::largeOpen()
+{
+    const QString text = largeText(QStringLiteral("file"));
+    QTemporaryDir dir(QStringLiteral("/tmp/vmk-XXXXXX"));
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("large.txt"));
+    QVERIFY(TestHome::writeFile(path, text.toUtf8()));
+
+    TestWindow w(home->appDir());
+    w.edit->setPlainText(QStringLiteral("typed before"));
+    w.edit->document()->setModified(false);
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::chooseFile(path));
+    w.trigger("openAct");
+    QVERIFY(answerer.unexpected().isEmpty());
+    QCOMPARE(w.edit->toPlainText(), text);
+    QVERIFY(!w.window.isWindowModified());
+    QVERIFY(w.window.windowTitle().startsWith(QStringLiteral("large.txt[*]")));
+    // As with a small file: what was there before cannot be brought back.
+    w.trigger("undoAct");
+    QCOMPARE(w.edit->toPlainText(), text);
+}
+
+QTEST_MAIN(TestDocumentSwap)
+#include "tst_documentswap.moc"
