@@ -1,5 +1,6 @@
 // velmora-bench: times velmora's own code paths and the gpg command side by side, on one
 // temporary 1000-key keyring and the same data, and prints one line per case.
+#include "armor.h"
 #include "benchsupport.h"
 #include "cryptcontext.h"
 #include "cryptcore.h"
@@ -201,6 +202,47 @@ void fail(const char *what)
     std::exit(1);
 }
 
+// The armor search over 8 MiB of text made of one line pattern (a begin line never ended, or
+// one every 101 lines), timed alone: there is no gpg side. The goal is under 100 ms for any.
+void reportArmorSearch()
+{
+    const struct
+    {
+        const char *name;
+        const char *line;
+        int beginEvery;
+    } patterns[] = {
+        {"armor-begin-lines-8mib", "-----BEGIN PGP MESSAGE-----", 1},
+        {"armor-begin-every-101-8mib", "a line of plain text in a long letter", 101},
+        {"armor-quoted-begins-8mib", "> -----BEGIN PGP MESSAGE-----", 1},
+        {"armor-signed-begins-8mib", "-----BEGIN PGP SIGNED MESSAGE-----", 2},
+        {"armor-signed-only-8mib", "-----BEGIN PGP SIGNED MESSAGE-----", 1},
+        {"armor-signatures-8mib", "-----BEGIN PGP SIGNATURE-----", 1},
+        {"armor-plain-8mib", "a line of plain text in a long letter", 0},
+    };
+    for (const auto &pattern : patterns) {
+        if (!wanted(pattern.name))
+            continue;
+        QString text;
+        const QString line = QLatin1String(pattern.line) + QLatin1Char('\n');
+        const QString begin = QStringLiteral("-----BEGIN PGP MESSAGE-----\n");
+        for (int i = 0; text.size() < 8 * 1024 * 1024; ++i)
+            text +=
+                pattern.beginEvery > 0 && i % pattern.beginEvery == 0 ? (pattern.beginEvery == 1 ? line : begin) : line;
+        QList<double> times;
+        for (int i = 0; i <= runs; ++i) {
+            const double start = Bench::now();
+            const QList<velmora::ArmorBlock> blocks = velmora::findArmorBlocks(text);
+            if (i > 0)
+                times << Bench::now() - start;
+            if (!blocks.isEmpty())
+                fail("the armor search found a block in text without one");
+        }
+        std::printf("case %s velmora_s=%.4f goal_s=0.1000\n", pattern.name, Bench::median(times));
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 // The child of startup-listed-1000: a window on appDir that says "listed" once its key list is full.
@@ -234,6 +276,8 @@ int main(int argc, char **argv)
         else
             onlyCases << args.at(i);
     }
+
+    reportArmorSearch();
 
     Bench::Layout layout;
     activeLayout = &layout;

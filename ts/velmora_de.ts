@@ -593,6 +593,10 @@
         <source>Without a password the secret key is not protected: anyone who can read your keyring can read your messages. Make the key without a password?</source>
         <translation>Ohne Passwort ist der geheime Schlüssel ungeschützt: Wer Ihren Schlüsselbund lesen kann, kann Ihre Nachrichten lesen. Den Schlüssel ohne Passwort erzeugen?</translation>
     </message>
+    <message>
+        <source>The name and the e-mail address must not contain control characters, line breaks or characters that change the writing direction.</source>
+        <translation>Name und E-Mail-Adresse dürfen keine Steuerzeichen, Zeilenumbrüche oder Zeichen enthalten, die die Schreibrichtung ändern.</translation>
+    </message>
 </context>
 <context>
     <name>ImportResultDialog</name>
@@ -695,6 +699,26 @@
     <message>
         <source>Old version 3 keys skipped: %1</source>
         <translation>Übersprungene alte Schlüssel der Version 3: %1</translation>
+    </message>
+    <message>
+        <source>revoked</source>
+        <translation>widerrufen</translation>
+    </message>
+    <message>
+        <source>expired</source>
+        <translation>abgelaufen</translation>
+    </message>
+    <message>
+        <source>The import was cancelled. GnuPG cannot undo what it had imported by then:</source>
+        <translation>Der Import wurde abgebrochen. GnuPG kann nicht rückgängig machen, was bis dahin importiert war:</translation>
+    </message>
+    <message>
+        <source>Revoked, not usable: %1</source>
+        <translation>Widerrufen, nicht verwendbar: %1</translation>
+    </message>
+    <message>
+        <source>Expired, not usable: %1</source>
+        <translation>Abgelaufen, nicht verwendbar: %1</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "armor.h"
 
-#include <QRegularExpression>
+#include <QHash>
+
 #include <QStringList>
 
 namespace velmora {
@@ -87,10 +88,25 @@ bool unquote(QStringView line, const Quoting &q, QStringView &rest)
     return true;
 }
 
-const QRegularExpression &beginPattern()
+// "[\t >]*-----BEGIN PGP [A-Z ]+-----": the quoting before the begin line and the block's kind.
+bool matchBegin(QStringView line, qsizetype &prefixLength, QStringView &kind)
 {
-    static const QRegularExpression re(QStringLiteral("^([\\t >]*)-----BEGIN PGP ([A-Z ]+)-----$"));
-    return re;
+    const QLatin1String mark("-----BEGIN PGP ");
+    const QLatin1String dashes("-----");
+    qsizetype i = 0;
+    while (i < line.size() &&
+           (line.at(i) == QLatin1Char('\t') || line.at(i) == QLatin1Char(' ') || line.at(i) == QLatin1Char('>')))
+        ++i;
+    const QStringView rest = line.mid(i);
+    if (!rest.startsWith(mark) || !rest.endsWith(dashes) || rest.size() <= mark.size() + dashes.size())
+        return false;
+    kind = rest.mid(mark.size(), rest.size() - mark.size() - dashes.size());
+    for (const QChar c : kind) {
+        if (!(c >= QLatin1Char('A') && c <= QLatin1Char('Z')) && c != QLatin1Char(' '))
+            return false;
+    }
+    prefixLength = i;
+    return true;
 }
 
 } // namespace
@@ -104,38 +120,71 @@ QList<ArmorBlock> findArmorBlocks(const QString &text)
 {
     QList<ArmorBlock> blocks;
     const QList<Line> lines = splitLines(text);
+    const QLatin1String beginMark("-----BEGIN PGP ");
+    QHash<qint64, qsizetype> signedFailsUntil;
     for (qsizetype first = 0; first < lines.size(); ++first) {
         const QStringView beginLine =
             trimmedEnd(QStringView(text).mid(lines.at(first).start, lines.at(first).end - lines.at(first).start));
-        const QRegularExpressionMatch begin = beginPattern().match(beginLine.toString());
-        if (!begin.hasMatch())
+        qsizetype prefixLength = 0;
+        QStringView kind;
+        if (!matchBegin(beginLine, prefixLength, kind))
             continue;
-        ArmorBlock block;
-        block.kind = begin.captured(2);
-        block.prefix = begin.captured(1);
-        block.start = lines.at(first).start + begin.capturedLength(1);
-        const Quoting quoting = quotingOf(block.prefix);
+        // Nothing is copied until a block is found: the text may hold a begin line on every line.
+        const Quoting quoting = quotingOf(beginLine.left(prefixLength));
+        const bool clearSigned = kind == QLatin1String("SIGNED MESSAGE");
         // A clear-signed text ends with the armor of its signature.
-        const QString endKind =
-            block.kind == QLatin1String("SIGNED MESSAGE") ? QStringLiteral("SIGNATURE") : block.kind;
-        const QString endLine = QStringLiteral("-----END PGP ") + endKind + QStringLiteral("-----");
+        const QStringView endKind = clearSigned ? QStringView(u"SIGNATURE") : kind;
+        const auto isEndLine = [endKind](QStringView rest) {
+            const QLatin1String endMark("-----END PGP ");
+            return rest.size() == endMark.size() + endKind.size() + 5 && rest.startsWith(endMark) &&
+                   rest.endsWith(QLatin1String("-----")) && rest.mid(endMark.size(), endKind.size()) == endKind;
+        };
 
-        QString cleaned = QStringLiteral("-----BEGIN PGP ") + block.kind + QStringLiteral("-----\n");
+        // A clear-signed text that failed to end before stop fails for every later clear-signed
+        // begin line of the same quoting before stop as well: the same lines, the same end line.
+        const qint64 quotingKey = (qint64(quoting.depth) << 32) | qint64(quoting.indent);
+        if (clearSigned && signedFailsUntil.value(quotingKey, -1) > first)
+            continue;
         qsizetype last = -1;
+        qsizetype stop = lines.size();
         for (qsizetype i = first + 1; i < lines.size(); ++i) {
             QStringView rest;
             const QStringView raw = QStringView(text).mid(lines.at(i).start, lines.at(i).end - lines.at(i).start);
-            if (!unquote(trimmedEnd(raw), quoting, rest))
+            if (!unquote(trimmedEnd(raw), quoting, rest)) {
+                stop = i;
                 break;
-            cleaned += rest;
-            cleaned += QLatin1Char('\n');
-            if (rest == endLine) {
+            }
+            if (isEndLine(rest)) {
                 last = i;
                 break;
             }
+            // Another begin line ends the candidate: searching on from every unterminated begin
+            // line to the end of the text would take time quadratic in its length. A clear-signed
+            // text keeps its signature's, and one nested in it, for the check to judge.
+            if (rest.startsWith(beginMark) &&
+                !(clearSigned && (rest == QLatin1String("-----BEGIN PGP SIGNATURE-----") ||
+                                  rest == QLatin1String("-----BEGIN PGP SIGNED MESSAGE-----")))) {
+                stop = i;
+                break;
+            }
         }
-        if (last < 0)
+        if (last < 0) {
+            if (clearSigned)
+                signedFailsUntil.insert(quotingKey, stop);
             continue;
+        }
+        ArmorBlock block;
+        block.kind = kind.toString();
+        block.prefix = beginLine.left(prefixLength).toString();
+        block.start = lines.at(first).start + prefixLength;
+        QString cleaned = QStringLiteral("-----BEGIN PGP ") + block.kind + QStringLiteral("-----\n");
+        for (qsizetype i = first + 1; i <= last; ++i) {
+            QStringView rest;
+            const QStringView raw = QStringView(text).mid(lines.at(i).start, lines.at(i).end - lines.at(i).start);
+            (void)unquote(trimmedEnd(raw), quoting, rest);
+            cleaned += rest;
+            cleaned += QLatin1Char('\n');
+        }
         block.length =
             lines.at(last).start +
             trimmedEnd(QStringView(text).mid(lines.at(last).start, lines.at(last).end - lines.at(last).start)).size() -

@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #ifdef Q_OS_UNIX
@@ -250,6 +251,9 @@ OperationContext::OperationContext(const RunOptions &options) : m_options(option
 
 OperationContext::~OperationContext()
 {
+    // An operation that asked without runAskingAgain cannot tell whether the engine took the answer.
+    if (!m_settled && m_bridge.asked && m_options.passphrase)
+        m_options.passphrase->passphraseSettled(false);
     if (m_attached)
         m_options.cancel->detach();
 }
@@ -261,18 +265,78 @@ gpgme_error_t OperationContext::finish(gpgme_error_t err) const
     return err;
 }
 
+void OperationContext::setStatusHandler(StatusHandler handler)
+{
+    m_statusHandlers.push_back(std::move(handler));
+    watchStatus();
+}
+
+void OperationContext::stopOnRejection()
+{
+    m_bridge.stopOnRejection = true;
+    watchStatus();
+}
+
+void OperationContext::watchStatus()
+{
+    gpgme_set_ctx_flag(m_ctx.get(), "full-status", "1");
+    gpgme_set_status_cb(m_ctx.get(), &OperationContext::onStatus, this);
+}
+
+gpgme_error_t OperationContext::onStatus(void *hook, const char *keyword, const char *args)
+{
+    auto *self = static_cast<OperationContext *>(hook);
+    // Operations that go on after a failure ("ERROR export_keys.secret 67108875") say so only here.
+    if (keyword && args && (!std::strcmp(keyword, "ERROR") || !std::strcmp(keyword, "FAILURE"))) {
+        const char *code = std::strrchr(args, ' ');
+        const gpgme_error_t err = gpgme_error_t(std::strtoul(code ? code + 1 : args, nullptr, 10));
+        if (gpgme_err_code(err) == GPG_ERR_BAD_PASSPHRASE) {
+            self->m_bridge.rejectedInRun = true;
+            if (self->m_bridge.stopOnRejection)
+                return gpgme_error(GPG_ERR_BAD_PASSPHRASE);
+        }
+    }
+    for (const StatusHandler &handler : self->m_statusHandlers) {
+        if (const gpgme_error_t err = handler(keyword, args))
+            return err;
+    }
+    return 0;
+}
+
+gpgme_error_t OperationContext::runAskingAgain(const std::function<gpgme_error_t()> &attempt)
+{
+    // Loopback mode gives one answer per run, so a wrong password is retried by running again.
+    constexpr int attempts = 3;
+    gpgme_error_t err = 0;
+    for (int run = 1;; ++run) {
+        m_bridge.rejectedInRun = false;
+        err = finish(attempt());
+        if (m_bridge.rejectedInRun && !(m_options.cancel && m_options.cancel->isCancelled()))
+            err = gpgme_error(GPG_ERR_BAD_PASSPHRASE);
+        if (gpgme_err_code(err) != GPG_ERR_BAD_PASSPHRASE || run == attempts)
+            break;
+        if (m_options.passphrase)
+            m_options.passphrase->passphraseRejected();
+        m_bridge.previousRejected = true;
+    }
+    m_settled = true;
+    // Whoever answered decides what a request was (a provider may name the key the engine did not).
+    if (m_options.passphrase && m_bridge.asked) {
+        if (gpgme_err_code(err) == GPG_ERR_BAD_PASSPHRASE)
+            m_options.passphrase->passphraseRejected();
+        else
+            m_options.passphrase->passphraseSettled(err == 0);
+    }
+    return err;
+}
+
 StatusSeen::StatusSeen(OperationContext &ctx, const char *keyword) : keyword(keyword)
 {
-    gpgme_set_ctx_flag(ctx.get(), "full-status", "1");
-    gpgme_set_status_cb(
-        ctx.get(),
-        [](void *hook, const char *line, const char *) -> gpgme_error_t {
-            auto *self = static_cast<StatusSeen *>(hook);
-            if (line && !std::strcmp(line, self->keyword))
-                self->seen = true;
-            return 0;
-        },
-        this);
+    ctx.setStatusHandler([this](const char *line, const char *) -> gpgme_error_t {
+        if (line && !std::strcmp(line, this->keyword))
+            seen = true;
+        return 0;
+    });
 }
 
 gpgme_error_t newInputData(GpgmeData &data, const QByteArray &bytes)

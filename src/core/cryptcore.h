@@ -60,6 +60,9 @@ public:
     virtual bool providePassphrase(const Request &request, QByteArray &passphrase) = 0;
     // The engine rejected the last answer: a kept one must go.
     virtual void passphraseRejected() {}
+    // The operation that asked has ended: the engine took the answers (accepted), or it is not
+    // known whether it did (the operation failed otherwise). Only an accepted answer may be kept.
+    virtual void passphraseSettled(bool accepted) { Q_UNUSED(accepted); }
 };
 
 // Ends a running operation from any thread.
@@ -134,6 +137,9 @@ struct ImportedKey
     QString fingerprint;
     gpgme_error_t result = 0;
     unsigned status = 0; // GPGME_IMPORT_NEW, _UID, _SIG, _SUBKEY, _SECRET bits
+    // As the keyring holds the key after the import.
+    bool expired = false;
+    bool revoked = false;
 };
 
 struct ImportResult : OperationResult
@@ -152,6 +158,9 @@ struct ImportResult : OperationResult
     int notImported = 0;
     int skippedV3Keys = 0;
     QList<ImportedKey> keys;
+    // The import failed or was cancelled, and keys, imported and secretImported say what the
+    // keyring gained all the same (by comparing it before and after): GnuPG cannot roll back.
+    bool partial = false;
 };
 
 struct EncryptResult : OperationResult
@@ -159,6 +168,8 @@ struct EncryptResult : OperationResult
     QByteArray output;
     QStringList invalidRecipients; // fingerprints or ids the engine refused
     QStringList invalidNamed;      // the same as "0xID (Name <mail>)" where the keyring knows them
+    // The engine encrypted for other keys than the ones asked for; detail says more.
+    bool recipientsChanged = false;
 };
 
 struct SignatureInfo

@@ -4,9 +4,6 @@ namespace velmora {
 
 namespace {
 
-// Loopback mode gives one answer per run, so a wrong password is retried by running again.
-constexpr int certifyAttempts = 3;
-
 // Whether the user id carries a valid certification by the key whose id is signerKeyId.
 bool certifiedBy(gpgme_user_id_t uid, const QByteArray &signerKeyId)
 {
@@ -70,17 +67,10 @@ CertifyResult certifyKey(const RunOptions &options, const QString &fingerprint, 
     unsigned flags = GPGME_KEYSIGN_LFSEP | GPGME_KEYSIGN_NOEXPIRE;
     if (localOnly)
         flags |= GPGME_KEYSIGN_LOCAL;
-    for (int attempt = 1;; ++attempt) {
-        result.error = ctx.finish(runWithLargePipes(
-            ctx, [&] { return gpgme_op_keysign_start(ctx.get(), key.get(), chosen.constData(), 0, flags); }));
-        if (gpgme_err_code(result.error) != GPG_ERR_BAD_PASSPHRASE || attempt == certifyAttempts)
-            break;
-        if (options.passphrase)
-            options.passphrase->passphraseRejected();
-        ctx.passphrase().previousRejected = true;
-    }
-    if (gpgme_err_code(result.error) == GPG_ERR_BAD_PASSPHRASE && options.passphrase)
-        options.passphrase->passphraseRejected();
+    result.error = ctx.runAskingAgain([&] {
+        return runWithLargePipes(
+            ctx, [&] { return gpgme_op_keysign_start(ctx.get(), key.get(), chosen.constData(), 0, flags); });
+    });
     if (result.error)
         result.certifiedUserIds.clear();
     return result;

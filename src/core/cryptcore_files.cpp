@@ -16,8 +16,6 @@ namespace velmora {
 
 namespace {
 
-constexpr int decryptAttempts = 3;
-
 // Where the engine writes: the staged file, with the first write error kept.
 struct FileSink
 {
@@ -235,7 +233,6 @@ EncryptFileResult encryptFile(const RunOptions &options, const QStringList &keyI
     StatusSeen ended(ctx, "END_ENCRYPTION");
     result.error = ctx.finish(runWithLargePipes(
         ctx, [&] { return gpgme_op_encrypt_start(ctx.get(), recipients.data(), flags, plain.get(), cipher.get()); }));
-    gpgme_set_status_cb(ctx.get(), nullptr, nullptr);
     // Half a message with no closing line (what wrote nothing is told apart below).
     if (!result.error && !ended.seen && sink.written > 0) {
         result.error = engineEndedError();
@@ -253,6 +250,13 @@ EncryptFileResult encryptFile(const RunOptions &options, const QStringList &keyI
     if (!result.error && sink.written == 0) {
         result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_DATA);
         result.detail = QStringLiteral("The engine produced no encrypted message.");
+    }
+    if (!result.error) {
+        // The session keys come first: a few kilobytes for each recipient.
+        QFile staged(sink.file.temporaryPath());
+        const QByteArray head =
+            staged.open(QIODevice::ReadOnly) ? staged.read(qint64(keys.size() + 1) * 8192 + 4096) : QByteArray();
+        checkRecipients(result, head, keys);
     }
     if (!result.error)
         commitSink(sink, output, result, result.problem);
@@ -275,28 +279,22 @@ DecryptFileResult decryptFile(const RunOptions &options, const QString &input, c
         !openSink(*sink, plain, outputFolder, result, result.problem))
         return result;
     IntegrityWatch integrity;
-    gpgme_set_ctx_flag(ctx.get(), "full-status", "1");
-    gpgme_set_status_cb(ctx.get(), &IntegrityWatch::onStatus, &integrity);
-    for (int attempt = 1;; ++attempt) {
-        integrity = IntegrityWatch();
-        result.error = ctx.finish(runWithLargePipes(ctx, [&] {
-            return gpgme_op_decrypt_ext_start(ctx.get(), GPGME_DECRYPT_VERIFY, cipher.get(), plain.get());
-        }));
-        if (gpgme_err_code(result.error) != GPG_ERR_BAD_PASSPHRASE || attempt == decryptAttempts)
-            break;
-        if (options.passphrase)
-            options.passphrase->passphraseRejected();
+    ctx.setStatusHandler([&integrity](const char *keyword, const char *args) {
+        return IntegrityWatch::onStatus(&integrity, keyword, args);
+    });
+    bool again = false;
+    result.error = ctx.runAskingAgain([&]() -> gpgme_error_t {
         // The next run reads the message from its start into an empty file.
-        if (gpgme_data_seek(cipher.get(), 0, SEEK_SET) != 0 || ::ftruncate(sink->file.handle(), 0) != 0 ||
-            ::lseek(sink->file.handle(), 0, SEEK_SET) != 0) {
-            result.error = gpgme_error_from_errno(errno);
-            return result;
-        }
+        if (again && (gpgme_data_seek(cipher.get(), 0, SEEK_SET) != 0 || ::ftruncate(sink->file.handle(), 0) != 0 ||
+                      ::lseek(sink->file.handle(), 0, SEEK_SET) != 0))
+            return gpgme_error_from_errno(errno);
+        again = true;
         sink->written = 0;
-        ctx.passphrase().previousRejected = true;
-    }
-    if (gpgme_err_code(result.error) == GPG_ERR_BAD_PASSPHRASE && options.passphrase)
-        options.passphrase->passphraseRejected();
+        integrity = IntegrityWatch();
+        return runWithLargePipes(ctx, [&] {
+            return gpgme_op_decrypt_ext_start(ctx.get(), GPGME_DECRYPT_VERIFY, cipher.get(), plain.get());
+        });
+    });
     result.symmetric = ctx.passphrase().symmetricAsked;
     if (const gpgme_decrypt_result_t r = gpgme_op_decrypt_result(ctx.get())) {
         if (r->unsupported_algorithm)
@@ -346,10 +344,16 @@ SignFileResult signFile(const RunOptions &options, const QString &signerFingerpr
     if (!openSource(source, plain, options, input, result, result.problem) ||
         !openSink(sink, signature, folderOf(output), result, result.problem))
         return result;
-    result.error = ctx.finish(runWithLargePipes(
-        ctx, [&] { return gpgme_op_sign_start(ctx.get(), plain.get(), signature.get(), GPGME_SIG_MODE_DETACH); }));
-    if (gpgme_err_code(result.error) == GPG_ERR_BAD_PASSPHRASE && options.passphrase)
-        options.passphrase->passphraseRejected();
+    bool again = false;
+    result.error = ctx.runAskingAgain([&]() -> gpgme_error_t {
+        if (again && (gpgme_data_seek(plain.get(), 0, SEEK_SET) != 0 || ::ftruncate(sink.file.handle(), 0) != 0 ||
+                      ::lseek(sink.file.handle(), 0, SEEK_SET) != 0))
+            return gpgme_error_from_errno(errno);
+        again = true;
+        sink.written = 0;
+        return runWithLargePipes(
+            ctx, [&] { return gpgme_op_sign_start(ctx.get(), plain.get(), signature.get(), GPGME_SIG_MODE_DETACH); });
+    });
     if (const gpgme_sign_result_t r = gpgme_op_sign_result(ctx.get())) {
         if (!result.error && (r->invalid_signers || !r->signatures))
             result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_UNUSABLE_SECKEY);

@@ -8,26 +8,11 @@ namespace velmora {
 
 namespace {
 
-// As many tries at a passphrase as decryption allows.
-constexpr int passphraseAttempts = 3;
-
 // Runs op until it no longer fails on a rejected passphrase, three times at most; the provider
 // forgets a rejected answer and the next run's first request is told it was wrong.
 gpgme_error_t withPassphraseRetries(OperationContext &ctx, const std::function<gpgme_error_t()> &op)
 {
-    PassphraseProvider *provider = ctx.options().passphrase;
-    gpgme_error_t err = 0;
-    for (int attempt = 1;; ++attempt) {
-        err = ctx.finish(op());
-        if (gpgme_err_code(err) != GPG_ERR_BAD_PASSPHRASE || attempt == passphraseAttempts)
-            break;
-        if (provider)
-            provider->passphraseRejected();
-        ctx.passphrase().previousRejected = true;
-    }
-    if (gpgme_err_code(err) == GPG_ERR_BAD_PASSPHRASE && provider)
-        provider->passphraseRejected();
-    return err;
+    return ctx.runAskingAgain(op);
 }
 
 // The secret key of fingerprint, for an operation that changes it; fills result when there is none.
@@ -78,6 +63,11 @@ public:
     {
         if (m_user)
             m_user->passphraseRejected();
+    }
+    void passphraseSettled(bool accepted) override
+    {
+        if (m_user)
+            m_user->passphraseSettled(accepted);
     }
 
 private:

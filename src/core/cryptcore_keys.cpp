@@ -39,8 +39,14 @@ ExportResult exportKey(const RunOptions &options, const QString &fingerprint, gp
     GpgmeData data;
     if ((result.error = newOutputData(data, sink)))
         return result;
-    result.error = ctx.finish(
-        runWithLargePipes(ctx, [&] { return gpgme_op_export_start(ctx.get(), key->fpr, mode, data.get()); }));
+    // Each secret subkey asks for its passphrase; one rejected would leave the rest to export alone.
+    ctx.stopOnRejection();
+    result.error = ctx.runAskingAgain([&] {
+        sink.bytes.fill('\0');
+        sink.bytes.clear();
+        sink.exceeded = false;
+        return runWithLargePipes(ctx, [&] { return gpgme_op_export_start(ctx.get(), key->fpr, mode, data.get()); });
+    });
     result.outputTooLarge = sink.exceeded;
     if (!result.error && sink.bytes.isEmpty())
         result.error = gpgme_error(GPG_ERR_NO_DATA);
@@ -51,6 +57,32 @@ ExportResult exportKey(const RunOptions &options, const QString &fingerprint, gp
 }
 
 } // namespace
+
+// A key that is not what was asked for (no encryption subkey, or a cancelled generation) was
+// made just now and nothing refers to it yet: it goes again. Clears result's fingerprint when
+// it went, and says so plainly when it could not.
+static void removeHalfKey(const RunOptions &options, GenerateKeyResult &result)
+{
+    // A fresh context: the cancelled one would end the deletion too.
+    RunOptions cleanup = options;
+    cleanup.cancel = nullptr;
+    cleanup.passphrase = nullptr;
+    cleanup.progress = nullptr;
+    OperationContext deleter(cleanup);
+    if (!deleter.error()) {
+        const GpgmeKey halfKey = findKey(deleter, result.fingerprint, true);
+        const gpgme_error_t err = !halfKey ? 0 : deleter.finish(runWithLargePipes(deleter, [&] {
+            return gpgme_op_delete_ext_start(deleter.get(), halfKey.get(),
+                                             GPGME_DELETE_ALLOW_SECRET | GPGME_DELETE_FORCE);
+        }));
+        if (!err && !findKey(deleter, result.fingerprint)) {
+            result.fingerprint.clear();
+            return;
+        }
+    }
+    result.detail = QStringLiteral("The key %1 was made without its encryption subkey and is still in the keyring.")
+                        .arg(groupedFingerprint(result.fingerprint));
+}
 
 GenerateKeyResult generateKey(const RunOptions &options, const GenerateKeyParams &params)
 {
@@ -94,23 +126,39 @@ GenerateKeyResult generateKey(const RunOptions &options, const GenerateKeyParams
         return gpgme_op_createkey_start(ctx.get(), uid.constData(), algo.constData(), 0, expires, nullptr,
                                         primaryFlags);
     }));
-    if (result.error)
+    if (result.error) {
+        // Cancelled after the engine had stored the key: it must not stay as a half of one.
+        const gpgme_genkey_result_t made = gpgme_op_genkey_result(ctx.get());
+        if (made && made->fpr) {
+            result.fingerprint = fromEngine(made->fpr);
+            removeHalfKey(options, result);
+        }
         return result;
+    }
     const gpgme_genkey_result_t created = gpgme_op_genkey_result(ctx.get());
     if (!created || !created->fpr) {
         result.error = gpgme_error(GPG_ERR_GENERAL);
         return result;
     }
-    result.fingerprint = fromEngine(created->fpr);
+    // Before the listing below, which ends the result's life.
+    const QString fingerprint = fromEngine(created->fpr);
+    // A dry-run in gpg.conf reports a new key that was never stored.
+    const GpgmeKey key = findKey(ctx, fingerprint, true);
+    if (!key) {
+        result.error = ctx.finish(gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_SECKEY));
+        result.detail = QStringLiteral("The engine reported a new key, but the keyring does not hold it "
+                                       "(is dry-run set in the keyring's gpg.conf?).");
+        return result;
+    }
+    result.fingerprint = fingerprint;
     if (withSubkey) {
         // The engine gives its default encryption subkey no expiry, whatever the primary key's:
         // no part of the key may outlive it.
         if (!expires)
             return result;
-        const GpgmeKey made = findKey(ctx, result.fingerprint, true);
         const qint64 left = QDateTime::currentDateTimeUtc().secsTo(params.expires);
-        result.error = !made ? gpgme_error(GPG_ERR_NO_SECKEY) : ctx.finish(runWithLargePipes(ctx, [&] {
-            return gpgme_op_setexpire_start(ctx.get(), made.get(), static_cast<unsigned long>(qMax<qint64>(1, left)),
+        result.error = ctx.finish(runWithLargePipes(ctx, [&] {
+            return gpgme_op_setexpire_start(ctx.get(), key.get(), static_cast<unsigned long>(qMax<qint64>(1, left)),
                                             "*", 0);
         }));
         if (result.error)
@@ -119,17 +167,16 @@ GenerateKeyResult generateKey(const RunOptions &options, const GenerateKeyParams
         return result;
     }
 
-    const GpgmeKey key = findKey(ctx, result.fingerprint, true);
-    if (!key) {
-        result.error = gpgme_error(GPG_ERR_NO_SECKEY);
-        return result;
-    }
     const unsigned subkeyFlags = (flags & ~GPGME_CREATE_FORCE) | GPGME_CREATE_ENCR;
     result.error = ctx.finish(runWithLargePipes(ctx, [&] {
         return gpgme_op_createsubkey_start(ctx.get(), key.get(), algo.constData(), 0, expires, subkeyFlags);
     }));
-    if (result.error)
-        result.detail = QStringLiteral("the key %1 was made, but its encryption subkey failed").arg(result.fingerprint);
+    const GpgmeKey made = result.error ? GpgmeKey() : findKey(ctx, result.fingerprint);
+    if (!result.error && (!made || !made->can_encrypt))
+        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_WRONG_KEY_USAGE);
+    if (!result.error)
+        return result;
+    removeHalfKey(options, result);
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -9,9 +10,6 @@
 namespace velmora {
 
 namespace {
-
-// Loopback mode gives one answer per run, so a wrong password is retried by running again.
-constexpr int decryptAttempts = 3;
 
 QString sizeText(qint64 bytes)
 {
@@ -124,19 +122,25 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
     const gpgme_encrypt_flags_t flags = gpgme_encrypt_flags_t(GPGME_ENCRYPT_ALWAYS_TRUST | GPGME_ENCRYPT_NO_ENCRYPT_TO);
     useLargeBuffers(cipher);
     StatusSeen ended(ctx, "END_ENCRYPTION");
-    result.error = ctx.finish(runWithLargePipes(ctx, [&] {
-        return signer.isEmpty()
-                   ? gpgme_op_encrypt_start(ctx.get(), recipients.data(), flags, plain.get(), cipher.get())
-                   : gpgme_op_encrypt_sign_start(ctx.get(), recipients.data(), flags, plain.get(), cipher.get());
-    }));
-    gpgme_set_status_cb(ctx.get(), nullptr, nullptr);
+    bool again = false;
+    result.error = ctx.runAskingAgain([&]() -> gpgme_error_t {
+        if (again && gpgme_data_seek(plain.get(), 0, SEEK_SET) != 0)
+            return gpgme_error_from_errno(errno);
+        again = true;
+        ended.seen = false;
+        sink.bytes.clear();
+        sink.exceeded = false;
+        return runWithLargePipes(ctx, [&] {
+            return signer.isEmpty()
+                       ? gpgme_op_encrypt_start(ctx.get(), recipients.data(), flags, plain.get(), cipher.get())
+                       : gpgme_op_encrypt_sign_start(ctx.get(), recipients.data(), flags, plain.get(), cipher.get());
+        });
+    });
     // Half a message with no closing line (what wrote nothing is told apart below).
     if (!result.error && !ended.seen && !sink.bytes.isEmpty()) {
         result.error = engineEndedError();
         result.detail = QCoreApplication::translate("velmora", "The engine ended before the encryption was done.");
     }
-    if (gpgme_err_code(result.error) == GPG_ERR_BAD_PASSPHRASE && options.passphrase)
-        options.passphrase->passphraseRejected();
     if (const gpgme_encrypt_result_t r = gpgme_op_encrypt_result(ctx.get())) {
         for (gpgme_invalid_key_t bad = r->invalid_recipients; bad; bad = bad->next)
             result.invalidRecipients.append(fromEngine(bad->fpr));
@@ -149,6 +153,7 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
     if (result.error)
         return result;
     result.output = std::move(sink.bytes);
+    checkRecipients(result, keys);
     return result;
 }
 
@@ -179,8 +184,9 @@ DecryptResult decrypt(const RunOptions &options, const QByteArray &input)
 
     IntegrityWatch integrity;
     // Every status line, so that integrity failures are seen whatever gpg.conf says.
-    gpgme_set_ctx_flag(ctx.get(), "full-status", "1");
-    gpgme_set_status_cb(ctx.get(), &IntegrityWatch::onStatus, &integrity);
+    ctx.setStatusHandler([&integrity](const char *keyword, const char *args) {
+        return IntegrityWatch::onStatus(&integrity, keyword, args);
+    });
 
     GpgmeData cipher;
     if ((result.error = newInputData(cipher, input)))
@@ -189,32 +195,26 @@ DecryptResult decrypt(const RunOptions &options, const QByteArray &input)
     sink.limit = options.outputLimit;
     sink.written = &options.outputWritten;
     GpgmeData plain;
-    for (int attempt = 1;; ++attempt) {
+    bool again = false;
+    result.error = ctx.runAskingAgain([&]() -> gpgme_error_t {
+        // The next run reads the message from its start.
+        if (again && gpgme_data_seek(cipher.get(), 0, SEEK_SET) != 0)
+            return gpgme_error_from_errno(errno);
+        const bool rerun = again;
+        again = true;
         sink.bytes.clear();
-        if (attempt > 1 && options.outputWritten)
+        if (rerun && options.outputWritten)
             options.outputWritten(sink.bytes);
         sink.exceeded = false;
         integrity = IntegrityWatch();
         plain.reset();
-        if ((result.error = newOutputData(plain, sink)))
-            return result;
+        if (const gpgme_error_t err = newOutputData(plain, sink))
+            return err;
         useLargeBuffers(plain);
-        result.error = ctx.finish(runWithLargePipes(ctx, [&] {
+        return runWithLargePipes(ctx, [&] {
             return gpgme_op_decrypt_ext_start(ctx.get(), GPGME_DECRYPT_VERIFY, cipher.get(), plain.get());
-        }));
-        if (gpgme_err_code(result.error) != GPG_ERR_BAD_PASSPHRASE || attempt == decryptAttempts)
-            break;
-        if (options.passphrase)
-            options.passphrase->passphraseRejected();
-        // The next run reads the message from its start.
-        if (gpgme_data_seek(cipher.get(), 0, SEEK_SET) != 0) {
-            result.error = gpgme_error_from_errno(errno);
-            return result;
-        }
-        ctx.passphrase().previousRejected = true;
-    }
-    if (gpgme_err_code(result.error) == GPG_ERR_BAD_PASSPHRASE && options.passphrase)
-        options.passphrase->passphraseRejected();
+        });
+    });
 
     result.symmetric = ctx.passphrase().symmetricAsked;
     if (markTooLarge(result, sink)) {

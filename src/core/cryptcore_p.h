@@ -31,6 +31,9 @@ struct PassphraseBridge
     bool previousRejected = false;
     bool asked = false;
     bool symmetricAsked = false;
+    // The engine said "Bad passphrase" in a status line of the current run (where watched).
+    bool rejectedInRun = false;
+    bool stopOnRejection = false;
 };
 
 // Output bytes that stop the engine once they pass a limit.
@@ -61,11 +64,27 @@ public:
     const RunOptions &options() const { return m_options; }
     // The error to report for err: cancellation wins over what the engine said about it.
     gpgme_error_t finish(gpgme_error_t err) const;
+    // The operation's own use of the engine's status lines (every line but progress); the
+    // context watches them for rejected passphrases first. Handlers are called in the order
+    // they were added; the first error one returns ends the run.
+    using StatusHandler = std::function<gpgme_error_t(const char *keyword, const char *args)>;
+    void setStatusHandler(StatusHandler handler);
+    // A rejected passphrase ends the run at once: an operation that asks once per secret subkey
+    // would go on and ask for the next one without saying that the last answer was wrong.
+    void stopOnRejection();
+    // Runs attempt (one run of the engine) again while the engine rejects the passphrase, three
+    // runs at most, and then tells the provider whether the answers may be kept.
+    gpgme_error_t runAskingAgain(const std::function<gpgme_error_t()> &attempt);
 
 private:
+    static gpgme_error_t onStatus(void *hook, const char *keyword, const char *args);
+    void watchStatus();
+
     const RunOptions &m_options;
     GpgmeContext m_ctx;
     PassphraseBridge m_bridge;
+    std::vector<StatusHandler> m_statusHandlers;
+    bool m_settled = false;
     gpgme_error_t m_error = 0;
     bool m_attached = false;
 };
@@ -110,6 +129,15 @@ gpgme_error_t engineEndedError();
 void useLargeBuffers(const GpgmeData &data);
 // The signatures of the last verification on ctx, with the signers' names from the keyring.
 void collectSignatures(OperationContext &ctx, QList<SignatureInfo> &signatures);
+
+// The key ids of a message's public-key session-key packets (armored or not); false when they cannot be
+// read (expected: how many there should be).
+bool sessionKeyRecipients(const QByteArray &armored, int expected, QStringList &keyIds);
+// A name mapping in gpg.conf (a group named like a key) can send a message to other keys than the
+// chosen ones: the message must be for exactly those. Otherwise result says so and loses its output.
+bool checkRecipients(EncryptResult &result, const std::vector<GpgmeKey> &keys);
+// The same for a message elsewhere (its start, armored or not).
+bool checkRecipients(EncryptResult &result, const QByteArray &message, const std::vector<GpgmeKey> &keys);
 
 // Room for an armored copy of input, whatever the output limit: it is about a third larger.
 qint64 armoredOutputLimit(const RunOptions &options, const QByteArray &input);

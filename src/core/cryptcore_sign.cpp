@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 namespace velmora {
@@ -200,10 +201,16 @@ SignResult sign(const RunOptions &options, const QString &signerFingerprint, con
     if ((result.error = newInputData(plain, input)) || (result.error = newOutputData(signedText, sink)))
         return result;
     useLargeBuffers(signedText);
-    result.error = ctx.finish(runWithLargePipes(
-        ctx, [&] { return gpgme_op_sign_start(ctx.get(), plain.get(), signedText.get(), GPGME_SIG_MODE_CLEAR); }));
-    if (gpgme_err_code(result.error) == GPG_ERR_BAD_PASSPHRASE && options.passphrase)
-        options.passphrase->passphraseRejected();
+    bool again = false;
+    result.error = ctx.runAskingAgain([&]() -> gpgme_error_t {
+        if (again && gpgme_data_seek(plain.get(), 0, SEEK_SET) != 0)
+            return gpgme_error_from_errno(errno);
+        again = true;
+        sink.bytes.clear();
+        sink.exceeded = false;
+        return runWithLargePipes(
+            ctx, [&] { return gpgme_op_sign_start(ctx.get(), plain.get(), signedText.get(), GPGME_SIG_MODE_CLEAR); });
+    });
     if (const gpgme_sign_result_t r = gpgme_op_sign_result(ctx.get())) {
         if (!result.error && (r->invalid_signers || !r->signatures))
             result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_UNUSABLE_SECKEY);

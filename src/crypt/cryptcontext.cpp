@@ -72,6 +72,7 @@ CryptContext::CryptContext(const QString &appDir)
 
 CryptContext::~CryptContext()
 {
+    forgetUnconfirmed();
     clearPassphrase();
     // The folder's own agent would keep running from it, and a stick it is on could not be
     // unplugged cleanly.

@@ -57,8 +57,10 @@ public:
     void clearPassphrase();
     // PassphraseProvider: answers from the kept passphrase or the prompt, which always runs on
     // the GUI thread, whichever thread the operation runs on.
+    // A typed passphrase is kept only once the engine has taken it.
     bool providePassphrase(const Request &request, QByteArray &passphrase) override;
     void passphraseRejected() override;
+    void passphraseSettled(bool accepted) override;
 
     // Message operations
     gpgme_error_t readToBuffer(gpgme_data_t data, QByteArray &output);
@@ -105,10 +107,15 @@ private:
     // False (with lastError set and reported) when there is no usable engine to run.
     [[nodiscard]] bool engineReady();
     // The prompt itself; on the GUI thread only.
-    bool answerOnGuiThread(const QString &uidHint, bool previousWasBad, bool symmetric, QByteArray &passphrase);
+    // keepAtOnce: the typed passphrase is kept at once rather than after the operation's outcome.
+    bool answerOnGuiThread(const QString &uidHint, bool previousWasBad, bool symmetric, bool keepAtOnce,
+                           QByteArray &passphrase);
+    void forgetUnconfirmed();
 
     gpgme_error_t lastError = 0;
     QByteArray cachedPassphrase;
+    // Typed during the running operation, not yet taken by the engine.
+    QByteArray m_unconfirmedPassphrase;
     velmora::EngineConfig m_engine;
     // Set by decrypt before it runs again after a rejected passphrase.
     bool m_previousAnswerRejected = false;

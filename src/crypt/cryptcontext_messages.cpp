@@ -55,7 +55,7 @@ void CryptContext::showEncryptError(const velmora::EncryptResult &result)
     if (result.cancelled())
         return;
     QString text = errorMessage(result.error);
-    if (!result.detail.isEmpty() && gpgme_err_code(result.error) == GPG_ERR_NO_DATA)
+    if (!result.detail.isEmpty() && (result.recipientsChanged || gpgme_err_code(result.error) == GPG_ERR_NO_DATA))
         text = result.detail;
     else if (!result.invalidRecipients.isEmpty() && gpgme_err_code(result.error) == GPG_ERR_UNUSABLE_PUBKEY)
         text += QStringLiteral(": ") + result.invalidNamed.join(QStringLiteral(", "));

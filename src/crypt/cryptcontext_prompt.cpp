@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 
 #ifndef Q_OS_WIN
 #include <unistd.h>
@@ -52,6 +53,21 @@ bool onGuiThread()
     return !app || QThread::currentThread() == app->thread();
 }
 
+// The prompt and the kept passphrase belong to the GUI thread; an operation elsewhere waits.
+void runOnGuiThread(const std::function<void()> &work)
+{
+    if (onGuiThread())
+        work();
+    else
+        QMetaObject::invokeMethod(QCoreApplication::instance(), work, Qt::BlockingQueuedConnection);
+}
+
+void wipe(QByteArray &bytes)
+{
+    bytes.fill('\0');
+    bytes.clear();
+}
+
 } // namespace
 
 gpgme_error_t CryptContext::passphraseCallback(void *hook, const char *uid_hint, const char *passphrase_info,
@@ -71,7 +87,7 @@ gpgme_error_t CryptContext::askPassphrase(const char *uid_hint, const char *, in
 {
     QByteArray answer;
     const bool answered =
-        answerOnGuiThread(uid_hint ? QString::fromUtf8(uid_hint) : QString(), prev_was_bad != 0, false, answer);
+        answerOnGuiThread(uid_hint ? QString::fromUtf8(uid_hint) : QString(), prev_was_bad != 0, false, true, answer);
     if (answered)
         writeToEngine(fd, answer.constData(), size_t(answer.size()));
     answer.fill('\0');
@@ -81,30 +97,50 @@ gpgme_error_t CryptContext::askPassphrase(const char *uid_hint, const char *, in
 
 bool CryptContext::providePassphrase(const Request &request, QByteArray &passphrase)
 {
-    if (onGuiThread())
-        return answerOnGuiThread(request.userIdHint, request.previousWasBad, request.symmetric, passphrase);
-    // The prompt and the kept passphrase belong to the GUI thread; the operation waits for the answer.
     bool answered = false;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [&] {
-            answered = answerOnGuiThread(request.userIdHint, request.previousWasBad, request.symmetric, passphrase);
-        },
-        Qt::BlockingQueuedConnection);
+    runOnGuiThread([&] {
+        answered = answerOnGuiThread(request.userIdHint, request.previousWasBad, request.symmetric, false, passphrase);
+    });
     return answered;
 }
 
 void CryptContext::passphraseRejected()
 {
-    if (onGuiThread()) {
+    runOnGuiThread([this] {
+        forgetUnconfirmed();
         clearPassphrase();
-        return;
-    }
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [this] { clearPassphrase(); }, Qt::BlockingQueuedConnection);
+    });
 }
 
-bool CryptContext::answerOnGuiThread(const QString &uidHint, bool previousWasBad, bool symmetric,
+void CryptContext::passphraseSettled(bool accepted)
+{
+    const auto settle = [this, accepted] {
+        if (accepted && !m_unconfirmedPassphrase.isEmpty()) {
+            clearPassphrase();
+            cachedPassphrase = m_unconfirmedPassphrase;
+        }
+        forgetUnconfirmed();
+    };
+    // Not waited for: it reaches the GUI thread before the operation's result does, and the
+    // operation ends without holding its engine's pipes open meanwhile.
+    if (!onGuiThread()) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), settle, Qt::QueuedConnection);
+        return;
+    }
+    settle();
+}
+
+void CryptContext::forgetUnconfirmed()
+{
+    if (!m_unconfirmedPassphrase.isEmpty() && !m_unconfirmedPassphrase.isDetached()) {
+        // Shared with the kept copy: only let go of it.
+        m_unconfirmedPassphrase.clear();
+        return;
+    }
+    wipe(m_unconfirmedPassphrase);
+}
+
+bool CryptContext::answerOnGuiThread(const QString &uidHint, bool previousWasBad, bool symmetric, bool keepAtOnce,
                                      QByteArray &passphrase)
 {
     QString label;
@@ -113,6 +149,7 @@ bool CryptContext::answerOnGuiThread(const QString &uidHint, bool previousWasBad
     if (previousWasBad) {
         label += QLatin1String("<i>Wrong password.</i><br><br>\n\n");
         clearPassphrase();
+        forgetUnconfirmed();
     }
     if (!hint.isEmpty()) {
         const qsizetype space = hint.indexOf(QLatin1Char(' '));
@@ -128,21 +165,29 @@ bool CryptContext::answerOnGuiThread(const QString &uidHint, bool previousWasBad
     // Every password-only message may have a password of its own, and a key's kept passphrase
     // is no answer for one: such a password is asked each time and never kept.
     const bool keep = !symmetric || !uidHint.isEmpty();
-    if (!keep || cachedPassphrase.isEmpty()) {
-        bool ok = false;
-        QString typed = QInputDialog::getText(nullptr, QStringLiteral("Enter Password"), label, QLineEdit::Password,
-                                              QString(), &ok);
-        if (ok && keep)
-            cachedPassphrase = typed.toUtf8();
-        else if (ok)
-            passphrase = typed.toUtf8();
-        wipe(typed);
-        if (!ok)
-            return false;
-        if (!keep)
-            return true;
+    // One operation may ask once per secret subkey: what was typed for the first answers the rest.
+    if (keep && !cachedPassphrase.isEmpty()) {
+        passphrase = cachedPassphrase;
+        return true;
     }
-    passphrase = cachedPassphrase;
+    if (keep && !m_unconfirmedPassphrase.isEmpty()) {
+        passphrase = m_unconfirmedPassphrase;
+        return true;
+    }
+    bool ok = false;
+    QString typed =
+        QInputDialog::getText(nullptr, QStringLiteral("Enter Password"), label, QLineEdit::Password, QString(), &ok);
+    if (ok && keep && keepAtOnce)
+        cachedPassphrase = typed.toUtf8();
+    else if (ok && keep)
+        m_unconfirmedPassphrase = typed.toUtf8();
+    else if (ok)
+        passphrase = typed.toUtf8();
+    wipe(typed);
+    if (!ok)
+        return false;
+    if (keep)
+        passphrase = keepAtOnce ? cachedPassphrase : m_unconfirmedPassphrase;
     return true;
 }
 

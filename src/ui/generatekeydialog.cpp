@@ -74,6 +74,19 @@ QString GenerateKeyDialog::problem() const
     const QString email = emailEdit->text().trimmed();
     if (name.isEmpty() && email.isEmpty())
         return tr("Enter a name or an e-mail address.");
+    // A NUL cuts the user id short in the engine; the others make a key pose as another one on screen.
+    const auto unfit = [](const QString &text) {
+        for (const char32_t u : text.toUcs4()) {
+            const QChar::Category cat = QChar::category(u);
+            if (cat == QChar::Other_Control || cat == QChar::Other_Format || cat == QChar::Separator_Line ||
+                cat == QChar::Separator_Paragraph)
+                return true;
+        }
+        return false;
+    };
+    if (unfit(name) || unfit(email))
+        return tr("The name and the e-mail address must not contain control characters, line breaks or "
+                  "characters that change the writing direction.");
     static const QRegularExpression mailPattern(QStringLiteral("^[^@\\s<>]+@[^@\\s<>]+\\.[^@\\s<>]+$"));
     if (!email.isEmpty() && !mailPattern.match(email).hasMatch())
         return tr("The e-mail address must look like name@example.org.");

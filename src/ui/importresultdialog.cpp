@@ -26,6 +26,11 @@ QString statusText(const velmora::ImportedKey &key)
         parts << ImportResultDialog::tr("secret key");
     if (parts.isEmpty())
         parts << ImportResultDialog::tr("unchanged");
+    // Such a key is in the keyring now, but cannot be used to encrypt.
+    if (key.revoked)
+        parts << ImportResultDialog::tr("revoked");
+    else if (key.expired)
+        parts << ImportResultDialog::tr("expired");
     return parts.join(QLatin1String(", "));
 }
 
@@ -79,12 +84,21 @@ QString ImportResultDialog::summary(const velmora::ImportResult &result, Source 
         return source == Source::File ? tr("No OpenPGP key found in the file.")
                                       : tr("No OpenPGP key found in the text.");
     QStringList lines;
-    if (!result.ok())
-        lines << tr("The import failed: %1").arg(velmora::errorString(result.error));
+    if (result.cancelled())
+        lines << tr("The import was cancelled. GnuPG cannot undo what it had imported by then:");
+    else if (!result.ok())
+        lines << tr("The import failed: %1")
+                     .arg(result.detail.isEmpty() ? velmora::errorString(result.error) : result.detail);
     const auto add = [&lines](const QString &label, int count, bool always = false) {
         if (count || always)
             lines << label.arg(count);
     };
+    if (result.partial) {
+        // Only what comparing the keyring before and after tells.
+        add(tr("New keys: %1"), result.imported, true);
+        add(tr("Secret keys imported: %1"), result.secretImported);
+        return lines.join(QLatin1Char('\n'));
+    }
     add(tr("Keys found: %1"), result.considered, true);
     add(tr("New keys: %1"), result.imported, true);
     add(tr("Unchanged: %1"), result.unchanged, true);
@@ -98,5 +112,15 @@ QString ImportResultDialog::summary(const velmora::ImportResult &result, Source 
     add(tr("Not imported: %1"), result.notImported);
     add(tr("Keys without user id: %1"), result.noUserId);
     add(tr("Old version 3 keys skipped: %1"), result.skippedV3Keys);
+    int expired = 0;
+    int revoked = 0;
+    for (const velmora::ImportedKey &key : result.keys) {
+        if (key.result)
+            continue;
+        revoked += key.revoked ? 1 : 0;
+        expired += key.expired && !key.revoked ? 1 : 0;
+    }
+    add(tr("Revoked, not usable: %1"), revoked);
+    add(tr("Expired, not usable: %1"), expired);
     return lines.join(QLatin1Char('\n'));
 }

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -113,6 +114,13 @@ void KeyDetailsDialog::build(const velmora::KeyDetails &details)
              sub.secret ? tr("yes") : tr("no")}));
     }
     subkeys->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The columns' widths are known only once the view is laid out, and change as it is polished:
+    // the view grows with them, so none is cut short ("ne..." for "never").
+    connect(subkeys->header(), &QHeaderView::sectionResized, subkeys, [subkeys] {
+        subkeys->setMinimumWidth(
+            subkeys->header()->length() + 2 * subkeys->frameWidth() +
+            (subkeys->verticalScrollBar()->isVisible() ? subkeys->verticalScrollBar()->width() : 0));
+    });
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -288,8 +288,18 @@ void ZidIva::importKeyFromFile()
     // No text mode: it drops every carriage return, which breaks binary key files. A FIFO or
     // device would block the window in open() or never end.
     QFile file(fileName);
-    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly)) {
+    const QFileInfo info(fileName);
+    const bool special = info.exists() && !info.isFile();
+    if (special || !file.open(QIODevice::ReadOnly)) {
         qDebug() << tr("couldn't open file: ") + fileName;
+        // The same words as Open's.
+        const QString reason = !special       ? file.errorString()
+                               : info.isDir() ? tr("It is a folder, not a file")
+                                              : tr("It is not a regular file but a device, pipe or socket");
+        QMessageBox box(QMessageBox::Warning, tr("Application"), tr("Cannot read file %1:\n%2.").arg(fileName, reason),
+                        QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
         return;
     }
     importKeyData(keyData(file.readAll()), ImportResultDialog::Source::File);
@@ -308,7 +318,7 @@ void ZidIva::importKeyData(const QByteArray &keyData, ImportResultDialog::Source
         [this, source](velmora::ImportResult &result) {
             cryptContext->reportError(result.error);
             // The result names the keys as the rebuilt list has them.
-            if (!result.cancelled())
+            if (!result.cancelled() || result.partial)
                 connect(
                     keyList, &KeyList::refreshed, this, [this, result, source] { showImportResult(result, source); },
                     Qt::SingleShotConnection);

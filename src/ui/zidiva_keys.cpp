@@ -7,7 +7,7 @@
 
 void ZidIva::showImportResult(const velmora::ImportResult &result, ImportResultDialog::Source source)
 {
-    if (result.cancelled())
+    if (result.cancelled() && !result.partial)
         return;
     // One at a time: the last import is what the user asked about.
     delete findChild<ImportResultDialog *>(QStringLiteral("importResult"));

@@ -82,6 +82,26 @@ void TestArmor::findBlocks_data()
     QTest::newRow("key and message") << key + message
                                      << QStringList{QStringLiteral("PUBLIC KEY BLOCK"), QStringLiteral("MESSAGE")}
                                      << key;
+    // A begin line without its end stops at the next begin line, which starts a block of its own.
+    QTest::newRow("unterminated, then a block")
+        << QStringLiteral("-----BEGIN PGP MESSAGE-----\n\nabc\n") + signedText + message
+        << QStringList{QStringLiteral("SIGNED MESSAGE"), QStringLiteral("MESSAGE")} << signedText;
+    QTest::newRow("unterminated, quoted, then a block")
+        << QStringLiteral("> -----BEGIN PGP MESSAGE-----\n> abc\n") + quoted(message, QStringLiteral("> "))
+        << QStringList{QStringLiteral("MESSAGE")} << clean;
+    // A signed text keeps the begin lines nested in it, for the signature check to judge.
+    const QString twoSignatures =
+        QString(signedText)
+            .replace(QStringLiteral("-----BEGIN PGP SIGNATURE-----\n"),
+                     QStringLiteral("-----BEGIN PGP SIGNATURE-----\n-----BEGIN PGP SIGNATURE-----\n"));
+    QTest::newRow("two signature begins in a signed text")
+        << twoSignatures << QStringList{QStringLiteral("SIGNED MESSAGE")} << twoSignatures;
+    const QString nested = QStringLiteral("-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\nurgent\n") + signedText;
+    QTest::newRow("signed text nested in one") << nested << QStringList{QStringLiteral("SIGNED MESSAGE")} << nested;
+    // Another kind's begin line ends a signed text; a quoted block inside an unended one is found.
+    QTest::newRow("quoted block inside an unended one")
+        << QStringLiteral("-----BEGIN PGP MESSAGE-----\nabc\n") + quoted(message, QStringLiteral("> ")) + key
+        << QStringList{QStringLiteral("MESSAGE"), QStringLiteral("PUBLIC KEY BLOCK")} << clean;
 }
 
 void TestArmor::findBlocks()

@@ -1,8 +1,12 @@
 #include "cryptcontext.h"
 #include "cryptcore.h"
+#include "cryptfiles.h"
 #include "testhome.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -212,6 +216,17 @@ void TestCryptCore::keyringConfigCannotWeaken_data()
     QTest::newRow("encrypt-to adds no recipient")
         << ("encrypt-to " + TestKeys::carol.toLatin1() + "\n") << true << int(GPG_ERR_NO_ERROR);
     QTest::newRow("dry-run is no success") << QByteArray("dry-run\n") << false << int(GPG_ERR_NO_DATA);
+    // The engine is given the chosen keys' fingerprints, and a group of that name replaces them.
+    const QByteArray bob = "DCBAA72890B207F34EB3F170148551B379FD0A9A";
+    const QByteArray carol = "D8C1C23D155A23753C668B746D3D14D1ACC18450";
+    QTest::newRow("group redirects") << ("group " + bob + "=" + carol + "\n") << false << int(GPG_ERR_CONFLICT);
+    QTest::newRow("group adds") << ("group " + bob + "=" + bob + " " + carol + "\n") << false << int(GPG_ERR_CONFLICT);
+    QTest::newRow("group of the same key") << ("group " + bob + "=" + bob + "\n") << true << int(GPG_ERR_NO_ERROR);
+    QTest::newRow("hidden-encrypt-to adds no recipient")
+        << ("hidden-encrypt-to " + carol + "\n") << true << int(GPG_ERR_NO_ERROR);
+    QTest::newRow("default-recipient adds no recipient")
+        << ("default-recipient " + carol + "\n") << true << int(GPG_ERR_NO_ERROR);
+    QTest::newRow("throw-keyids cannot be checked") << QByteArray("throw-keyids\n") << false << int(GPG_ERR_CONFLICT);
 }
 
 void TestCryptCore::keyringConfigCannotWeaken()
@@ -229,6 +244,24 @@ void TestCryptCore::keyringConfigCannotWeaken()
     QCOMPARE(int(gpgme_err_code(result.error)), code);
     if (!encrypts) {
         QVERIFY(result.output.isEmpty());
+        QCOMPARE(result.recipientsChanged, code == GPG_ERR_CONFLICT);
+        // Signing as well takes the same way.
+        if (code == GPG_ERR_CONFLICT) {
+            const EncryptResult signedToo =
+                encryptAndSign(optionsFor(home), {TestKeys::bob},
+                               QStringLiteral("DCBAA72890B207F34EB3F170148551B379FD0A9A"), "for Bob only\n");
+            QCOMPARE(int(gpgme_err_code(signedToo.error)), code);
+            QVERIFY(signedToo.output.isEmpty());
+            // And a file, binary, leaves no file behind.
+            QTemporaryDir dir;
+            const QString input = dir.filePath(QStringLiteral("plain.txt"));
+            QVERIFY(TestHome::writeFile(input, "for Bob only\n"));
+            const EncryptFileResult file =
+                encryptFile(optionsFor(home), {TestKeys::bob}, input, input + QStringLiteral(".gpg"), false);
+            QCOMPARE(int(gpgme_err_code(file.error)), code);
+            QVERIFY(!QFileInfo::exists(input + QStringLiteral(".gpg")));
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("plain.txt")});
+        }
         return;
     }
     QVERIFY(writeConf(home, QByteArray()));

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <pthread.h>
+
 namespace {
 
 // Answers every request with one passphrase and counts them.
@@ -213,6 +216,10 @@ private slots:
     void initTestCase();
     void generatedPairWorks_data();
     void generatedPairWorks();
+    void failedGenerationLeavesNoKey_data();
+    void failedGenerationLeavesNoKey();
+    void importSaysWhatStayed();
+    void importNamesExpiredAndRevoked();
     void exportPublicOnly();
     void secretBackupRestores();
     void backupWithoutSecretKey();
@@ -315,6 +322,115 @@ void TestCryptCoreKeys::generatedPairWorks()
     QVERIFY(fromGpgOpened.ok());
     QCOMPARE(fromGpgOpened.output, text);
     QCOMPARE(answer.asked > 0, !password.isEmpty());
+}
+
+void TestCryptCoreKeys::failedGenerationLeavesNoKey_data()
+{
+    QTest::addColumn<QByteArray>("conf");
+    QTest::addColumn<QString>("algorithm");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("dry-run in gpg.conf") << QByteArray("dry-run\n") << QStringLiteral("future-default") << false
+                                         << int(GPG_ERR_NO_SECKEY);
+    // A signing algorithm that cannot make the encryption subkey: the primary key stands alone.
+    QTest::newRow("subkey fails") << QByteArray() << QStringLiteral("ed25519") << false << int(GPG_ERR_GENERAL);
+    // Cancelled once the primary key is in the keyring, while the subkey is made.
+    QTest::newRow("cancelled at the subkey")
+        << QByteArray() << QStringLiteral("rsa2048") << true << int(GPG_ERR_CANCELED);
+}
+
+void TestCryptCoreKeys::failedGenerationLeavesNoKey()
+{
+    QFETCH(QByteArray, conf);
+    QFETCH(QString, algorithm);
+    QFETCH(bool, cancel);
+    QFETCH(int, code);
+
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(TestHome::writeFile(home.homeDir() + QStringLiteral("/gpg.conf"), conf));
+    velmora::GenerateKeyParams params;
+    params.name = QStringLiteral("Half Made");
+    params.algorithm = algorithm;
+    velmora::RunOptions options = optionsFor(home);
+    velmora::Cancellation cancellation;
+    // The primary key's secret part is stored when it is done; the subkey's comes after it.
+    const QDir secrets(home.homeDir() + QStringLiteral("/private-keys-v1.d"));
+    if (cancel) {
+        options.cancel = &cancellation;
+        options.progress = [&](qint64, qint64) {
+            if (secrets.entryList({QStringLiteral("*.key")}, QDir::Files).size() == 1)
+                cancellation.cancel();
+        };
+    }
+    const velmora::GenerateKeyResult made = velmora::generateKey(options, params);
+    QCOMPARE(int(gpgme_err_code(made.error)), code);
+    QVERIFY2(made.fingerprint.isEmpty(), qPrintable(made.detail));
+    QVERIFY(home.keyIds().isEmpty());
+    QVERIFY(home.keyIds(true).isEmpty());
+}
+
+void TestCryptCoreKeys::importSaysWhatStayed()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    const QByteArray input =
+        TestHome::withOversizedUserId(home.dearmored(TestKeys::carolFile) + home.dearmored(TestKeys::daveFile),
+                                      home.dearmored(TestKeys::juergenFile));
+    QVERIFY(input.size() > (5 << 20));
+
+    // As the window's worker does: a write to an engine that stopped reading fails instead.
+    sigset_t pipeSignal, old;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &old);
+    const velmora::ImportResult result = velmora::importKeys(optionsFor(home), input);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+
+    QVERIFY(!result.ok());
+    // The engine's words where GPGME still has them (an engine gone early takes them along),
+    // never "Broken pipe" or a success.
+    QVERIFY2(result.detail == QStringLiteral("packet(13) too large") ||
+                 result.detail.startsWith(QStringLiteral("The engine stopped reading the keys")),
+             qPrintable(result.detail));
+    // What the keyring gained before the engine stopped, whatever the engine's counts said.
+    QVERIFY(result.partial);
+    QCOMPARE(result.imported, 2);
+    QStringList gained;
+    for (const velmora::ImportedKey &key : result.keys)
+        gained << key.fingerprint.right(16);
+    QCOMPARE(gained, (QStringList{TestKeys::dave, TestKeys::carol}));
+    QCOMPARE(home.keyIds().size(), 2);
+}
+
+void TestCryptCoreKeys::importNamesExpiredAndRevoked()
+{
+    TestHome maker;
+    QVERIFY(maker.isValid());
+    QVERIFY(makeKey(maker, QStringLiteral("Old Timer <old@example.org>"), QStringLiteral("future-default"),
+                    QStringLiteral("1y"), {QStringLiteral("--faked-system-time"), QStringLiteral("20200101T000000!")}));
+    QVERIFY(makeKey(maker, QStringLiteral("Rev Oked <rev@example.org>"), QStringLiteral("future-default")));
+    const QString revoked = fingerprintOf(maker, QStringLiteral("rev@example.org"));
+    QFile cert(maker.homeDir() + QStringLiteral("/openpgp-revocs.d/") + revoked + QStringLiteral(".rev"));
+    QVERIFY(cert.open(QIODevice::ReadOnly));
+    QCOMPARE(maker.gpg({QStringLiteral("--import")}, cert.readAll().replace("\n:-----BEGIN", "\n-----BEGIN")), 0);
+    QByteArray exported;
+    QCOMPARE(maker.gpg({QStringLiteral("--armor"), QStringLiteral("--export")}, QByteArray(), &exported), 0);
+
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(home.importKeys({TestKeys::carolFile}));
+    const velmora::ImportResult result =
+        velmora::importKeys(optionsFor(home), exported + TestHome::readData(TestKeys::carolFile));
+    QVERIFY2(result.ok(), qPrintable(velmora::errorString(result.error)));
+    QCOMPARE(result.keys.size(), 3);
+    for (const velmora::ImportedKey &key : result.keys) {
+        const bool isRevoked = key.fingerprint == revoked;
+        const bool isCarol = key.fingerprint.endsWith(TestKeys::carol);
+        QCOMPARE(key.revoked, isRevoked);
+        QCOMPARE(key.expired, !isRevoked && !isCarol);
+    }
 }
 
 void TestCryptCoreKeys::exportPublicOnly()

@@ -240,17 +240,25 @@ void TestCryptContextMessages::encryptRefused_data()
     QTest::addColumn<bool>("withEngine");
     QTest::addColumn<QStringList>("keyIds");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("conf");
 
     const QString unusable = QStringLiteral("Unusable public key");
     const QString noKey = QStringLiteral("No public key");
     // Jürgen's key is not in this keyring: an id the key list showed before someone deleted it.
-    QTest::newRow("sign-only key") << true << QStringList{TestKeys::dave} << unusable;
-    QTest::newRow("sign-only key among others") << true << QStringList{TestKeys::bob, TestKeys::dave} << unusable;
-    QTest::newRow("stale id first") << true << QStringList{TestKeys::juergen, TestKeys::bob} << noKey;
+    QTest::newRow("sign-only key") << true << QStringList{TestKeys::dave} << unusable << QByteArray();
+    QTest::newRow("sign-only key among others")
+        << true << QStringList{TestKeys::bob, TestKeys::dave} << unusable << QByteArray();
+    QTest::newRow("stale id first") << true << QStringList{TestKeys::juergen, TestKeys::bob} << noKey << QByteArray();
     QTest::newRow("stale id in the middle")
-        << true << QStringList{TestKeys::bob, TestKeys::juergen, TestKeys::carol} << noKey;
-    QTest::newRow("stale id last") << true << QStringList{TestKeys::bob, TestKeys::carol, TestKeys::juergen} << noKey;
-    QTest::newRow("missing engine") << false << QStringList{TestKeys::bob} << QStringLiteral("Invalid crypto engine");
+        << true << QStringList{TestKeys::bob, TestKeys::juergen, TestKeys::carol} << noKey << QByteArray();
+    QTest::newRow("stale id last") << true << QStringList{TestKeys::bob, TestKeys::carol, TestKeys::juergen} << noKey
+                                   << QByteArray();
+    QTest::newRow("missing engine") << false << QStringList{TestKeys::bob} << QStringLiteral("Invalid crypto engine")
+                                    << QByteArray();
+    QTest::newRow("gpg.conf group redirects")
+        << true << QStringList{TestKeys::bob}
+        << QStringLiteral("The message would not be only for the keys you chose: the keyring's gpg.conf")
+        << QByteArray("group DCBAA72890B207F34EB3F170148551B379FD0A9A=D8C1C23D155A23753C668B746D3D14D1ACC18450\n");
 }
 
 void TestCryptContextMessages::encryptRefused()
@@ -258,11 +266,14 @@ void TestCryptContextMessages::encryptRefused()
     QFETCH(bool, withEngine);
     QFETCH(QStringList, keyIds);
     QFETCH(QString, text);
+    QFETCH(QByteArray, conf);
 
     TestHome home(TestHome::Options{QString(), withEngine, true, true});
     QVERIFY(home.isValid());
     if (withEngine)
         QVERIFY(home.importKeys({TestKeys::bobFile, TestKeys::carolFile, TestKeys::daveFile}));
+    if (!conf.isEmpty())
+        QVERIFY(TestHome::writeFile(home.homeDir() + QStringLiteral("/gpg.conf"), conf));
     CryptContext ctx(home.appDir());
     DialogAnswerer answerer;
     BoxLook look;

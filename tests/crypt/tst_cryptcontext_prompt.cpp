@@ -78,6 +78,7 @@ class TestCryptContextPrompt : public QObject
 private slots:
     void init();
     void cleanup();
+    void cleanupTestCase() { m_aliceHome.reset(); }
 
     void labelFromHint_data();
     void labelFromHint();
@@ -92,9 +93,12 @@ private slots:
     void wrongThenRightPassword();
     void threeWrongPasswordsFail();
     void keptPasswordForAnotherKey();
+    void keptOnlyWhenAccepted_data();
+    void keptOnlyWhenAccepted();
 
 private:
     TestHome *m_home = nullptr;
+    std::unique_ptr<SecretKeyHome> m_aliceHome;
     // Answers what the test did not expect, so that cleanup() fails it instead of a hang.
     std::unique_ptr<DialogAnswerer> guard;
 };
@@ -395,6 +399,123 @@ void TestCryptContextPrompt::keptPasswordForAnotherKey()
     QCOMPARE(answerer.seen().size(), 2);
     QCOMPARE(answerer.seen().at(1).text,
              wrongLine + promptFor(QStringLiteral("&lt;b&gt;Mallory&lt;/b&gt; &lt;mallory@example.org&gt;")));
+    QVERIFY(answerer.unexpected().isEmpty());
+}
+
+namespace {
+
+enum class Operation { Decrypt, Sign, EncryptAndSign, BackUp, Certify, GenerateKey };
+
+const QString cancelAnswer = QStringLiteral("<cancel>");
+
+gpgme_error_t runOperation(Operation operation, CryptContext &ctx, const SecretKeyHome &keys)
+{
+    const velmora::RunOptions options = ctx.runOptions();
+    const QString alice = QStringLiteral("3674EE09F7BA5D8E6CBA89ADDF9E24CBCA57EA47");
+    switch (operation) {
+    case Operation::Decrypt:
+        return velmora::decrypt(options, keys.message).error;
+    case Operation::Sign:
+        return velmora::sign(options, alice, keys.plaintext).error;
+    case Operation::EncryptAndSign:
+        return velmora::encryptAndSign(options, {alice}, alice, keys.plaintext).error;
+    case Operation::BackUp: {
+        const velmora::ExportResult result = velmora::exportSecretKey(options, alice);
+        // Both secret keys, the primary and the encryption subkey, or it is no back-up.
+        if (!result.error && result.data.count("-----BEGIN PGP PRIVATE KEY BLOCK-----") != 1)
+            return gpgme_error(GPG_ERR_GENERAL);
+        return result.error;
+    }
+    case Operation::Certify:
+        return velmora::certifyKey(options, QStringLiteral("D8C1C23D155A23753C668B746D3D14D1ACC18450"), alice, {}, true)
+            .error;
+    case Operation::GenerateKey: {
+        velmora::GenerateKeyParams params;
+        params.name = QStringLiteral("Nia New");
+        params.passphrase = "nia-pass";
+        params.algorithm = QStringLiteral("rsa2048");
+        return velmora::generateKey(options, params).error;
+    }
+    }
+    return gpgme_error(GPG_ERR_GENERAL);
+}
+
+} // namespace
+
+void TestCryptContextPrompt::keptOnlyWhenAccepted_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<int>("errorCode");
+
+    const QStringList right{TestKeys::alicePass};
+    const QStringList wrongThenRight{QStringLiteral("not it"), TestKeys::alicePass};
+    const QStringList wrongThrice{QStringLiteral("no 1"), QStringLiteral("no 2"), QStringLiteral("no 3")};
+    const QStringList cancel{cancelAnswer};
+    const struct
+    {
+        const char *name;
+        Operation operation;
+    } operations[] = {{"decrypt", Operation::Decrypt},
+                      {"sign", Operation::Sign},
+                      {"encrypt and sign", Operation::EncryptAndSign},
+                      {"back up", Operation::BackUp},
+                      {"certify", Operation::Certify}};
+    for (const auto &op : operations) {
+        const int code = int(op.operation);
+        QTest::addRow("%s: right", op.name) << code << right << int(GPG_ERR_NO_ERROR);
+        QTest::addRow("%s: wrong, right", op.name) << code << wrongThenRight << int(GPG_ERR_NO_ERROR);
+        QTest::addRow("%s: wrong thrice", op.name) << code << wrongThrice << int(GPG_ERR_BAD_PASSPHRASE);
+        QTest::addRow("%s: cancel", op.name) << code << cancel << int(GPG_ERR_CANCELED);
+    }
+    // The new key's password comes from the dialog, never from the prompt or into the kept one.
+    QTest::newRow("generate key") << int(Operation::GenerateKey) << QStringList() << int(GPG_ERR_NO_ERROR);
+}
+
+void TestCryptContextPrompt::keptOnlyWhenAccepted()
+{
+    QFETCH(int, operation);
+    QFETCH(QStringList, answers);
+    QFETCH(int, errorCode);
+
+    // One keyring for all rows: each row's context starts with nothing kept, and the agent keeps nothing.
+    if (!m_aliceHome) {
+        m_aliceHome = std::make_unique<SecretKeyHome>();
+        QVERIFY(m_aliceHome->setUp(TestKeys::aliceFile, TestKeys::alice));
+    }
+    // A certification changes Carol's key: each of those rows has a keyring of its own.
+    std::unique_ptr<SecretKeyHome> own;
+    if (Operation(operation) == Operation::Certify) {
+        own = std::make_unique<SecretKeyHome>();
+        QVERIFY(own->setUp(TestKeys::aliceFile, TestKeys::alice));
+        QVERIFY(own->home.importKeys({TestKeys::carolFile}));
+    }
+    const SecretKeyHome &keys = own ? *own : *m_aliceHome;
+    CryptContext ctx(keys.home.appDir());
+    DialogAnswerer answerer;
+    for (const QString &answer : std::as_const(answers))
+        answerer.enqueue(answer == cancelAnswer ? DialogAnswerer::reject() : DialogAnswerer::acceptInput(answer));
+
+    const gpgme_error_t err = runOperation(Operation(operation), ctx, keys);
+    QCOMPARE(int(gpgme_err_code(err)), errorCode);
+    QCOMPARE(answerer.seen().size(), answers.size());
+    for (int i = 1; i < answerer.seen().size(); ++i)
+        QVERIFY2(answerer.seen().at(i).text.startsWith(wrongLine), qPrintable(answerer.seen().at(i).text));
+    // The engine asks for a certification's password without naming the key, as for a message's
+    // password: it is asked each time and never kept.
+    const bool kept = err == 0 && !answers.isEmpty() && Operation(operation) != Operation::Certify;
+    QCOMPARE(ctx.hasPassphrase(), kept);
+
+    // What the next operation asks: nothing after a password that worked; otherwise a fresh prompt
+    // that does not claim a wrong password before anything was typed.
+    const int before = int(answerer.seen().size());
+    if (!kept)
+        answerer.enqueue(DialogAnswerer::acceptInput(TestKeys::alicePass));
+    QCOMPARE(velmora::decrypt(ctx.runOptions(), keys.message).error, gpgme_error_t(0));
+    QCOMPARE(int(answerer.seen().size()), before + (kept ? 0 : 1));
+    if (!kept)
+        QCOMPARE(answerer.seen().last().text, promptFor(QStringLiteral("Alice Example &lt;alice@example.org&gt;")));
+    QVERIFY(ctx.hasPassphrase());
     QVERIFY(answerer.unexpected().isEmpty());
 }
 

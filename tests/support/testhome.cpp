@@ -135,6 +135,39 @@ QString TestHome::dataFile(const QString &name)
     return QStringLiteral(VELMORA_TEST_DATA) + QLatin1Char('/') + name;
 }
 
+QByteArray TestHome::dearmored(const QString &name) const
+{
+    QByteArray out;
+    return gpg({QStringLiteral("--dearmor")}, readData(name), &out) == 0 ? out : QByteArray();
+}
+
+QByteArray TestHome::withOversizedUserId(const QByteArray &keys, const QByteArray &stranger)
+{
+    if (stranger.size() < 2)
+        return QByteArray();
+    // The first packet is the primary key; its length in the header as gpg writes it (new or old format).
+    const auto byte = [&stranger](qsizetype i) { return uchar(stranger.at(i)); };
+    qsizetype end = 0;
+    if (byte(0) & 0x40) {
+        const uchar o1 = byte(1);
+        end = o1 < 192 ? 2 + o1 : o1 < 224 ? 3 + ((o1 - 192) << 8) + byte(2) + 192 : 0;
+    } else {
+        const int lengthBytes = 1 << (byte(0) & 3);
+        qsizetype length = 0;
+        for (int i = 1; i <= lengthBytes; ++i)
+            length = (length << 8) | byte(i);
+        end = 1 + lengthBytes + length;
+    }
+    const QByteArray name = "Stranger " + QByteArray(1 << 20, 'A');
+    QByteArray uid;
+    uid.append(char(0xB6)); // user id packet, old format, four-byte length
+    for (int shift = 24; shift >= 0; shift -= 8)
+        uid.append(char((name.size() >> shift) & 0xFF));
+    uid += name;
+    // The engine skips the packet in pieces, loses its place and gives up, with all this unread.
+    return keys + stranger.left(end) + uid + QByteArray(4 << 20, 'A');
+}
+
 QByteArray TestHome::readData(const QString &name)
 {
     QFile file(dataFile(name));

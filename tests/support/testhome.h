@@ -77,6 +77,12 @@ public:
 
     void stopAgent() const;
 
+    // A key file from tests/data in the engine's binary form; empty if that failed.
+    QByteArray dearmored(const QString &name) const;
+    // keys (binary), then the primary key of the binary key stranger with a user id packet of
+    // 1 MiB, then 4 MiB more: the engine stops reading at that packet.
+    static QByteArray withOversizedUserId(const QByteArray &keys, const QByteArray &stranger);
+
     static QString dataFile(const QString &name);
     static QByteArray readData(const QString &name);
 

@@ -1,4 +1,6 @@
 #include "dialoganswerer.h"
+#include "importresultdialog.h"
+#include "keydetailsdialog.h"
 #include "operationrunner.h"
 #include "testhome.h"
 #include "testwindow.h"
@@ -13,6 +15,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -77,8 +81,10 @@ private slots:
     void hostileUserIds();
     void importResultDialog_data();
     void importResultDialog();
+    void cancelledImportSummary();
     void exportIntoEditorAndFingerprint();
     void backUpRefusesPublicKey();
+    void keyDetailsColumnsFit();
     void emptyKeyringHint();
 };
 
@@ -153,6 +159,19 @@ void TestOwnKeys::generateDialogRefuses_data()
     row("e-mail without at", "Nora", "nora.example.org", "p", "p", "look like");
     row("passwords differ", "Nora", "nora@example.org", "one", "two", "differ");
     row("empty password, not confirmed", "Nora", "nora@example.org", "", "", "not protected");
+    const QString controls = QStringLiteral("must not contain control characters");
+    const QString mail = QStringLiteral("nora@example.org");
+    const QString p = QStringLiteral("p");
+    QTest::newRow("NUL in the name") << QStringLiteral("Nora") + QChar(0) + QStringLiteral("Evil") << mail << p << p
+                                     << controls;
+    QTest::newRow("newline in the name") << QStringLiteral("Nora\nBob") << mail << p << p << controls;
+    QTest::newRow("escape in the name") << QStringLiteral("Nora\x1b[31m") << mail << p << p << controls;
+    QTest::newRow("bell in the e-mail") << QStringLiteral("Nora") << QStringLiteral("no\x07ra@example.org") << p << p
+                                        << controls;
+    QTest::newRow("right-to-left override") << QStringLiteral("Nora \u202Egro.elpmaxe") << mail << p << p << controls;
+    QTest::newRow("isolate in the e-mail")
+        << QStringLiteral("Nora") << QStringLiteral("nora@exa\u2066mple.org") << p << p << controls;
+    QTest::newRow("line separator") << QStringLiteral("Nora\u2028Bob") << mail << p << p << controls;
 }
 
 void TestOwnKeys::generateDialogRefuses()
@@ -333,6 +352,17 @@ void TestOwnKeys::importResultDialog_data()
                                         << QString();
     QTest::newRow("empty file") << QByteArray() << true
                                 << QStringList{QStringLiteral("No OpenPGP key found in the file.")} << QString();
+
+    TestHome maker;
+    QByteArray expired;
+    if (makeKey(maker, QStringLiteral("Old Timer <old@example.org>"),
+                {QStringLiteral("--faked-system-time"), QStringLiteral("20200101T000000!")}, QStringLiteral("1y")))
+        maker.gpg({QStringLiteral("--armor"), QStringLiteral("--export")}, QByteArray(), &expired);
+    QTest::newRow("expired key") << expired << false
+                                 << QStringList{QStringLiteral("Keys found: 1"), QStringLiteral("New keys: 1"),
+                                                QStringLiteral("Unchanged: 0"),
+                                                QStringLiteral("Expired, not usable: 1")}
+                                 << QStringLiteral("Old Timer <old@example.org>");
 }
 
 void TestOwnKeys::importResultDialog()
@@ -371,7 +401,22 @@ void TestOwnKeys::importResultDialog()
         QVERIFY(rows.isEmpty());
     else
         QVERIFY2(!rows.isEmpty() && rows.first().startsWith(named), qPrintable(rows.join(QLatin1Char('\n'))));
+    if (QByteArray(QTest::currentDataTag()) == "expired key")
+        QVERIFY2(rows.first().endsWith(QStringLiteral(": new, expired")), qPrintable(rows.first()));
     QVERIFY(answerer.unexpected().isEmpty());
+}
+
+void TestOwnKeys::cancelledImportSummary()
+{
+    // A cancelled import that had taken keys already says so, with what the keyring gained.
+    velmora::ImportResult result;
+    result.error = gpgme_error(GPG_ERR_CANCELED);
+    result.partial = true;
+    result.imported = 40;
+    result.keys.append({QStringLiteral("D8C1C23D155A23753C668B746D3D14D1ACC18450"), 0, GPGME_IMPORT_NEW});
+    QCOMPARE(ImportResultDialog::summary(result, ImportResultDialog::Source::File).split(QLatin1Char('\n')),
+             (QStringList{QStringLiteral("The import was cancelled. GnuPG cannot undo what it had imported by then:"),
+                          QStringLiteral("New keys: 40")}));
 }
 
 void TestOwnKeys::exportIntoEditorAndFingerprint()
@@ -427,6 +472,30 @@ void TestOwnKeys::backUpRefusesPublicKey()
     QVERIFY(w.idle());
     w.list->item(0)->setSelected(false);
     QVERIFY(backUp->isEnabled());
+}
+
+void TestOwnKeys::keyDetailsColumnsFit()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(home.importKeys({TestKeys::aliceFile}));
+    velmora::RunOptions options;
+    options.engine = velmora::EngineConfig::forAppDir(home.appDir());
+    options.engine.checkEngine();
+    const velmora::KeyDetailsResult result = velmora::keyDetails(options, TestKeys::alice);
+    QVERIFY(result.ok());
+    KeyDetailsDialog dialog(result.details);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *subkeys = dialog.findChild<QTreeWidget *>(QStringLiteral("subkeys"));
+    QVERIFY(subkeys);
+    // At the size it opens with, no column is cut short.
+    QTRY_VERIFY2(
+        subkeys->header()->length() <= subkeys->viewport()->width(),
+        qPrintable(QStringLiteral("%1 > %2").arg(subkeys->header()->length()).arg(subkeys->viewport()->width())));
+    for (int column = 0; column < subkeys->columnCount(); ++column)
+        QVERIFY(subkeys->header()->sectionSize(column) >=
+                static_cast<QAbstractItemView *>(subkeys)->sizeHintForColumn(column));
 }
 
 void TestOwnKeys::emptyKeyringHint()

@@ -462,13 +462,16 @@ void TestZidIvaCrypt::importFileDialogCancelled()
 void TestZidIvaCrypt::importUnreadableFile_data()
 {
     QTest::addColumn<bool>("fifo");
-    QTest::newRow("gone before it is read") << false;
-    QTest::newRow("a FIFO, which would block") << true;
+    QTest::addColumn<QString>("reason"); // as Open says it
+    QTest::newRow("gone before it is read") << false << QStringLiteral("No such file or directory");
+    QTest::newRow("a FIFO, which would block")
+        << true << QStringLiteral("It is not a regular file but a device, pipe or socket");
 }
 
 void TestZidIvaCrypt::importUnreadableFile()
 {
     QFETCH(bool, fifo);
+    QFETCH(QString, reason);
     Window w(home->appDir());
     w.tick(*home, {TestKeys::carol});
     QTemporaryDir dir(QStringLiteral("/tmp/vmk-XXXXXX"));
@@ -485,13 +488,16 @@ void TestZidIvaCrypt::importUnreadableFile()
         if (fifo)
             ::mkfifo(QFile::encodeName(path).constData(), 0600);
     });
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
     MessageCapture capture;
     w.trigger("importFromFileAct");
 
     QVERIFY(answerer.unexpected().isEmpty());
     QVERIFY2(capture.lines().contains(QByteArray("\"couldn't open file: ") + QFile::encodeName(path) + '"'),
              capture.lines().join('\n').constData());
-    QCOMPARE(classesSeen(answerer), QStringList{QStringLiteral("QFileDialog")});
+    // Then a box says why, as Open does.
+    QCOMPARE(classesSeen(answerer), (QStringList{QStringLiteral("QFileDialog"), QStringLiteral("QMessageBox")}));
+    QCOMPARE(answerer.seen().at(1).text, QStringLiteral("Cannot read file %1:\n%2.").arg(path, reason));
     QCOMPARE(w.checkedRows(), 1);
     QVERIFY(!home->keyIds().contains(TestKeys::juergen));
 }

@@ -26,7 +26,8 @@ void GenerateKeyCommand::execute(const KeyInfo &)
             params->passphrase.clear();
             if (!result.fingerprint.isEmpty())
                 host().keyListPanel()->refresh();
-            if (result.cancelled())
+            // A cancel that left a half-made key behind is said plainly.
+            if (result.cancelled() && result.detail.isEmpty())
                 return;
             if (!result.ok()) {
                 QString text = tr("The key pair could not be made: %1").arg(crypt().errorMessage(result.error));
