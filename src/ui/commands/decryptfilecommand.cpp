@@ -78,12 +78,8 @@ void DecryptFileCommand::start(const QString &input, const QString &chosen, bool
 void DecryptFileCommand::finish(velmora::DecryptFileResult &result, const QString &input, const QString &chosen,
                                 bool intoEditor)
 {
-    if (result.cancelled())
+    if (FileOutcome::ended(host(), title(), result.cancelled(), result.problem))
         return;
-    if (!result.problem.file.isEmpty()) {
-        message(QMessageBox::Warning, FileOutcome::problemText(result.problem));
-        return;
-    }
     if (result.error) {
         crypt().reportError(result.error);
         // As after a failed decryption of the text: a kept passphrase may be the wrong one.

@@ -41,12 +41,8 @@ void EncryptFileCommand::encryptFile(const QString &input, const QString &output
             return velmora::encryptFile(options, ids, input, output, armor);
         },
         [this, input, output](velmora::EncryptFileResult &result) {
-            if (result.cancelled())
+            if (FileOutcome::ended(host(), title(), result.cancelled(), result.problem))
                 return;
-            if (!result.problem.file.isEmpty()) {
-                message(QMessageBox::Warning, FileOutcome::problemText(result.problem));
-                return;
-            }
             if (result.error) {
                 crypt().reportError(result.error);
                 const QString refused =

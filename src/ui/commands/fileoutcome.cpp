@@ -1,5 +1,7 @@
 #include "fileoutcome.h"
 
+#include "commandhost.h"
+
 #include "cryptcontext.h"
 #include "cryptfiles.h"
 #include "zidiva.h"
@@ -50,6 +52,16 @@ QString engineText(CryptContext &crypt, const velmora::OperationResult &result, 
     if (!extra.isEmpty())
         text += QLatin1Char('\n') + extra;
     return text;
+}
+
+bool ended(CommandHost &host, const QString &title, bool cancelled, const velmora::FileProblem &problem)
+{
+    if (cancelled)
+        return true;
+    if (problem.file.isEmpty())
+        return false;
+    host.showMessage(QMessageBox::Warning, title, problemText(problem));
+    return true;
 }
 
 } // namespace FileOutcome

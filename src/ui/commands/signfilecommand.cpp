@@ -35,12 +35,8 @@ void SignFileCommand::signFile(const QString &signer, const QString &input, cons
             return velmora::signFile(options, signer, input, output, armor);
         },
         [this, input, output](velmora::SignFileResult &result) {
-            if (result.cancelled())
+            if (FileOutcome::ended(host(), title(), result.cancelled(), result.problem))
                 return;
-            if (!result.problem.file.isEmpty()) {
-                message(QMessageBox::Warning, FileOutcome::problemText(result.problem));
-                return;
-            }
             if (result.error) {
                 crypt().reportError(result.error);
                 message(QMessageBox::Critical,
