@@ -51,8 +51,9 @@ ChangeExpiryDialog::~ChangeExpiryDialog() = default;
 
 QDateTime ChangeExpiryDialog::expires() const
 {
-    // The end of the chosen day, so the key is still good on that date.
-    return neverExpiresBox->isChecked() ? QDateTime() : expiresEdit->date().endOfDay();
+    // The end of the chosen day, so the key is still good on that date; a few minutes before
+    // midnight, because the engine counts the seconds from its own, later start.
+    return neverExpiresBox->isChecked() ? QDateTime() : expiresEdit->date().endOfDay().addSecs(-300);
 }
 
 void ChangeExpiryDialog::accept()

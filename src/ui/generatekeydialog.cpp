@@ -124,9 +124,10 @@ velmora::GenerateKeyParams GenerateKeyDialog::takeParams()
     params.passphrase = passwordEdit->text().toUtf8();
     passwordEdit->clear();
     repeatEdit->clear();
-    // The end of the chosen day, so the key is still good on that date.
+    // The end of the chosen day, so the key is still good on that date; a few minutes before
+    // midnight, because the engine counts the seconds from its own, later start.
     if (!neverExpiresBox->isChecked())
-        params.expires = expiresEdit->date().endOfDay();
+        params.expires = expiresEdit->date().endOfDay().addSecs(-300);
     params.algorithm = algorithmBox->currentData().toString();
     return params;
 }

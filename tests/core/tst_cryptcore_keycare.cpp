@@ -152,7 +152,7 @@ void TestCryptCoreKeyCare::generatedSubkeyExpiresWithPrimary()
     QVERIFY(k.home.isValid());
     velmora::GenerateKeyParams params;
     params.name = QStringLiteral("Nora Neu");
-    params.expires = QDate::currentDate().addYears(3).endOfDay();
+    params.expires = QDateTime(QDate::currentDate().addYears(3), QTime(12, 0));
     const velmora::GenerateKeyResult made = velmora::generateKey(k.options(), params);
     QVERIFY2(made.ok(), qPrintable(velmora::errorString(made.error) + made.detail));
     k.fingerprint = made.fingerprint;
@@ -205,7 +205,8 @@ void TestCryptCoreKeyCare::setExpiry()
     QCOMPARE(before.value(2).left(5), QStringLiteral("sub e"));
     QCOMPARE(before.value(3).left(5), QStringLiteral("sub r"));
 
-    const QDateTime target = never ? QDateTime() : QDate::currentDate().addYears(5).endOfDay();
+    // Noon: the engine counts the seconds from its own start, later than ours.
+    const QDateTime target = never ? QDateTime() : QDateTime(QDate::currentDate().addYears(5), QTime(12, 0));
     ScriptedAnswers answers(QList<std::optional<QByteArray>>(8, QByteArray("anne-pass")));
     const velmora::OperationResult result = velmora::setExpiry(k.options(&answers), k.fingerprint, target);
     QVERIFY2(result.ok(), qPrintable(velmora::errorString(result.error) + result.detail));
