@@ -415,6 +415,28 @@ std::vector<GpgmeKey> findKeys(OperationContext &ctx, const QStringList &ids)
     return found;
 }
 
+bool recipientKeys(OperationContext &ctx, const QStringList &keyIds, EncryptResult &result, std::vector<GpgmeKey> &keys,
+                   std::vector<gpgme_key_t> &recipients)
+{
+    keys = findKeys(ctx, keyIds);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (!keys[i]) {
+            // A gap would end the recipient array there and drop every later recipient.
+            const QString &id = keyIds.at(qsizetype(i));
+            result.error = ctx.finish(gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_PUBKEY));
+            result.invalidRecipients.append(id);
+            result.detail = QStringLiteral("no key for ") + id;
+            return false;
+        }
+    }
+    recipients.clear();
+    recipients.reserve(keys.size() + 1);
+    for (const GpgmeKey &key : keys)
+        recipients.push_back(key.get());
+    recipients.push_back(nullptr);
+    return true;
+}
+
 qint64 armoredOutputLimit(const RunOptions &options, const QByteArray &input)
 {
     return qMax(options.outputLimit, qint64(input.size()) * 2 + 65536);

@@ -204,20 +204,10 @@ EncryptFileResult encryptFile(const RunOptions &options, const QStringList &keyI
         return result;
     gpgme_set_armor(ctx.get(), armor ? 1 : 0);
 
-    const std::vector<GpgmeKey> keys = findKeys(ctx, keyIds);
-    for (size_t i = 0; i < keys.size(); ++i) {
-        if (!keys[i]) {
-            const QString &id = keyIds.at(qsizetype(i));
-            result.error = ctx.finish(gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_PUBKEY));
-            result.invalidRecipients.append(id);
-            result.detail = QStringLiteral("no key for ") + id;
-            return result;
-        }
-    }
+    std::vector<GpgmeKey> keys;
     std::vector<gpgme_key_t> recipients;
-    for (const GpgmeKey &key : keys)
-        recipients.push_back(key.get());
-    recipients.push_back(nullptr);
+    if (!recipientKeys(ctx, keyIds, result, keys, recipients))
+        return result;
 
     FileSource source;
     FileSink sink;

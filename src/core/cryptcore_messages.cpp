@@ -91,22 +91,10 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
     if ((result.error = ctx.error()))
         return result;
 
-    const std::vector<GpgmeKey> keys = findKeys(ctx, keyIds);
-    for (size_t i = 0; i < keys.size(); ++i) {
-        if (!keys[i]) {
-            // A gap would end the recipient array there and drop every later recipient.
-            const QString &id = keyIds.at(qsizetype(i));
-            result.error = ctx.finish(gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_PUBKEY));
-            result.invalidRecipients.append(id);
-            result.detail = QStringLiteral("no key for ") + id;
-            return result;
-        }
-    }
+    std::vector<GpgmeKey> keys;
     std::vector<gpgme_key_t> recipients;
-    recipients.reserve(keys.size() + 1);
-    for (const GpgmeKey &key : keys)
-        recipients.push_back(key.get());
-    recipients.push_back(nullptr);
+    if (!recipientKeys(ctx, keyIds, result, keys, recipients))
+        return result;
 
     if (!signer.isEmpty() && !addSigner(ctx, signer, result))
         return result;

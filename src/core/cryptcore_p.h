@@ -109,6 +109,10 @@ GpgmeKey findKey(OperationContext &ctx, const QString &id, bool secret = false);
 // The public keys of ids in their order, looked up in one engine run; null for those the keyring
 // does not have.
 std::vector<GpgmeKey> findKeys(OperationContext &ctx, const QStringList &ids);
+// The keys of keyIds and their null-terminated array for an encryption; false, with result's
+// error, invalid recipient and detail filled, when the keyring lacks one of them.
+[[nodiscard]] bool recipientKeys(OperationContext &ctx, const QStringList &keyIds, EncryptResult &result,
+                                 std::vector<GpgmeKey> &keys, std::vector<gpgme_key_t> &recipients);
 // Makes the secret key of signer the context's one signer; fills result's error and detail when
 // the keyring has no such key.
 [[nodiscard]] bool addSigner(OperationContext &ctx, const QString &signer, OperationResult &result);
