@@ -109,6 +109,23 @@ bool matchBegin(QStringView line, qsizetype &prefixLength, QStringView &kind)
     return true;
 }
 
+// Armor lines are ASCII but for a header's text now and then: those go through the encoder.
+void appendUtf8(QByteArray &bytes, QStringView line)
+{
+    const qsizetype at = bytes.size();
+    bytes.resize(at + line.size());
+    char *out = bytes.data() + at;
+    char16_t all = 0;
+    for (const QChar c : line) {
+        all |= c.unicode();
+        *out++ = char(c.unicode());
+    }
+    if (all >= 0x80) {
+        bytes.truncate(at);
+        bytes += line.toUtf8();
+    }
+}
+
 } // namespace
 
 bool containsArmorStart(const QString &text)
@@ -177,19 +194,20 @@ QList<ArmorBlock> findArmorBlocks(const QString &text)
         block.kind = kind.toString();
         block.prefix = beginLine.left(prefixLength).toString();
         block.start = lines.at(first).start + prefixLength;
-        QString cleaned = QStringLiteral("-----BEGIN PGP ") + block.kind + QStringLiteral("-----\n");
+        QByteArray cleaned = "-----BEGIN PGP " + block.kind.toUtf8() + "-----\n";
+        cleaned.reserve(cleaned.size() + lines.at(last).end - lines.at(first + 1).start + 1);
         for (qsizetype i = first + 1; i <= last; ++i) {
             QStringView rest;
             const QStringView raw = QStringView(text).mid(lines.at(i).start, lines.at(i).end - lines.at(i).start);
             (void)unquote(trimmedEnd(raw), quoting, rest);
-            cleaned += rest;
-            cleaned += QLatin1Char('\n');
+            appendUtf8(cleaned, rest);
+            cleaned += '\n';
         }
         block.length =
             lines.at(last).start +
             trimmedEnd(QStringView(text).mid(lines.at(last).start, lines.at(last).end - lines.at(last).start)).size() -
             block.start;
-        block.cleaned = cleaned.toUtf8();
+        block.cleaned = std::move(cleaned);
         blocks.append(block);
         first = last;
     }

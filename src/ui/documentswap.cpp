@@ -26,11 +26,16 @@ void appendText(QTextDocument *document, const QString &text)
     // fonts, which end with the thread.
     cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
-    const QTextBlock last = document->lastBlock();
     cursor.insertText(text);
     cursor.endEditBlock();
-    // Each new line's layout object, empty: the editor would make them all when it takes the document.
-    for (QTextBlock block = last; block.isValid(); block = block.next())
+}
+
+// Gives the blocks from number from on their layout objects, empty (no line is laid out, so no
+// font of this thread stays in them): the editor would make them all on the GUI thread when it
+// takes the document.
+void makeLayouts(QTextDocument *document, int from)
+{
+    for (QTextBlock block = document->findBlockByNumber(from); block.isValid(); block = block.next())
         block.layout();
 }
 
@@ -102,6 +107,7 @@ QTextDocument *DocumentSwap::build(const QString &text, const Look &look, QThrea
 {
     QTextDocument *document = newDocument(look);
     appendText(document, text);
+    makeLayouts(document, 0);
     return handOver(document, target);
 }
 
@@ -109,6 +115,9 @@ QString DocumentSwap::plainText(QString raw)
 {
     // What QTextDocument::toPlainText does to the raw text.
     for (QChar &c : raw) {
+        // Every character it changes is one of these; most text has none but the block breaks.
+        if (c.unicode() < QChar::Nbsp)
+            continue;
         switch (c.unicode()) {
         case 0xfdd0: // beginning and end of a frame
         case 0xfdd1:
@@ -321,6 +330,7 @@ void PreparedText::buildPieces()
             m_pieces.pop_front();
         }
         if (piece.restart) {
+            m_laidOut = 0;
             if (m_document)
                 m_document->clear();
             m_decoder.resetState();
@@ -339,6 +349,18 @@ void PreparedText::buildPieces()
             continue;
         }
         append(text, false);
+        // Layout objects while the builder waits for the engine anyway; behind it, the text comes
+        // first and the rest get them at the end.
+        bool idle = false;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            idle = m_pieces.empty();
+        }
+        if (idle) {
+            makeLayouts(m_document.get(), m_laidOut);
+            // The last block grows with the next piece; its layout object stays as it is.
+            m_laidOut = qMax(0, m_document->blockCount() - 1);
+        }
     }
 }
 
@@ -387,6 +409,7 @@ void PreparedText::finish(const QByteArray &bytes)
         m_document.reset(DocumentSwap::build(text, m_look, QThread::currentThread()));
         m_marked = marked;
     } else {
+        makeLayouts(m_document.get(), m_laidOut);
         m_marked = false;
     }
     m_builtFrom = bytes;

@@ -129,6 +129,8 @@ private:
     QStringDecoder m_decoder;
     QString m_carry;
     bool m_streamBroken = false;
+    // Blocks from the first on that have their layout objects.
+    int m_laidOut = 0;
     std::thread m_builder;
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -25,6 +25,7 @@
 #include <QTextDocument>
 
 #include <memory>
+#include <utility>
 
 qint64 ZidIva::editorLimit = qint64(64) * 1024 * 1024;
 
@@ -141,6 +142,8 @@ namespace {
 // What a decryption works on: the messages of the text, or the text itself.
 struct DecryptPlan
 {
+    // The editor's raw text, until the plan is made.
+    QString raw;
     QString text;
     QList<velmora::ArmorBlock> blocks;
     bool inPlace = false;
@@ -152,7 +155,10 @@ struct DecryptPlan
 
 void ZidIva::decrypt()
 {
-    const auto makePlan = [](const QString &raw, DecryptPlan &plan) {
+    const auto makePlan = [](DecryptPlan &plan) {
+        // Neither copy is needed once the engine runs; the engine's start (a fork) takes the longer
+        // the more memory this process holds.
+        const QString raw = std::exchange(plan.raw, QString());
         plan.text = DocumentSwap::plainText(raw);
         plan.blocks = armorBlocksOf(plan.text, {QStringLiteral("MESSAGE")});
         if (plan.blocks.isEmpty() && !velmora::containsArmorStart(plan.text)) {
@@ -171,12 +177,12 @@ void ZidIva::decrypt()
                                                      : plan.blocks.first().cleaned);
         }
     };
-    const QString raw = edit->document()->toRawText();
-    // A large text is searched for messages on the worker, not here.
-    const bool searchHere = raw.size() <= DocumentSwap::largeText;
     const auto plan = std::make_shared<DecryptPlan>();
+    plan->raw = edit->document()->toRawText();
+    // A large text is searched for messages on the worker, not here.
+    const bool searchHere = plan->raw.size() <= DocumentSwap::largeText;
     if (searchHere) {
-        makePlan(raw, *plan);
+        makePlan(*plan);
         if (plan->noMessage) {
             showNoMessageFound(QStringLiteral("Error decrypting:"));
             return;
@@ -185,12 +191,15 @@ void ZidIva::decrypt()
     const std::shared_ptr<PreparedText> prepared = prepareText();
     runner->start<QList<velmora::DecryptResult>>(
         tr("Decrypting"), cryptContext->runOptions(),
-        [raw, searchHere, makePlan, plan, prepared](const velmora::RunOptions &options) {
+        [searchHere, makePlan, plan, prepared](const velmora::RunOptions &options) {
             QList<velmora::DecryptResult> results;
             if (!searchHere)
-                makePlan(raw, *plan);
+                makePlan(*plan);
             if (plan->noMessage)
                 return results;
+            // Only messages in place need the text again.
+            if (!plan->inPlace)
+                plan->text.clear();
             // Only a whole-text result replaces the document; messages in place are edited into it.
             const velmora::RunOptions run = plan->inPlace ? options : prepared->streaming(options);
             for (const QByteArray &input : plan->inputs) {
@@ -459,7 +468,8 @@ void ZidIva::insertLargeText(const QString &pasted)
     runner->start<bool>(
         tr("Pasting"), velmora::RunOptions(),
         [raw, pasted, start, end, prepared](const velmora::RunOptions &) {
-            prepared->finishText(raw.left(start) + pasted + raw.mid(end));
+            // Into an empty editor or over all of it, the pasted text itself, not a copy.
+            prepared->finishText(start == 0 && end >= raw.size() ? pasted : raw.left(start) + pasted + raw.mid(end));
             return true;
         },
         [this, prepared, start, end, before](bool &) {
