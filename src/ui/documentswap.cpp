@@ -12,6 +12,8 @@
 #include <QTextLayout>
 #include <QThread>
 
+#include <cstring>
+
 namespace {
 
 // Output is added to the document in pieces of about this size, not for every write of the engine.
@@ -139,6 +141,36 @@ QString DocumentSwap::engineText(QString raw)
 {
     raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     return raw;
+}
+
+QByteArray DocumentSwap::engineBytes(const QString &raw)
+{
+    QByteArray bytes = raw.toUtf8();
+    // A paragraph separator is E2 80 A9 in UTF-8, and no other character holds those bytes.
+    const char separator[] = "\xe2\x80\xa9";
+    qsizetype from = bytes.indexOf(separator);
+    if (from < 0)
+        return bytes;
+    char *data = bytes.data();
+    const qsizetype size = bytes.size();
+    qsizetype to = from;
+    while (from < size) {
+        const char *next = static_cast<const char *>(std::memchr(data + from, '\xe2', size_t(size - from)));
+        const qsizetype at = next ? next - data : size;
+        std::memmove(data + to, data + from, size_t(at - from));
+        to += at - from;
+        from = at;
+        if (from >= size)
+            break;
+        if (from + 2 < size && data[from + 1] == '\x80' && data[from + 2] == '\xa9') {
+            data[to++] = '\n';
+            from += 3;
+        } else {
+            data[to++] = data[from++];
+        }
+    }
+    bytes.truncate(to);
+    return bytes;
 }
 
 void DocumentSwap::swapIn(QTextDocument *document, History history, int position)

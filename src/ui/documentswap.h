@@ -53,6 +53,8 @@ public:
     // The text as the engine gets it, from QTextDocument::toRawText: only the breaks between
     // blocks become "\n"; no-break spaces and line separators stay, or signatures over them break.
     static QString engineText(QString raw);
+    // engineText(raw) in UTF-8, made in one go.
+    static QByteArray engineBytes(const QString &raw);
 
     // Shows document (which this object now owns) with the cursor at position.
     void swapIn(QTextDocument *document, History history, int position = 0);

@@ -125,7 +125,7 @@ void ZidIva::encrypt()
         tr("Encrypting"), cryptContext->runOptions(),
         [recipients, raw, prepared](const velmora::RunOptions &options) {
             return prepared->finished(
-                velmora::encrypt(prepared->streaming(options), recipients, DocumentSwap::engineText(raw).toUtf8()),
+                velmora::encrypt(prepared->streaming(options), recipients, DocumentSwap::engineBytes(raw)),
                 &velmora::EncryptResult::output);
         },
         [this, status, prepared](velmora::EncryptResult &result) {
@@ -149,6 +149,8 @@ struct DecryptPlan
     bool inPlace = false;
     QList<QByteArray> inputs;
     bool noMessage = false;
+    // For each result, whether its output holds binary data: searched on the worker.
+    QList<bool> binary;
 };
 
 } // namespace
@@ -173,8 +175,7 @@ void ZidIva::decrypt()
             for (const velmora::ArmorBlock &block : plan.blocks)
                 plan.inputs.append(block.cleaned);
         } else {
-            plan.inputs.append(plan.blocks.isEmpty() ? DocumentSwap::engineText(raw).toUtf8()
-                                                     : plan.blocks.first().cleaned);
+            plan.inputs.append(plan.blocks.isEmpty() ? DocumentSwap::engineBytes(raw) : plan.blocks.first().cleaned);
         }
     };
     const auto plan = std::make_shared<DecryptPlan>();
@@ -209,6 +210,9 @@ void ZidIva::decrypt()
             }
             const bool shown = !plan->inPlace && results.size() == 1 && results.first().ok() &&
                                results.first().output.size() <= editorLimit;
+            // While the builder still works on the text.
+            for (const velmora::DecryptResult &result : std::as_const(results))
+                plan->binary.append(result.output.size() <= editorLimit && holdsBinary(result.output));
             prepared->finish(shown ? results.first().output : QByteArray());
             return results;
         },
@@ -269,9 +273,9 @@ void ZidIva::decrypt()
                 }
                 showSignedParts(parts, false);
                 // What follows a zero byte cannot be shown; it must not vanish without a word.
-                for (const QByteArray &out : std::as_const(outputs)) {
-                    if (holdsBinary(out))
-                        offerBinarySave(out);
+                for (qsizetype i = 0; i < outputs.size(); ++i) {
+                    if (plan->binary.value(i))
+                        offerBinarySave(outputs.at(i));
                 }
             } else {
                 const QByteArray &out = outputs.first();
@@ -280,7 +284,7 @@ void ZidIva::decrypt()
                 // Save would otherwise write the plaintext over the encrypted file it came from.
                 detachFromFile();
                 showBytes(out, prepared.get());
-                if (holdsBinary(out))
+                if (plan->binary.value(0))
                     offerBinarySave(out);
                 showSignatures(signatures.first());
             }
@@ -414,7 +418,7 @@ QString ZidIva::editorText() const
 
 QByteArray ZidIva::editorBytes() const
 {
-    return editorText().toUtf8();
+    return DocumentSwap::engineBytes(edit->document()->toRawText());
 }
 
 QString ZidIva::textFromBytes(const QByteArray &bytes, bool *marked)

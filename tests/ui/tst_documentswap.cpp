@@ -45,6 +45,8 @@ private slots:
     void largeTextSearchedOnWorker();
     void largePaste();
     void largeOpen();
+    void engineBytes_data();
+    void engineBytes();
 
 private:
     std::unique_ptr<TestHome> home; // bob
@@ -272,6 +274,27 @@ void TestDocumentSwap::largeOpen()
     // As with a small file: what was there before cannot be brought back.
     w.trigger("undoAct");
     QCOMPARE(w.edit->toPlainText(), text);
+}
+
+// The editor's raw text in the engine's UTF-8: block breaks become line ends, nothing else changes,
+// also beside characters whose UTF-8 begins as the break's does.
+void TestDocumentSwap::engineBytes_data()
+{
+    QTest::addColumn<QString>("raw");
+    const QChar br = QChar::ParagraphSeparator;
+    QTest::newRow("empty") << QString();
+    QTest::newRow("no break") << QStringLiteral("one line");
+    QTest::newRow("breaks") << QStringLiteral("a") + br + QStringLiteral("b") + br + br;
+    QTest::newRow("break first") << br + QStringLiteral("text");
+    QTest::newRow("neighbours of the break")
+        << QStringLiteral("\u2026") + br + QStringLiteral("\u20ac\u2028") + br + QStringLiteral("\u00a0\u2030x\u2029");
+    QTest::newRow("ends inside") << QStringLiteral("x\u2020");
+}
+
+void TestDocumentSwap::engineBytes()
+{
+    QFETCH(QString, raw);
+    QCOMPARE(DocumentSwap::engineBytes(raw), DocumentSwap::engineText(raw).toUtf8());
 }
 
 QTEST_MAIN(TestDocumentSwap)
