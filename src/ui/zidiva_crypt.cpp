@@ -119,14 +119,16 @@ void ZidIva::encrypt()
     const QStringList recipients = recipientIds(*keyList);
     const QString status = encryptedForStatus(*keyList);
     // One copy of the text here; turning it into bytes is the worker's.
-    const QString raw = edit->document()->toRawText();
+    const auto raw = std::make_shared<QString>(edit->document()->toRawText());
     const std::shared_ptr<PreparedText> prepared = prepareText();
     runner->start<velmora::EncryptResult>(
         tr("Encrypting"), cryptContext->runOptions(),
         [recipients, raw, prepared](const velmora::RunOptions &options) {
-            return prepared->finished(
-                velmora::encrypt(prepared->streaming(options), recipients, DocumentSwap::engineBytes(raw)),
-                &velmora::EncryptResult::output);
+            // The text's copy goes before the engine starts: starting it (a fork) takes the longer
+            // the more memory this process holds.
+            const QByteArray input = DocumentSwap::engineBytes(std::exchange(*raw, QString()));
+            return prepared->finished(velmora::encrypt(prepared->streaming(options), recipients, input),
+                                      &velmora::EncryptResult::output);
         },
         [this, status, prepared](velmora::EncryptResult &result) {
             QByteArray out;
