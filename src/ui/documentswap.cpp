@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -256,7 +257,16 @@ bool DocumentSwap::canRedoBySwap() const
 
 void DocumentSwap::show(QTextDocument *document, int position)
 {
+    // A text longer than the editor brings in its scroll bar, and the narrower editor would lay out
+    // every line a second time: the bar comes first, while the old text is shown.
+    const int lines = m_edit->viewport()->height() / qMax(1, m_edit->fontMetrics().lineSpacing()) + 1;
+    const bool barFirst = m_edit->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
+                          !m_edit->verticalScrollBar()->isVisibleTo(m_edit) && document->blockCount() > lines;
+    if (barFirst)
+        m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_edit->setDocument(document);
+    if (barFirst)
+        m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QTextCursor cursor(document);
     cursor.setPosition(qBound(0, position, document->characterCount() - 1));
     m_edit->setTextCursor(cursor);

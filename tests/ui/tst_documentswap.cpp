@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QtTest>
@@ -232,6 +233,7 @@ void TestDocumentSwap::largePaste()
 {
     const QString pasted = largeText(QStringLiteral("pasted"));
     TestWindow w(home->appDir());
+    w.window.show();
     w.edit->setPlainText(QStringLiteral("before [selected] after"));
     w.edit->document()->setModified(false);
     QTextCursor cursor = w.edit->textCursor();
@@ -245,6 +247,9 @@ void TestDocumentSwap::largePaste()
     QCOMPARE(w.edit->toPlainText(), expected);
     QCOMPARE(w.edit->textCursor().position(), 7 + pasted.size());
     QVERIFY(w.window.isWindowModified());
+    // The scroll bar came in for the long text and still comes and goes with the text.
+    QCOMPARE(w.edit->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    QVERIFY(w.edit->verticalScrollBar()->isVisible());
     w.trigger("undoAct");
     QCOMPARE(w.edit->toPlainText(), QStringLiteral("before [selected] after"));
     QVERIFY(!w.window.isWindowModified());
