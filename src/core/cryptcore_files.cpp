@@ -5,11 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "sysfile.h"
+
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace velmora {
@@ -26,8 +25,8 @@ struct FileSink
     static ssize_t write(void *handle, const void *buffer, size_t size)
     {
         auto *sink = static_cast<FileSink *>(handle);
-        if (!sink->error && !StagedFile::writeAll(sink->file.handle(), static_cast<const char *>(buffer), size))
-            sink->error = errno;
+        if (!sink->error && !sink->file.write(static_cast<const char *>(buffer), size))
+            sink->error = sink->file.error();
         if (sink->error) {
             errno = sink->error;
             return -1;
@@ -50,33 +49,24 @@ struct FileSource
     const FileSink *sink = nullptr;
     // Progress goes to the source that counts; a second input (a signature) stays silent.
     bool reportsProgress = true;
+    static constexpr size_t readAhead = 1 << 20;
+    std::vector<char> ahead;
+    size_t start = 0;
+    size_t end = 0;
 
     ~FileSource()
     {
         if (fd >= 0)
-            ::close(fd);
+            sysfile::close(fd);
     }
 
     // Opens a regular file without waiting on a FIFO; false with error set.
     bool open(const QString &path)
     {
-        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
+        fd = sysfile::openRegular(path, &size);
+        if (fd < 0)
             error = errno;
-            return false;
-        }
-        struct stat status;
-        if (::fstat(fd, &status) != 0) {
-            error = errno;
-            return false;
-        }
-        if (!S_ISREG(status.st_mode)) {
-            error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-            return false;
-        }
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        size = qint64(status.st_size);
-        return true;
+        return fd >= 0;
     }
 
     static ssize_t read(void *handle, void *buffer, size_t size)
@@ -84,25 +74,39 @@ struct FileSource
         auto *source = static_cast<FileSource *>(handle);
         if (source->error || (source->sink && source->sink->error))
             return 0;
-        ssize_t n;
-        do
-            n = ::read(source->fd, buffer, size);
-        while (n < 0 && errno == EINTR);
-        if (n < 0) {
-            source->error = errno;
-            return 0;
+        // GPGME asks for 4 KiB at a time; the file is read a megabyte at a time.
+        if (source->ahead.empty())
+            source->ahead.resize(readAhead);
+        if (source->start == source->end) {
+            const qint64 n = sysfile::read(source->fd, source->ahead.data(), qint64(source->ahead.size()));
+            if (n < 0) {
+                source->error = errno;
+                return 0;
+            }
+            source->start = 0;
+            source->end = size_t(n);
         }
-        source->done += n;
+        const size_t n = qMin(size, source->end - source->start);
+        std::memcpy(buffer, source->ahead.data() + source->start, n);
+        source->start += n;
+        source->done += qint64(n);
         source->report();
-        return n;
+        return ssize_t(n);
     }
 
     static off_t seek(void *handle, off_t offset, int whence)
     {
         auto *source = static_cast<FileSource *>(handle);
-        const off_t at = ::lseek(source->fd, offset, whence);
-        if (at >= 0)
+        // Relative to what GPGME has been given, not to what was read ahead.
+        if (whence == SEEK_CUR) {
+            offset += off_t(source->done);
+            whence = SEEK_SET;
+        }
+        const off_t at = off_t(sysfile::seek(source->fd, offset, whence));
+        if (at >= 0) {
             source->done = qint64(at);
+            source->start = source->end = 0;
+        }
         return at;
     }
 
@@ -243,10 +247,7 @@ EncryptFileResult encryptFile(const RunOptions &options, const QStringList &keyI
     }
     if (!result.error) {
         // The session keys come first: a few kilobytes for each recipient.
-        QFile staged(sink.file.temporaryPath());
-        const QByteArray head =
-            staged.open(QIODevice::ReadOnly) ? staged.read(qint64(keys.size() + 1) * 8192 + 4096) : QByteArray();
-        checkRecipients(result, head, keys);
+        checkRecipients(result, sink.file.head(qint64(keys.size() + 1) * 8192 + 4096), keys);
     }
     if (!result.error)
         commitSink(sink, output, result, result.problem);
@@ -275,8 +276,7 @@ DecryptFileResult decryptFile(const RunOptions &options, const QString &input, c
     bool again = false;
     result.error = ctx.runAskingAgain([&]() -> gpgme_error_t {
         // The next run reads the message from its start into an empty file.
-        if (again && (gpgme_data_seek(cipher.get(), 0, SEEK_SET) != 0 || ::ftruncate(sink->file.handle(), 0) != 0 ||
-                      ::lseek(sink->file.handle(), 0, SEEK_SET) != 0))
+        if (again && (gpgme_data_seek(cipher.get(), 0, SEEK_SET) != 0 || !sink->file.rewind()))
             return gpgme_error_from_errno(errno);
         again = true;
         sink->written = 0;
@@ -336,8 +336,7 @@ SignFileResult signFile(const RunOptions &options, const QString &signerFingerpr
         return result;
     bool again = false;
     result.error = ctx.runAskingAgain([&]() -> gpgme_error_t {
-        if (again && (gpgme_data_seek(plain.get(), 0, SEEK_SET) != 0 || ::ftruncate(sink.file.handle(), 0) != 0 ||
-                      ::lseek(sink.file.handle(), 0, SEEK_SET) != 0))
+        if (again && (gpgme_data_seek(plain.get(), 0, SEEK_SET) != 0 || !sink.file.rewind()))
             return gpgme_error_from_errno(errno);
         again = true;
         sink.written = 0;
