@@ -191,6 +191,21 @@ bool commitSink(FileSink &sink, const QString &output, OperationResult &result, 
     return false;
 }
 
+// Runs what start() begins, again after a wrong password: each run reads input from its start
+// into an empty file.
+gpgme_error_t runFromStart(OperationContext &ctx, const GpgmeData &input, FileSink &sink,
+                           const std::function<gpgme_error_t()> &start)
+{
+    bool again = false;
+    return ctx.runAskingAgain([&]() -> gpgme_error_t {
+        if (again && (gpgme_data_seek(input.get(), 0, SEEK_SET) != 0 || !sink.file.rewind()))
+            return gpgme_error_from_errno(errno);
+        again = true;
+        sink.written = 0;
+        return runWithLargePipes(ctx, start);
+    });
+}
+
 } // namespace
 
 EncryptFileResult encryptFile(const RunOptions &options, const QStringList &keyIds, const QString &input,
@@ -227,19 +242,7 @@ EncryptFileResult encryptFile(const RunOptions &options, const QStringList &keyI
     StatusSeen ended(ctx, "END_ENCRYPTION");
     result.error = ctx.finish(runWithLargePipes(
         ctx, [&] { return gpgme_op_encrypt_start(ctx.get(), recipients.data(), flags, plain.get(), cipher.get()); }));
-    // Half a message with no closing line (what wrote nothing is told apart below).
-    if (!result.error && !ended.seen && sink.written > 0) {
-        result.error = engineEndedError();
-        result.detail = QCoreApplication::translate("velmora", "The engine ended before the encryption was done.");
-    }
-    if (const gpgme_encrypt_result_t r = gpgme_op_encrypt_result(ctx.get())) {
-        for (gpgme_invalid_key_t bad = r->invalid_recipients; bad; bad = bad->next)
-            result.invalidRecipients.append(fromEngine(bad->fpr));
-    }
-    if (!result.error && !result.invalidRecipients.isEmpty())
-        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_UNUSABLE_PUBKEY);
-    if (gpgme_err_code(result.error) == GPG_ERR_UNUSABLE_PUBKEY)
-        result.invalidNamed = namedKeys(ctx, result.invalidRecipients);
+    checkEncryptionRun(ctx, result, ended.seen, sink.written > 0);
     checkFiles(result, result.problem, source, input, sink, output);
     if (!result.error && sink.written == 0) {
         result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_DATA);
@@ -273,17 +276,9 @@ DecryptFileResult decryptFile(const RunOptions &options, const QString &input, c
     ctx.setStatusHandler([&integrity](const char *keyword, const char *args) {
         return IntegrityWatch::onStatus(&integrity, keyword, args);
     });
-    bool again = false;
-    result.error = ctx.runAskingAgain([&]() -> gpgme_error_t {
-        // The next run reads the message from its start into an empty file.
-        if (again && (gpgme_data_seek(cipher.get(), 0, SEEK_SET) != 0 || !sink->file.rewind()))
-            return gpgme_error_from_errno(errno);
-        again = true;
-        sink->written = 0;
+    result.error = runFromStart(ctx, cipher, *sink, [&] {
         integrity = IntegrityWatch();
-        return runWithLargePipes(ctx, [&] {
-            return gpgme_op_decrypt_ext_start(ctx.get(), GPGME_DECRYPT_VERIFY, cipher.get(), plain.get());
-        });
+        return gpgme_op_decrypt_ext_start(ctx.get(), GPGME_DECRYPT_VERIFY, cipher.get(), plain.get());
     });
     result.symmetric = ctx.passphrase().symmetricAsked;
     if (const gpgme_decrypt_result_t r = gpgme_op_decrypt_result(ctx.get())) {
@@ -334,14 +329,8 @@ SignFileResult signFile(const RunOptions &options, const QString &signerFingerpr
     if (!openSource(source, plain, options, input, result, result.problem) ||
         !openSink(sink, signature, folderOf(output), result, result.problem))
         return result;
-    bool again = false;
-    result.error = ctx.runAskingAgain([&]() -> gpgme_error_t {
-        if (again && (gpgme_data_seek(plain.get(), 0, SEEK_SET) != 0 || !sink.file.rewind()))
-            return gpgme_error_from_errno(errno);
-        again = true;
-        sink.written = 0;
-        return runWithLargePipes(
-            ctx, [&] { return gpgme_op_sign_start(ctx.get(), plain.get(), signature.get(), GPGME_SIG_MODE_DETACH); });
+    result.error = runFromStart(ctx, plain, sink, [&] {
+        return gpgme_op_sign_start(ctx.get(), plain.get(), signature.get(), GPGME_SIG_MODE_DETACH);
     });
     if (const gpgme_sign_result_t r = gpgme_op_sign_result(ctx.get())) {
         if (!result.error && (r->invalid_signers || !r->signatures))

@@ -73,19 +73,9 @@ qint64 readAt(int fd, char *buffer, qint64 size, qint64 offset)
     return n;
 }
 
-bool writeAll(int fd, const char *data, size_t size)
+qint64 writeSome(int fd, const char *data, size_t size)
 {
-    while (size > 0) {
-        const int n = _write(fd, data, unsigned(qMin<size_t>(size, 1 << 30)));
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
+    return _write(fd, data, unsigned(qMin<size_t>(size, 1 << 30)));
 }
 
 qint64 seek(int fd, qint64 offset, int whence)
@@ -152,21 +142,13 @@ qint64 readAt(int fd, char *buffer, qint64 size, qint64 offset)
     return n;
 }
 
-bool writeAll(int fd, const char *data, size_t size)
+qint64 writeSome(int fd, const char *data, size_t size)
 {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
+    ssize_t n;
+    do
+        n = ::write(fd, data, size);
+    while (n < 0 && errno == EINTR);
+    return n;
 }
 
 qint64 seek(int fd, qint64 offset, int whence)
@@ -186,6 +168,21 @@ bool sync(int fd)
 }
 
 #endif
+
+bool writeAll(int fd, const char *data, size_t size)
+{
+    while (size > 0) {
+        const qint64 n = writeSome(fd, data, size);
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
 
 QString errorString(int errnum)
 {

@@ -20,6 +20,8 @@ void close(int fd);
 qint64 read(int fd, char *buffer, qint64 size);
 // As pread(2), reading from offset without moving the file position.
 qint64 readAt(int fd, char *buffer, qint64 size, qint64 offset);
+// As write(2).
+qint64 writeSome(int fd, const char *data, size_t size);
 // Writes all of size bytes; false with errno set when it cannot.
 bool writeAll(int fd, const char *data, size_t size);
 // As lseek(2).
