@@ -146,7 +146,10 @@ bool openSource(FileSource &source, GpgmeData &data, const RunOptions &options, 
         return false;
     }
     // No size hint for the engine: the progress shown is what the source has read.
-    return !(result.error = gpgme_data_new_from_cbs(out(data), &sourceCallbacks, &source));
+    if ((result.error = gpgme_data_new_from_cbs(out(data), &sourceCallbacks, &source)))
+        return false;
+    useInputBuffers(data);
+    return true;
 }
 
 bool openSink(FileSink &sink, GpgmeData &data, const QString &folder, OperationResult &result, FileProblem &problem)

@@ -127,9 +127,10 @@ gpgme_error_t runKeyListing(OperationContext &ctx, const std::function<gpgme_err
                             const std::function<void(GpgmeKey)> &onKey);
 // What a run reports whose engine ended before it was done.
 gpgme_error_t engineEndedError();
-// Output data objects for large texts: GPGME reads them from the engine in larger pieces. Not for
-// input: a pipe takes a large piece only in part, and GPGME moves the rest to the front each time.
+// Output data objects for large texts: GPGME reads them from the engine in larger pieces.
 void useLargeBuffers(const GpgmeData &data);
+// Input data objects: GPGME writes them to the engine in pieces of 64 KiB instead of 4 KiB.
+void useInputBuffers(const GpgmeData &data);
 // The signatures of the last verification on ctx, with the signers' names from the keyring.
 void collectSignatures(OperationContext &ctx, QList<SignatureInfo> &signatures);
 
