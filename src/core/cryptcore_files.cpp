@@ -1,11 +1,10 @@
 #include "cryptcore_p.h"
 #include "cryptfiles.h"
+#include "sysfile.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-
-#include "sysfile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -194,6 +193,26 @@ bool commitSink(FileSink &sink, const QString &output, OperationResult &result, 
     return false;
 }
 
+// Whether the file is of a kind compression does not shrink (a video, an archive, an encrypted
+// file): the engine would spend most of its time on it for nothing. Judged from a few samples.
+bool looksIncompressible(const FileSource &source)
+{
+    constexpr qint64 sample = 128 * 1024;
+    if (source.size < 4 * sample)
+        return false;
+    qint64 plain = 0;
+    qint64 packed = 0;
+    QByteArray piece(sample, Qt::Uninitialized);
+    for (const qint64 at : {qint64(0), source.size / 2, source.size - sample}) {
+        const qint64 n = sysfile::readAt(source.fd, piece.data(), sample, at);
+        if (n <= 0)
+            return false;
+        plain += n;
+        packed += qCompress(reinterpret_cast<const uchar *>(piece.constData()), int(n), 1).size();
+    }
+    return packed * 100 >= plain * 97;
+}
+
 // Runs what start() begins, again after a wrong password: each run reads input from its start
 // into an empty file.
 gpgme_error_t runFromStart(OperationContext &ctx, const GpgmeData &input, FileSink &sink,
@@ -241,7 +260,9 @@ EncryptFileResult encryptFile(const RunOptions &options, const QStringList &keyI
         return result;
     // The name travels in the message, so that decrypting gives the file its name back.
     gpgme_data_set_file_name(plain.get(), QFileInfo(input).fileName().toUtf8().constData());
-    const gpgme_encrypt_flags_t flags = gpgme_encrypt_flags_t(GPGME_ENCRYPT_ALWAYS_TRUST | GPGME_ENCRYPT_NO_ENCRYPT_TO);
+    gpgme_encrypt_flags_t flags = gpgme_encrypt_flags_t(GPGME_ENCRYPT_ALWAYS_TRUST | GPGME_ENCRYPT_NO_ENCRYPT_TO);
+    if (looksIncompressible(source))
+        flags = gpgme_encrypt_flags_t(flags | GPGME_ENCRYPT_NO_COMPRESS);
     StatusSeen ended(ctx, "END_ENCRYPTION");
     result.error = ctx.finish(runWithLargePipes(
         ctx, [&] { return gpgme_op_encrypt_start(ctx.get(), recipients.data(), flags, plain.get(), cipher.get()); }));
