@@ -360,7 +360,10 @@ StatusSeen::StatusSeen(OperationContext &ctx, const char *keyword) : keyword(key
 
 gpgme_error_t newInputData(GpgmeData &data, const QByteArray &bytes)
 {
-    return gpgme_data_new_from_mem(out(data), bytes.constData(), size_t(bytes.size()), 0);
+    const gpgme_error_t err = gpgme_data_new_from_mem(out(data), bytes.constData(), size_t(bytes.size()), 0);
+    if (!err)
+        useInputBuffers(data);
+    return err;
 }
 
 gpgme_error_t newOutputData(GpgmeData &data, LimitedSink &sink)
