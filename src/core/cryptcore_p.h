@@ -16,6 +16,9 @@
 
 namespace velmora {
 
+// GPGME's version check, which it wants once before anything else; safe from any thread.
+void initialiseGpgme();
+
 struct GpgmeContextDeleter
 {
     void operator()(gpgme_ctx_t ctx) const { gpgme_release(ctx); }
