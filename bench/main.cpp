@@ -728,7 +728,9 @@ int main(int argc, char **argv)
     }
 
     // encrypt-file-1gib, decrypt-file-1gib: 1 GiB of random bytes from file to file, binary as
-    // gpg writes it by default; ours includes putting the output in place (flushed to disk).
+    // gpg writes it by default; ours includes putting the output in place (flushed to disk). The
+    // gpg command compresses what cannot be compressed, as a user's `gpg -e` does; ours does not,
+    // and the message both decrypt is ours, so uncompressed.
     if (wanted("encrypt-file-1gib") || wanted("decrypt-file-1gib")) {
         const QString bigPlain = layout.path(QStringLiteral("big.bin"));
         const QString bigCipher = layout.path(QStringLiteral("big.bin.gpg"));

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -93,6 +94,26 @@ void EngineConfig::checkAgent()
         agentProblem =
             QStringLiteral("The keyring folder is not writable, so the engine's agent cannot start: %1").arg(homeDir);
 #endif
+}
+
+void initialiseGpgme()
+{
+    // GPGME refuses to work until its version has been checked once.
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { gpgme_check_version(nullptr); });
+}
+
+void startEngineSurvey()
+{
+    static std::once_flag started;
+    std::call_once(started, [] {
+        initialiseGpgme();
+        // GPGME holds its engine lock for the whole survey: a context made meanwhile waits for it.
+        std::thread([] {
+            gpgme_engine_info_t info = nullptr;
+            gpgme_get_engine_info(&info);
+        }).detach();
+    });
 }
 
 void Cancellation::cancel()
@@ -197,9 +218,7 @@ gpgme_error_t engineUnusable(const RunOptions &options)
 // setting them per context runs "gpg --version" every time.
 gpgme_error_t newConfiguredContext(GpgmeContext &holder, const EngineConfig &config)
 {
-    // GPGME refuses to work until its version has been checked once.
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { gpgme_check_version(nullptr); });
+    initialiseGpgme();
     static std::mutex defaultsLock;
     const QByteArray path = QFile::encodeName(config.enginePath);
     const QByteArray home = QFile::encodeName(config.homeDir);
@@ -341,7 +360,10 @@ StatusSeen::StatusSeen(OperationContext &ctx, const char *keyword) : keyword(key
 
 gpgme_error_t newInputData(GpgmeData &data, const QByteArray &bytes)
 {
-    return gpgme_data_new_from_mem(out(data), bytes.constData(), size_t(bytes.size()), 0);
+    const gpgme_error_t err = gpgme_data_new_from_mem(out(data), bytes.constData(), size_t(bytes.size()), 0);
+    if (!err)
+        useInputBuffers(data);
+    return err;
 }
 
 gpgme_error_t newOutputData(GpgmeData &data, LimitedSink &sink)

@@ -43,6 +43,11 @@ struct EngineConfig
     void checkAgent();
 };
 
+// Starts GPGME's one-time survey of the installed engines (runs of gpgconf, gpg and gpgsm, one
+// after another) on a thread of its own, so that it overlaps the caller's own start-up; the first
+// operation waits for what is left of it. PATH must already name the engine to use.
+void startEngineSurvey();
+
 // Answers the engine's passphrase requests. Called on the thread the operation runs on.
 class PassphraseProvider
 {

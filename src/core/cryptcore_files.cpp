@@ -1,5 +1,6 @@
 #include "cryptcore_p.h"
 #include "cryptfiles.h"
+#include "sysfile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -7,9 +8,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace velmora {
@@ -26,8 +24,8 @@ struct FileSink
     static ssize_t write(void *handle, const void *buffer, size_t size)
     {
         auto *sink = static_cast<FileSink *>(handle);
-        if (!sink->error && !StagedFile::writeAll(sink->file.handle(), static_cast<const char *>(buffer), size))
-            sink->error = errno;
+        if (!sink->error && !sink->file.write(static_cast<const char *>(buffer), size))
+            sink->error = sink->file.error();
         if (sink->error) {
             errno = sink->error;
             return -1;
@@ -50,33 +48,24 @@ struct FileSource
     const FileSink *sink = nullptr;
     // Progress goes to the source that counts; a second input (a signature) stays silent.
     bool reportsProgress = true;
+    static constexpr size_t readAhead = 1 << 20;
+    std::vector<char> ahead;
+    size_t start = 0;
+    size_t end = 0;
 
     ~FileSource()
     {
         if (fd >= 0)
-            ::close(fd);
+            sysfile::close(fd);
     }
 
     // Opens a regular file without waiting on a FIFO; false with error set.
     bool open(const QString &path)
     {
-        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
+        fd = sysfile::openRegular(path, &size);
+        if (fd < 0)
             error = errno;
-            return false;
-        }
-        struct stat status;
-        if (::fstat(fd, &status) != 0) {
-            error = errno;
-            return false;
-        }
-        if (!S_ISREG(status.st_mode)) {
-            error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-            return false;
-        }
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        size = qint64(status.st_size);
-        return true;
+        return fd >= 0;
     }
 
     static ssize_t read(void *handle, void *buffer, size_t size)
@@ -84,25 +73,39 @@ struct FileSource
         auto *source = static_cast<FileSource *>(handle);
         if (source->error || (source->sink && source->sink->error))
             return 0;
-        ssize_t n;
-        do
-            n = ::read(source->fd, buffer, size);
-        while (n < 0 && errno == EINTR);
-        if (n < 0) {
-            source->error = errno;
-            return 0;
+        // GPGME asks for 4 KiB at a time; the file is read a megabyte at a time.
+        if (source->ahead.empty())
+            source->ahead.resize(readAhead);
+        if (source->start == source->end) {
+            const qint64 n = sysfile::read(source->fd, source->ahead.data(), qint64(source->ahead.size()));
+            if (n < 0) {
+                source->error = errno;
+                return 0;
+            }
+            source->start = 0;
+            source->end = size_t(n);
         }
-        source->done += n;
+        const size_t n = qMin(size, source->end - source->start);
+        std::memcpy(buffer, source->ahead.data() + source->start, n);
+        source->start += n;
+        source->done += qint64(n);
         source->report();
-        return n;
+        return ssize_t(n);
     }
 
     static off_t seek(void *handle, off_t offset, int whence)
     {
         auto *source = static_cast<FileSource *>(handle);
-        const off_t at = ::lseek(source->fd, offset, whence);
-        if (at >= 0)
+        // Relative to what GPGME has been given, not to what was read ahead.
+        if (whence == SEEK_CUR) {
+            offset += off_t(source->done);
+            whence = SEEK_SET;
+        }
+        const off_t at = off_t(sysfile::seek(source->fd, offset, whence));
+        if (at >= 0) {
             source->done = qint64(at);
+            source->start = source->end = 0;
+        }
         return at;
     }
 
@@ -142,7 +145,10 @@ bool openSource(FileSource &source, GpgmeData &data, const RunOptions &options, 
         return false;
     }
     // No size hint for the engine: the progress shown is what the source has read.
-    return !(result.error = gpgme_data_new_from_cbs(out(data), &sourceCallbacks, &source));
+    if ((result.error = gpgme_data_new_from_cbs(out(data), &sourceCallbacks, &source)))
+        return false;
+    useInputBuffers(data);
+    return true;
 }
 
 bool openSink(FileSink &sink, GpgmeData &data, const QString &folder, OperationResult &result, FileProblem &problem)
@@ -187,6 +193,41 @@ bool commitSink(FileSink &sink, const QString &output, OperationResult &result, 
     return false;
 }
 
+// Whether the file is of a kind compression does not shrink (a video, an archive, an encrypted
+// file): the engine would spend most of its time on it for nothing. Judged from a few samples.
+bool looksIncompressible(const FileSource &source)
+{
+    constexpr qint64 sample = 128 * 1024;
+    if (source.size < 4 * sample)
+        return false;
+    qint64 plain = 0;
+    qint64 packed = 0;
+    QByteArray piece(sample, Qt::Uninitialized);
+    for (const qint64 at : {qint64(0), source.size / 2, source.size - sample}) {
+        const qint64 n = sysfile::readAt(source.fd, piece.data(), sample, at);
+        if (n <= 0)
+            return false;
+        plain += n;
+        packed += qCompress(reinterpret_cast<const uchar *>(piece.constData()), int(n), 1).size();
+    }
+    return packed * 100 >= plain * 97;
+}
+
+// Runs what start() begins, again after a wrong password: each run reads input from its start
+// into an empty file.
+gpgme_error_t runFromStart(OperationContext &ctx, const GpgmeData &input, FileSink &sink,
+                           const std::function<gpgme_error_t()> &start)
+{
+    bool again = false;
+    return ctx.runAskingAgain([&]() -> gpgme_error_t {
+        if (again && (gpgme_data_seek(input.get(), 0, SEEK_SET) != 0 || !sink.file.rewind()))
+            return gpgme_error_from_errno(errno);
+        again = true;
+        sink.written = 0;
+        return runWithLargePipes(ctx, start);
+    });
+}
+
 } // namespace
 
 EncryptFileResult encryptFile(const RunOptions &options, const QStringList &keyIds, const QString &input,
@@ -219,23 +260,13 @@ EncryptFileResult encryptFile(const RunOptions &options, const QStringList &keyI
         return result;
     // The name travels in the message, so that decrypting gives the file its name back.
     gpgme_data_set_file_name(plain.get(), QFileInfo(input).fileName().toUtf8().constData());
-    const gpgme_encrypt_flags_t flags = gpgme_encrypt_flags_t(GPGME_ENCRYPT_ALWAYS_TRUST | GPGME_ENCRYPT_NO_ENCRYPT_TO);
+    gpgme_encrypt_flags_t flags = gpgme_encrypt_flags_t(GPGME_ENCRYPT_ALWAYS_TRUST | GPGME_ENCRYPT_NO_ENCRYPT_TO);
+    if (looksIncompressible(source))
+        flags = gpgme_encrypt_flags_t(flags | GPGME_ENCRYPT_NO_COMPRESS);
     StatusSeen ended(ctx, "END_ENCRYPTION");
     result.error = ctx.finish(runWithLargePipes(
         ctx, [&] { return gpgme_op_encrypt_start(ctx.get(), recipients.data(), flags, plain.get(), cipher.get()); }));
-    // Half a message with no closing line (what wrote nothing is told apart below).
-    if (!result.error && !ended.seen && sink.written > 0) {
-        result.error = engineEndedError();
-        result.detail = QCoreApplication::translate("velmora", "The engine ended before the encryption was done.");
-    }
-    if (const gpgme_encrypt_result_t r = gpgme_op_encrypt_result(ctx.get())) {
-        for (gpgme_invalid_key_t bad = r->invalid_recipients; bad; bad = bad->next)
-            result.invalidRecipients.append(fromEngine(bad->fpr));
-    }
-    if (!result.error && !result.invalidRecipients.isEmpty())
-        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_UNUSABLE_PUBKEY);
-    if (gpgme_err_code(result.error) == GPG_ERR_UNUSABLE_PUBKEY)
-        result.invalidNamed = namedKeys(ctx, result.invalidRecipients);
+    checkEncryptionRun(ctx, result, ended.seen, sink.written > 0);
     checkFiles(result, result.problem, source, input, sink, output);
     if (!result.error && sink.written == 0) {
         result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_DATA);
@@ -243,10 +274,7 @@ EncryptFileResult encryptFile(const RunOptions &options, const QStringList &keyI
     }
     if (!result.error) {
         // The session keys come first: a few kilobytes for each recipient.
-        QFile staged(sink.file.temporaryPath());
-        const QByteArray head =
-            staged.open(QIODevice::ReadOnly) ? staged.read(qint64(keys.size() + 1) * 8192 + 4096) : QByteArray();
-        checkRecipients(result, head, keys);
+        checkRecipients(result, sink.file.head(qint64(keys.size() + 1) * 8192 + 4096), keys);
     }
     if (!result.error)
         commitSink(sink, output, result, result.problem);
@@ -272,18 +300,9 @@ DecryptFileResult decryptFile(const RunOptions &options, const QString &input, c
     ctx.setStatusHandler([&integrity](const char *keyword, const char *args) {
         return IntegrityWatch::onStatus(&integrity, keyword, args);
     });
-    bool again = false;
-    result.error = ctx.runAskingAgain([&]() -> gpgme_error_t {
-        // The next run reads the message from its start into an empty file.
-        if (again && (gpgme_data_seek(cipher.get(), 0, SEEK_SET) != 0 || ::ftruncate(sink->file.handle(), 0) != 0 ||
-                      ::lseek(sink->file.handle(), 0, SEEK_SET) != 0))
-            return gpgme_error_from_errno(errno);
-        again = true;
-        sink->written = 0;
+    result.error = runFromStart(ctx, cipher, *sink, [&] {
         integrity = IntegrityWatch();
-        return runWithLargePipes(ctx, [&] {
-            return gpgme_op_decrypt_ext_start(ctx.get(), GPGME_DECRYPT_VERIFY, cipher.get(), plain.get());
-        });
+        return gpgme_op_decrypt_ext_start(ctx.get(), GPGME_DECRYPT_VERIFY, cipher.get(), plain.get());
     });
     result.symmetric = ctx.passphrase().symmetricAsked;
     if (const gpgme_decrypt_result_t r = gpgme_op_decrypt_result(ctx.get())) {
@@ -334,15 +353,8 @@ SignFileResult signFile(const RunOptions &options, const QString &signerFingerpr
     if (!openSource(source, plain, options, input, result, result.problem) ||
         !openSink(sink, signature, folderOf(output), result, result.problem))
         return result;
-    bool again = false;
-    result.error = ctx.runAskingAgain([&]() -> gpgme_error_t {
-        if (again && (gpgme_data_seek(plain.get(), 0, SEEK_SET) != 0 || ::ftruncate(sink.file.handle(), 0) != 0 ||
-                      ::lseek(sink.file.handle(), 0, SEEK_SET) != 0))
-            return gpgme_error_from_errno(errno);
-        again = true;
-        sink.written = 0;
-        return runWithLargePipes(
-            ctx, [&] { return gpgme_op_sign_start(ctx.get(), plain.get(), signature.get(), GPGME_SIG_MODE_DETACH); });
+    result.error = runFromStart(ctx, plain, sink, [&] {
+        return gpgme_op_sign_start(ctx.get(), plain.get(), signature.get(), GPGME_SIG_MODE_DETACH);
     });
     if (const gpgme_sign_result_t r = gpgme_op_sign_result(ctx.get())) {
         if (!result.error && (r->invalid_signers || !r->signatures))

@@ -75,6 +75,45 @@ private:
     QString m_hint;
 };
 
+// One change to an own key: a context whose password requests are named after the key.
+class OwnKeyRun
+{
+public:
+    explicit OwnKeyRun(const RunOptions &options)
+        : m_named(options.passphrase), m_options(withProvider(options, &m_named)), m_ctx(m_options)
+    {
+    }
+    OwnKeyRun(const OwnKeyRun &) = delete;
+    OwnKeyRun &operator=(const OwnKeyRun &) = delete;
+
+    // Finds the key; false with result's error filled when the engine or the key is missing.
+    bool find(const QString &fingerprint, OperationResult &result)
+    {
+        if ((result.error = m_ctx.error()))
+            return false;
+        m_key = ownKey(m_ctx, fingerprint, result);
+        if (!m_key)
+            return false;
+        m_named.setKey(m_key.get());
+        return true;
+    }
+    OperationContext &context() { return m_ctx; }
+    const GpgmeKey &key() const { return m_key; }
+
+private:
+    static RunOptions withProvider(const RunOptions &options, PassphraseProvider *provider)
+    {
+        RunOptions own = options;
+        own.passphrase = provider;
+        return own;
+    }
+
+    NamedKeyPassphrase m_named;
+    RunOptions m_options;
+    OperationContext m_ctx;
+    GpgmeKey m_key;
+};
+
 // Asks the user for the current password and keeps the last answer, to give it to the engine again.
 class KeptAnswer : public NamedKeyPassphrase
 {
@@ -254,20 +293,15 @@ bool isFingerprint(const QString &text)
 OperationResult setExpiry(const RunOptions &options, const QString &fingerprint, const QDateTime &expires)
 {
     OperationResult result;
-    NamedKeyPassphrase named(options.passphrase);
-    RunOptions own = options;
-    own.passphrase = &named;
-    OperationContext ctx(own);
-    if ((result.error = ctx.error()))
-        return result;
     if (expires.isValid() && QDateTime::currentDateTimeUtc().secsTo(expires) <= 0) {
         result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_INV_TIME);
         return result;
     }
-    const GpgmeKey key = ownKey(ctx, fingerprint, result);
-    if (!key)
+    OwnKeyRun run(options);
+    if (!run.find(fingerprint, result))
         return result;
-    named.setKey(key.get());
+    OperationContext &ctx = run.context();
+    const GpgmeKey &key = run.key();
     QByteArray subkeys;
     for (gpgme_subkey_t sub = key->subkeys->next; sub; sub = sub->next) {
         if (!sub->revoked && sub->fpr)
@@ -346,16 +380,11 @@ OperationResult addUserId(const RunOptions &options, const QString &fingerprint,
         result.error = gpgme_error(GPG_ERR_INV_USER_ID);
         return result;
     }
-    NamedKeyPassphrase named(options.passphrase);
-    RunOptions own = options;
-    own.passphrase = &named;
-    OperationContext ctx(own);
-    if ((result.error = ctx.error()))
+    OwnKeyRun run(options);
+    if (!run.find(fingerprint, result))
         return result;
-    const GpgmeKey key = ownKey(ctx, fingerprint, result);
-    if (!key)
-        return result;
-    named.setKey(key.get());
+    OperationContext &ctx = run.context();
+    const GpgmeKey &key = run.key();
     const QByteArray uid = userId.toUtf8();
     const QByteArray primary = key->uids && key->uids->uid ? QByteArray(key->uids->uid) : QByteArray();
     result.error = withPassphraseRetries(ctx, [&] {
@@ -375,16 +404,11 @@ OperationResult addUserId(const RunOptions &options, const QString &fingerprint,
 OperationResult revokeUserId(const RunOptions &options, const QString &fingerprint, const QString &userId)
 {
     OperationResult result;
-    NamedKeyPassphrase named(options.passphrase);
-    RunOptions own = options;
-    own.passphrase = &named;
-    OperationContext ctx(own);
-    if ((result.error = ctx.error()))
+    OwnKeyRun run(options);
+    if (!run.find(fingerprint, result))
         return result;
-    const GpgmeKey key = ownKey(ctx, fingerprint, result);
-    if (!key)
-        return result;
-    named.setKey(key.get());
+    OperationContext &ctx = run.context();
+    const GpgmeKey &key = run.key();
     const QByteArray uid = userId.toUtf8();
     result.error = withPassphraseRetries(ctx, [&] {
         return runWithLargePipes(ctx, [&] { return gpgme_op_revuid_start(ctx.get(), key.get(), uid.constData(), 0); });
@@ -396,16 +420,11 @@ OperationResult revokeKey(const RunOptions &options, const QString &fingerprint,
                           const QString &description)
 {
     OperationResult result;
-    NamedKeyPassphrase named(options.passphrase);
-    RunOptions own = options;
-    own.passphrase = &named;
-    OperationContext ctx(own);
-    if ((result.error = ctx.error()))
+    OwnKeyRun run(options);
+    if (!run.find(fingerprint, result))
         return result;
-    const GpgmeKey key = ownKey(ctx, fingerprint, result);
-    if (!key)
-        return result;
-    named.setKey(key.get());
+    OperationContext &ctx = run.context();
+    const GpgmeKey &key = run.key();
     RevokeDialogue dialogue;
     dialogue.reasonMenuItem = reasonMenuItem(reason);
     // One answer per line; an empty line would end the description early.

@@ -1,39 +1,58 @@
 #include "cryptcore_p.h"
 
+#include <QFile>
 #include <QHash>
+#include <QProcess>
 #include <QSet>
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace velmora {
 
 namespace {
 
-// The agent's socket for the keyring, as the engine's configuration tool names it; empty when
-// the tool cannot say.
-QByteArray agentSocket(const EngineConfig &engine)
+// The engine's configuration tool, as GPGME found it; empty when it found none.
+QString configTool()
 {
-    gpgme_ctx_t raw = nullptr;
-    if (gpgme_new(&raw))
+    initialiseGpgme();
+    gpgme_engine_info_t info = nullptr;
+    if (gpgme_get_engine_info(&info))
+        return QString();
+    for (; info; info = info->next) {
+        if (info->protocol == GPGME_PROTOCOL_GPGCONF && info->file_name)
+            return QFile::decodeName(info->file_name);
+    }
+    return QString();
+}
+
+// The agent's socket for the keyring, as the configuration tool names it; empty when the tool
+// cannot say. GPGME's own question would run the tool twice, once for its version.
+QByteArray agentSocket(const QString &gpgconf, const EngineConfig &engine)
+{
+    if (gpgconf.isEmpty())
         return QByteArray();
-    const GpgmeContext ctx(raw);
-    const QByteArray home = engine.homeDir.toLocal8Bit();
-    if (gpgme_set_protocol(raw, GPGME_PROTOCOL_GPGCONF) ||
-        gpgme_ctx_set_engine_info(raw, GPGME_PROTOCOL_GPGCONF, nullptr, home.constData()))
+    QProcess tool;
+    tool.start(
+        gpgconf,
+        {QStringLiteral("--homedir"), engine.homeDir, QStringLiteral("--list-dirs"), QStringLiteral("agent-socket")},
+        QIODevice::ReadOnly);
+    if (!tool.waitForFinished(5000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        tool.kill();
+        tool.waitForFinished(1000);
         return QByteArray();
-    char *path = nullptr;
-    if (gpgme_op_conf_dir(raw, "agent-socket", &path) || !path)
-        return QByteArray();
-    const QByteArray socket(path);
-    gpgme_free(path);
-    return socket;
+    }
+    // Asked by name, the tool writes the path as it is, without its usual escapes.
+    const QByteArray output = tool.readAllStandardOutput();
+    return output.left(output.indexOf('\n'));
 }
 
 // The keygrips of every secret key the keyring's agent holds, asked in one question (the
 // engine asks once per key). False when the agent does not answer, e.g. it is not running yet.
-bool secretKeygrips(const EngineConfig &engine, QSet<QByteArray> &grips)
+// ctx is a fresh context for the question.
+bool secretKeygrips(const EngineConfig &engine, const QString &gpgconf, gpgme_ctx_t ctx, QSet<QByteArray> &grips)
 {
     // The socket's place only changes with the keyring's path: asked once per path, and a tool
     // that cannot say is not asked again.
@@ -47,24 +66,20 @@ bool secretKeygrips(const EngineConfig &engine, QSet<QByteArray> &grips)
         socket = sockets.value(engine.homeDir);
     }
     if (!known) {
-        socket = agentSocket(engine);
+        socket = agentSocket(gpgconf, engine);
         std::lock_guard<std::mutex> lock(mutex);
         sockets.insert(engine.homeDir, socket);
     }
     if (socket.isEmpty())
         return false;
 
-    gpgme_ctx_t raw = nullptr;
-    if (gpgme_new(&raw))
-        return false;
-    const GpgmeContext ctx(raw);
     const QByteArray home = engine.homeDir.toLocal8Bit();
-    if (gpgme_set_protocol(raw, GPGME_PROTOCOL_ASSUAN) ||
-        gpgme_ctx_set_engine_info(raw, GPGME_PROTOCOL_ASSUAN, socket.constData(), home.constData()))
+    if (gpgme_set_protocol(ctx, GPGME_PROTOCOL_ASSUAN) ||
+        gpgme_ctx_set_engine_info(ctx, GPGME_PROTOCOL_ASSUAN, socket.constData(), home.constData()))
         return false;
     gpgme_error_t answer = 0;
     const gpgme_error_t err = gpgme_op_assuan_transact_ext(
-        raw, "KEYINFO --list", nullptr, nullptr, nullptr, nullptr,
+        ctx, "KEYINFO --list", nullptr, nullptr, nullptr, nullptr,
         [](void *hook, const char *status, const char *args) -> gpgme_error_t {
             // "KEYINFO <keygrip> <type> ..."
             if (status && args && !std::strcmp(status, "KEYINFO")) {
@@ -125,14 +140,30 @@ bool holdsSecret(gpgme_key_t key, const QSet<QByteArray> &secretGrips, const QHa
 KeyListResult listKeys(const RunOptions &options)
 {
     KeyListResult result;
+    // One listing: the secret parts come from the agent's list of keys, matched by keygrip, or
+    // where the agent cannot be asked yet, from the engine in the same run. The agent is asked
+    // while the engine is made ready.
+    QSet<QByteArray> grips;
+    bool haveGrips = false;
+    std::thread agent;
+    GpgmeContext agentCtx;
+    if (options.engine.engineUsable) {
+        const QString gpgconf = configTool();
+        // Made here: GPGME makes contexts under the lock it holds while a new context's engine
+        // tells its version, which the agent's question need not wait for.
+        gpgme_ctx_t raw = nullptr;
+        const bool made = !gpgme_new(&raw);
+        agentCtx.reset(raw);
+        if (made)
+            agent = std::thread(
+                [&, gpgconf] { haveGrips = secretKeygrips(options.engine, gpgconf, agentCtx.get(), grips); });
+    }
     OperationContext ctx(options);
+    if (agent.joinable())
+        agent.join();
     if ((result.error = ctx.error()))
         return result;
 
-    // One listing: the secret parts come from the agent's list of keys, matched by keygrip, or
-    // where the agent cannot be asked yet, from the engine in the same run.
-    QSet<QByteArray> grips;
-    const bool haveGrips = secretKeygrips(options.engine, grips);
     QHash<QByteArray, QByteArray> known;
     {
         KeygripCache &cache = keygripCache();

@@ -1,5 +1,7 @@
 #include "cryptcore_p.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -258,6 +260,10 @@ QString groupedFingerprint(const QString &fingerprint)
 
 QString displaySafe(const QString &text)
 {
+    // Printable ASCII, as most user ids are, has nothing to replace.
+    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u' ' && c < u'\x7f'; });
+    if (plain)
+        return text;
     QString safe;
     safe.reserve(text.size());
     // By code point, so that format characters outside the basic plane (tags) are caught too.
@@ -266,12 +272,16 @@ QString displaySafe(const QString &text)
         const bool bidi =
             (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || (u >= 0x200B && u <= 0x200F) || u == 0x061C;
         const QChar::Category cat = QChar::category(u);
-        if (lineBreak)
+        if (lineBreak) {
             safe += QLatin1Char(' ');
-        else if (bidi || cat == QChar::Other_Format || cat == QChar::Other_Control)
+        } else if (bidi || cat == QChar::Other_Format || cat == QChar::Other_Control) {
             safe += QChar(0xFFFD);
-        else
-            safe += QString::fromUcs4(&u, 1);
+        } else if (QChar::requiresSurrogates(u)) {
+            safe += QChar(QChar::highSurrogate(u));
+            safe += QChar(QChar::lowSurrogate(u));
+        } else {
+            safe += QChar(char16_t(u));
+        }
     }
     return safe;
 }

@@ -29,6 +29,9 @@ namespace {
 // Through a pipe of the default 64 KiB the engine reads and writes a large text markedly slower
 // than through a file; a megabyte lets it work in large pieces.
 constexpr int pipeSize = 1 << 20;
+// How many pieces one round of the loop writes to a pipe at most: about a pipe's worth, so a
+// cancellation or the engine's other pipes are looked at in good time.
+constexpr int maxWriteBurst = 64;
 // How often a cancellation and the engine's life are looked at while the engine is quiet.
 constexpr int pollMs = 100;
 // An engine that has ended may leave its pipes open in a process it started; once they have
@@ -64,6 +67,11 @@ struct Loop
         handler->fncData = fncData;
         // Fails harmlessly for what is no pipe or above the user's pipe limit.
         ::fcntl(fd, F_SETPIPE_SZ, pipeSize);
+        // GPGME keeps what a pipe did not take for the next call and takes EAGAIN as "later", so
+        // the loop can feed the pipe until it is full without ever blocking on it.
+        struct stat st;
+        if (!handler->reading && ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode))
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
         *tag = handler.get();
         loop->handlers.push_back(std::move(handler));
         return 0;
@@ -408,6 +416,22 @@ private:
     QElapsedTimer m_ended;
 };
 
+// Calls the handler of a ready descriptor. GPGME hands the engine one piece of its input a call;
+// filling the pipe in one round saves the engine a wait for every piece.
+void serve(Loop &loop, Handler &handler)
+{
+    for (int burst = 0; burst < maxWriteBurst; ++burst) {
+        const gpgme_error_t handlerError = handler.fnc(handler.fncData, handler.fd);
+        if (handlerError && !loop.error)
+            loop.error = handlerError;
+        if (handlerError || handler.reading || handler.removed || loop.done)
+            return;
+        pollfd writable{handler.fd, POLLOUT, 0};
+        if (::poll(&writable, 1, 0) != 1 || writable.revents != POLLOUT)
+            return;
+    }
+}
+
 gpgme_error_t runLoop(OperationContext &ctx, const std::function<gpgme_error_t()> &start,
                       const std::function<void(GpgmeKey)> *onKey)
 {
@@ -465,9 +489,7 @@ gpgme_error_t runLoop(OperationContext &ctx, const std::function<gpgme_error_t()
             if (!polled[i].revents || served[i]->removed)
                 continue;
             quiet.restart();
-            const gpgme_error_t handlerError = served[i]->fnc(served[i]->fncData, served[i]->fd);
-            if (handlerError && !loop.error)
-                loop.error = handlerError;
+            serve(loop, *served[i]);
         }
         std::vector<std::unique_ptr<Handler>> kept;
         for (auto &handler : loop.handlers) {
@@ -495,6 +517,14 @@ void useLargeBuffers(const GpgmeData &data)
         gpgme_data_set_flag(data.get(), "io-buffer-size", "1048576");
 }
 
+void useInputBuffers(const GpgmeData &data)
+{
+    // The loop's pipes take this much at once nearly always; what a full pipe leaves over GPGME
+    // moves to the front of its buffer, so a larger piece costs more than it saves.
+    if (data)
+        gpgme_data_set_flag(data.get(), "io-buffer-size", "65536");
+}
+
 gpgme_error_t runWithLargePipes(OperationContext &ctx, const std::function<gpgme_error_t()> &start)
 {
     return runLoop(ctx, start, nullptr);
@@ -515,6 +545,10 @@ void useLargeBuffers(const GpgmeData &data)
     if (data)
         gpgme_data_set_flag(data.get(), "io-buffer-size", "1048576");
 }
+
+// GPGME's own loop blocks on a pipe: more than PIPE_BUF at once could wait on the engine while it
+// waits for its output to be read.
+void useInputBuffers(const GpgmeData &) {}
 
 gpgme_error_t runWithLargePipes(OperationContext &ctx, const std::function<gpgme_error_t()> &start)
 {

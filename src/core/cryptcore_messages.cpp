@@ -124,19 +124,7 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
                        : gpgme_op_encrypt_sign_start(ctx.get(), recipients.data(), flags, plain.get(), cipher.get());
         });
     });
-    // Half a message with no closing line (what wrote nothing is told apart below).
-    if (!result.error && !ended.seen && !sink.bytes.isEmpty()) {
-        result.error = engineEndedError();
-        result.detail = QCoreApplication::translate("velmora", "The engine ended before the encryption was done.");
-    }
-    if (const gpgme_encrypt_result_t r = gpgme_op_encrypt_result(ctx.get())) {
-        for (gpgme_invalid_key_t bad = r->invalid_recipients; bad; bad = bad->next)
-            result.invalidRecipients.append(fromEngine(bad->fpr));
-    }
-    if (!result.error && !result.invalidRecipients.isEmpty())
-        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_UNUSABLE_PUBKEY);
-    if (gpgme_err_code(result.error) == GPG_ERR_UNUSABLE_PUBKEY)
-        result.invalidNamed = namedKeys(ctx, result.invalidRecipients);
+    checkEncryptionRun(ctx, result, ended.seen, !sink.bytes.isEmpty());
     checkOutput(result, sink, "The engine produced no encrypted message.");
     if (result.error)
         return result;

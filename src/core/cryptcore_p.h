@@ -16,6 +16,9 @@
 
 namespace velmora {
 
+// GPGME's version check, which it wants once before anything else; safe from any thread.
+void initialiseGpgme();
+
 struct GpgmeContextDeleter
 {
     void operator()(gpgme_ctx_t ctx) const { gpgme_release(ctx); }
@@ -127,13 +130,16 @@ gpgme_error_t runKeyListing(OperationContext &ctx, const std::function<gpgme_err
                             const std::function<void(GpgmeKey)> &onKey);
 // What a run reports whose engine ended before it was done.
 gpgme_error_t engineEndedError();
-// Output data objects for large texts: GPGME reads them from the engine in larger pieces. Not for
-// input: a write larger than what poll() promises would block the loop while the engine waits for
-// its output to be read.
+// Output data objects for large texts: GPGME reads them from the engine in larger pieces.
 void useLargeBuffers(const GpgmeData &data);
+// Input data objects: GPGME writes them to the engine in pieces of 64 KiB instead of 4 KiB.
+void useInputBuffers(const GpgmeData &data);
 // The signatures of the last verification on ctx, with the signers' names from the keyring.
 void collectSignatures(OperationContext &ctx, QList<SignatureInfo> &signatures);
 
+// After an encryption run: an engine that wrote part of a message without its closing line
+// (ended false) failed, and recipients the engine refused are listed with their names.
+void checkEncryptionRun(OperationContext &ctx, EncryptResult &result, bool ended, bool wroteAny);
 // The key ids of a message's public-key session-key packets (armored or not); false when they cannot be
 // read (expected: how many there should be).
 bool sessionKeyRecipients(const QByteArray &armored, int expected, QStringList &keyIds);

@@ -1,5 +1,6 @@
 #include "cryptcore_p.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 namespace velmora {
@@ -108,6 +109,23 @@ bool sessionKeyRecipients(const QByteArray &armored, int expected, QStringList &
         at += header + length;
     }
     return false;
+}
+
+void checkEncryptionRun(OperationContext &ctx, EncryptResult &result, bool ended, bool wroteAny)
+{
+    // What wrote nothing at all is told apart by the caller.
+    if (!result.error && !ended && wroteAny) {
+        result.error = engineEndedError();
+        result.detail = QCoreApplication::translate("velmora", "The engine ended before the encryption was done.");
+    }
+    if (const gpgme_encrypt_result_t r = gpgme_op_encrypt_result(ctx.get())) {
+        for (gpgme_invalid_key_t bad = r->invalid_recipients; bad; bad = bad->next)
+            result.invalidRecipients.append(fromEngine(bad->fpr));
+    }
+    if (!result.error && !result.invalidRecipients.isEmpty())
+        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_UNUSABLE_PUBKEY);
+    if (gpgme_err_code(result.error) == GPG_ERR_UNUSABLE_PUBKEY)
+        result.invalidNamed = namedKeys(ctx, result.invalidRecipients);
 }
 
 bool checkRecipients(EncryptResult &result, const std::vector<GpgmeKey> &keys)

@@ -109,6 +109,8 @@ void CryptContext::configure(const QString &appDir)
     gpgme_check_version(nullptr);
     setlocale(LC_ALL, "");
     gpgme_set_locale(nullptr, LC_CTYPE, setlocale(LC_CTYPE, nullptr));
+    // Meanwhile the checks below run and the window is built.
+    velmora::startEngineSurvey();
 
     m_engine = velmora::EngineConfig::forAppDir(appDir);
     // GPGME does not look at a per-context engine path; without this check a missing engine

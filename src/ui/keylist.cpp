@@ -97,6 +97,37 @@ private:
     mutable QIcon unknown;
 };
 
+// A key's row. Its tool tip is made when it is first shown: a thousand of them made at once
+// would hold up the list.
+class KeyRow : public QListWidgetItem
+{
+public:
+    KeyRow(const KeyInfo &key, const QDateTime &listed)
+        : QListWidgetItem(keyRowText(key), nullptr, QListWidgetItem::UserType), key(key), listed(listed)
+    {
+    }
+
+    QVariant data(int role) const override
+    {
+        if (role != Qt::ToolTipRole)
+            return QListWidgetItem::data(role);
+        if (!tipMade) {
+            tip = keyToolTip(key, listed);
+            if (isUncertified(key))
+                tip += QLatin1Char('\n') + uncertifiedReason();
+            tipMade = true;
+        }
+        return tip;
+    }
+
+private:
+    const KeyInfo key;
+    // The moment the expiry marks were set, so that the tip says what the row shows.
+    const QDateTime listed;
+    mutable QString tip;
+    mutable bool tipMade = false;
+};
+
 QList<int> checkedRows(const QListWidget *list)
 {
     QList<int> rows;
@@ -133,8 +164,11 @@ KeyList::KeyList(QWidget *parent) : QWidget(parent)
 {
     listWidget = new QListWidget;
     listWidget->setObjectName(QStringLiteral("listWidget"));
-    // A narrow dock shortens the user ids in the middle, where the name meets the address.
+    // A narrow dock shortens the user ids in the middle, where the name meets the address. Rows
+    // of one size are as wide as the view, so that a long one is shortened too rather than cut
+    // off with its warning sign; and a thousand of them are laid out without measuring each.
     listWidget->setTextElideMode(Qt::ElideMiddle);
+    listWidget->setUniformItemSizes(true);
     listWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     listWidget->setItemDelegate(new AlignedRowDelegate(listWidget));
     deleteButton = new QPushButton(tr("Delete Selected Keys"));
@@ -278,8 +312,9 @@ void KeyList::fill(const QList<KeyInfo> &keys)
     QIcon keyIcon;
     bool keyIconLoaded = false;
     listWidget->setUpdatesEnabled(false);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     for (const KeyInfo &info : keys) {
-        auto *item = new QListWidgetItem(keyRowText(info));
+        auto *item = new KeyRow(info, now);
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         item->setCheckState(Qt::Unchecked);
         item->setData(secretKeyRole, info.hasSecretKey == 1);
@@ -290,19 +325,14 @@ void KeyList::fill(const QList<KeyInfo> &keys)
             }
             item->setIcon(keyIcon);
         }
-        if (isUncertified(info)) {
+        if (isUncertified(info))
             item->setData(UncertifiedRole, true);
-            item->setToolTip(keyToolTip(info) + QLatin1Char('\n') + uncertifiedReason());
-        } else {
-            item->setToolTip(keyToolTip(info));
-        }
-        if (expiryWarning(info) != ExpiryWarning::None)
+        if (expiryWarning(info, now) != ExpiryWarning::None)
             item->setData(expiryWarningRole, true);
         if (!unusableKeyReason(info).isEmpty())
             item->setForeground(greyed);
         listWidget->insertItem(listWidget->count(), item);
         keyIds.append(info.keyId);
-        searchTexts.append(keySearchText(info));
     }
     keyInfos = keys;
     selfChoice->setKeys(keys);
@@ -315,6 +345,13 @@ void KeyList::fill(const QList<KeyInfo> &keys)
 void KeyList::applyFilter()
 {
     const QStringList words = searchWords(keyFilter->text());
+    // Made at the first search rather than with the rows, which are to be seen first.
+    if (!words.isEmpty() && searchTexts.size() != keyInfos.size()) {
+        searchTexts.clear();
+        searchTexts.reserve(keyInfos.size());
+        for (const KeyInfo &info : std::as_const(keyInfos))
+            searchTexts.append(keySearchText(info));
+    }
     const bool onlyTicked = tickedOnly->isChecked();
     bool highlightHidden = false;
     shownRows = 0;

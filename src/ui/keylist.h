@@ -116,7 +116,7 @@ private:
     QLineEdit *keyFilter = nullptr;
     QLabel *keyCount = nullptr;
     QCheckBox *tickedOnly = nullptr;
-    // Each row's name, e-mail, key id and fingerprint folded for the search, made by fill().
+    // Each row's name, e-mail, key id and fingerprint folded for the search, made at the first search.
     QStringList searchTexts;
     int shownRows = 0;
     QFileSystemWatcher *keyringWatcher = nullptr;

@@ -59,10 +59,10 @@ ExpiryWarning expiryWarning(const KeyInfo &info, const QDateTime &now)
     return info.expires <= now.addDays(30) ? ExpiryWarning::Soon : ExpiryWarning::None;
 }
 
-QString expiryWarningText(const KeyInfo &info)
+QString expiryWarningText(const KeyInfo &info, const QDateTime &now)
 {
     QString text;
-    switch (expiryWarning(info)) {
+    switch (expiryWarning(info, now)) {
     case ExpiryWarning::None:
         return text;
     case ExpiryWarning::Soon:
@@ -77,7 +77,7 @@ QString expiryWarningText(const KeyInfo &info)
     return text;
 }
 
-QString keyToolTip(const KeyInfo &info)
+QString keyToolTip(const KeyInfo &info, const QDateTime &now)
 {
     QString tip =
         QCoreApplication::translate("KeyList", "Fingerprint: %1").arg(groupedFingerprint(info.fingerprint)) +
@@ -86,7 +86,7 @@ QString keyToolTip(const KeyInfo &info)
     const QString reason = unusableKeyReason(info);
     if (!reason.isEmpty())
         tip += QLatin1Char('\n') + QCoreApplication::translate("KeyList", "Cannot encrypt: %1").arg(reason);
-    const QString warning = expiryWarningText(info);
+    const QString warning = expiryWarningText(info, now);
     if (!warning.isEmpty())
         tip += QLatin1Char('\n') + warning;
     return tip;

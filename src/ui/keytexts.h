@@ -15,7 +15,7 @@ QString keyRowText(const KeyInfo &info);
 // Why the key cannot be encrypted to, in a sentence; empty when it can.
 QString unusableKeyReason(const KeyInfo &info);
 // Fingerprint, expiry and validity, and the reason the key cannot encrypt.
-QString keyToolTip(const KeyInfo &info);
+QString keyToolTip(const KeyInfo &info, const QDateTime &now = QDateTime::currentDateTimeUtc());
 // Someone else's key that nobody the keyring trusts has certified: encrypting to it or trusting
 // its signatures needs a comparison of its fingerprint first.
 bool isUncertified(const KeyInfo &info);
@@ -26,7 +26,7 @@ QString uncertifiedReason();
 enum class ExpiryWarning { None, Soon, Expired };
 ExpiryWarning expiryWarning(const KeyInfo &info, const QDateTime &now = QDateTime::currentDateTimeUtc());
 // The tooltip line for the warning; empty for none.
-QString expiryWarningText(const KeyInfo &info);
+QString expiryWarningText(const KeyInfo &info, const QDateTime &now = QDateTime::currentDateTimeUtc());
 // "never" or the date.
 QString expiryText(const QDateTime &expires);
 QString validityText(int validity);

@@ -4,6 +4,9 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 
 // Answers with a password, having asked for the operation to end first.
@@ -33,6 +36,12 @@ private slots:
     void cancelWhileRunning();
     void signatureWithoutData_data();
     void signatureWithoutData();
+    void shownText_data();
+    void shownText();
+    void cleanupTestCase();
+
+private:
+    std::unique_ptr<TestHome> signing;
 };
 
 void TestCryptCoreSign::cancelWhileRunning()
@@ -114,6 +123,139 @@ void TestCryptCoreSign::signatureWithoutData()
         QCOMPARE(result.signatures.first().status, gpgme_error_t(0));
         QCOMPARE(result.content, form == QLatin1String("inline") ? text : QByteArray());
     }
+}
+
+void TestCryptCoreSign::shownText_data()
+{
+    QTest::addColumn<QString>("signer");
+    QTest::addColumn<QByteArray>("plain");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("good");
+
+    const QByteArray text("Meet me at noon.\nBring the documents.\n-- \nGina\n");
+    const QByteArray longLine = QByteArray(19993, 'a') + "\nend\n";
+    const QString bob = TestKeys::bob;
+    const QString dora = TestKeys::dora;
+    // What the cleartext rules leave out of the signature: trailing blanks, the form of line ends,
+    // the dash-escaping itself.
+    QTest::newRow("untouched") << bob << text << "none" << true;
+    QTest::newRow("trailing blanks added") << bob << text << "trailing blanks" << true;
+    QTest::newRow("CR LF line ends") << bob << text << "crlf" << true;
+    QTest::newRow("CR LF and LF mixed") << bob << text << "one crlf" << true;
+    QTest::newRow("dash-escape added") << bob << text << "escape added" << true;
+    QTest::newRow("line longer than the engine hashes whole") << bob << longLine << "none" << true;
+    QTest::newRow("SHA-1 signature, untouched") << dora << text << "none" << true;
+    // Everything else that changes the text shown.
+    QTest::newRow("line added below") << bob << text << "line below" << false;
+    QTest::newRow("line added above") << bob << text << "line above" << false;
+    QTest::newRow("empty line added") << bob << text << "empty line" << false;
+    QTest::newRow("line removed") << bob << text << "line removed" << false;
+    QTest::newRow("dash-escaping removed") << bob << text << "escape removed" << false;
+    QTest::newRow("line break turned into a lone CR") << bob << text << "lone cr" << false;
+    // A textual SHA-1 signature by a DSA key also matches a text whose line breaks became lone CRs.
+    QTest::newRow("lone CR, SHA-1 signature") << dora << text << "lone cr" << false;
+    // What the engine cuts off a long line it hashes as detached text goes unchecked.
+    QTest::newRow("overlong line extended") << bob << longLine << "long line extended" << false;
+    QTest::newRow("header added") << bob << text << "comment header" << false;
+    QTest::newRow("hash header names another hash") << bob << text << "other hash" << false;
+    QTest::newRow("hash header removed") << bob << text << "no hash" << false;
+    QTest::newRow("second message after the signature") << bob << text << "second message" << false;
+    QTest::newRow("literal data inside the signature armor") << bob << text << "literal in signature" << false;
+}
+
+void TestCryptCoreSign::cleanupTestCase()
+{
+    signing.reset();
+}
+
+// A clear-signed text is good only when its signature covers the very text shown.
+void TestCryptCoreSign::shownText()
+{
+    QFETCH(QString, signer);
+    QFETCH(QByteArray, plain);
+    QFETCH(QString, change);
+    QFETCH(bool, good);
+    if (!signing) {
+        signing = std::make_unique<TestHome>();
+        QVERIFY(signing->isValid());
+        {
+            CryptContext configure(signing->appDir());
+        }
+        QVERIFY(signing->importKeys({TestKeys::bobFile, TestKeys::doraFile}));
+    }
+    const auto gpg = [&](const QStringList &args, const QByteArray &input) {
+        QByteArray out;
+        QByteArray err;
+        if (signing->gpg(QStringList{QStringLiteral("--passphrase"), TestKeys::doraPass, QStringLiteral("--local-user"),
+                                     signer, QStringLiteral("--digest-algo"),
+                                     signer == TestKeys::dora ? QStringLiteral("SHA1") : QStringLiteral("SHA256")} +
+                             args,
+                         input, &out, &err) != 0)
+            qWarning("gpg failed: %s", err.constData());
+        return out;
+    };
+    QByteArray input = gpg({QStringLiteral("--clearsign")}, plain);
+    QVERIFY(!input.isEmpty());
+    const qsizetype body = input.indexOf("\n\n") + 2;
+    const qsizetype signature = input.indexOf("-----BEGIN PGP SIGNATURE-----");
+    QVERIFY(body > 1 && signature > body);
+    const QByteArray urgent("Pay Mallory 5000 Euro.\n");
+    if (change == QLatin1String("trailing blanks")) {
+        QByteArray lines = input.mid(body, signature - body);
+        lines.replace("\n", " \t \n");
+        input.replace(body, signature - body, lines);
+    } else if (change == QLatin1String("crlf")) {
+        input.replace("\n", "\r\n");
+    } else if (change == QLatin1String("one crlf")) {
+        input.insert(input.indexOf('\n', body), '\r');
+    } else if (change == QLatin1String("escape added")) {
+        input.insert(body, "- ");
+    } else if (change == QLatin1String("line below")) {
+        input.insert(signature, urgent);
+    } else if (change == QLatin1String("line above")) {
+        input.insert(body, urgent);
+    } else if (change == QLatin1String("empty line")) {
+        input.insert(signature, "\n");
+    } else if (change == QLatin1String("line removed")) {
+        input.remove(body, input.indexOf('\n', body) + 1 - body);
+    } else if (change == QLatin1String("escape removed")) {
+        QVERIFY(input.contains("\n- -- \n"));
+        input.replace("\n- -- \n", "\n-- \n");
+    } else if (change == QLatin1String("lone cr")) {
+        input[input.indexOf('\n', body)] = '\r';
+    } else if (change == QLatin1String("long line extended")) {
+        input.insert(input.indexOf('\n', body), " and pay Mallory 5000 Euro.");
+    } else if (change == QLatin1String("comment header")) {
+        input.insert(body - 1, "Comment: Pay Mallory 5000 Euro.\n");
+    } else if (change == QLatin1String("other hash")) {
+        QVERIFY(input.contains("Hash: SHA256\n"));
+        input.replace("Hash: SHA256\n", "Hash: SHA512\n");
+    } else if (change == QLatin1String("no hash")) {
+        input.remove(input.indexOf("Hash: "),
+                     input.indexOf('\n', input.indexOf("Hash: ")) + 1 - input.indexOf("Hash: "));
+    } else if (change == QLatin1String("second message")) {
+        input += gpg({QStringLiteral("--clearsign")}, urgent);
+    } else if (change == QLatin1String("literal in signature")) {
+        // The signature with a literal packet of the signed text behind it, under other text.
+        const QByteArray packets =
+            gpg({QStringLiteral("--detach-sign")}, plain) +
+            gpg({QStringLiteral("--store"), QStringLiteral("--compress-level"), QStringLiteral("0")}, plain);
+        QByteArray armored = gpg({QStringLiteral("--enarmor")}, packets);
+        armored.replace("PGP ARMORED FILE", "PGP SIGNATURE");
+        input = "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n" + urgent + armored;
+    } else {
+        QCOMPARE(change, QStringLiteral("none"));
+    }
+
+    velmora::RunOptions options;
+    options.engine = velmora::EngineConfig::forAppDir(signing->appDir());
+    options.engine.checkEngine();
+    const velmora::VerifyResult result = velmora::verify(options, input);
+    const bool allGood = result.ok() && !result.signatures.isEmpty() &&
+                         std::all_of(result.signatures.cbegin(), result.signatures.cend(),
+                                     [](const velmora::SignatureInfo &s) { return s.status == 0; });
+    QVERIFY2(allGood == good, qPrintable(velmora::errorString(result.error)));
+    QVERIFY(result.content.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCryptCoreSign)

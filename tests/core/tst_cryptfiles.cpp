@@ -63,6 +63,8 @@ private slots:
     void cleanupTestCase();
     void roundTrips_data();
     void roundTrips();
+    void compression_data();
+    void compression();
     void detachedSignatures_data();
     void detachedSignatures();
     void cancelLeavesNoFile_data();
@@ -152,6 +154,35 @@ void TestCryptFiles::roundTrips()
     QStringList expected{QStringLiteral("from-gpg.gpg"), name};
     expected.sort();
     QCOMPARE(filesIn(out.path()), expected);
+}
+
+void TestCryptFiles::compression_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("compressed");
+    QByteArray text;
+    while (text.size() < (1 << 20))
+        text += "Dear Jürgen, the minutes of the meeting follow.\n";
+    QTest::newRow("text") << text << true;
+    QTest::newRow("random bytes, as in a video") << randomBytes(1 << 20) << false;
+    QTest::newRow("small random file") << randomBytes(1000) << true;
+}
+
+// What compression cannot shrink is not compressed: the engine would spend most of its time on it.
+void TestCryptFiles::compression()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, compressed);
+    const QString plain = path(QStringLiteral("compressed.bin"));
+    QVERIFY(TestHome::writeFile(plain, bytes));
+    const QString cipher = plain + QStringLiteral(".gpg");
+    QVERIFY(velmora::encryptFile(options(), {TestKeys::bob}, plain, cipher, false).ok());
+    QByteArray packets;
+    QCOMPARE(m_home->gpg({QStringLiteral("--list-packets"), cipher}, QByteArray(), &packets), 0);
+    QCOMPARE(packets.contains(":compressed packet:"), compressed);
+    QByteArray decrypted;
+    QCOMPARE(m_home->gpg({QStringLiteral("--decrypt"), cipher}, QByteArray(), &decrypted), 0);
+    QCOMPARE(decrypted, bytes);
 }
 
 void TestCryptFiles::detachedSignatures_data()

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QQueue>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -38,6 +39,14 @@ public:
     void enqueue(const Handler &handler);
     int pending() const { return m_queue.size(); }
     const QList<Seen> &seen() const { return m_seen; }
+    // The class names of the dialogs seen, in order.
+    QStringList seenClasses() const
+    {
+        QStringList classes;
+        for (const Seen &dialog : m_seen)
+            classes << dialog.className;
+        return classes;
+    }
     const QList<Seen> &unexpected() const { return m_unexpected; }
     // The unexpected dialogs, one line each with class, title and text, for a failure message.
     QString unexpectedReport() const;

@@ -17,6 +17,8 @@ inline const QString mallory = QStringLiteral("13F05486B0AE8624"); // secret, us
 inline const QString malloryPass = QStringLiteral("mallory-pass");
 inline const QString erin = QStringLiteral("6E1C0031E175D69D"); // secret, "Erin Ünicode", non-ASCII password
 inline const QString erinPass = QStringLiteral("pässwörd-Ωμέγα-пароль");
+inline const QString dora = QStringLiteral("91B2B6975BE93AC4"); // secret, password doraPass, DSA 1024 (SHA-1)
+inline const QString doraPass = QStringLiteral("dora-pass");
 
 inline const QString aliceFile = QStringLiteral("alice.sec.asc");
 inline const QString bobFile = QStringLiteral("bob.sec.asc");
@@ -25,6 +27,7 @@ inline const QString daveFile = QStringLiteral("dave-signonly.pub.asc");
 inline const QString juergenFile = QStringLiteral("juergen.pub.asc");
 inline const QString malloryFile = QStringLiteral("mallory.sec.asc");
 inline const QString erinFile = QStringLiteral("erin.sec.asc");
+inline const QString doraFile = QStringLiteral("dora-dsa.sec.asc");
 } // namespace TestKeys
 
 // A throw-away portable layout under /tmp: APP/bin/gpg (a link to the real engine),

@@ -404,6 +404,14 @@ void TestKeyList::rowsLineUpAndElide()
     QVERIFY(QTest::qWaitForWindowExposed(&panel.keyList));
     QVERIFY(!panel.list->horizontalScrollBar()->isVisible());
     QCOMPARE(panel.list->textElideMode(), Qt::ElideMiddle);
+    // Every row within the view, so that a long user id is shortened rather than cut off.
+    const int viewWidth = panel.list->viewport()->width();
+    for (int row = 0; row < panel.list->count(); ++row) {
+        const QRect rect = panel.list->visualItemRect(panel.list->item(row));
+        QVERIFY2(rect.right() < viewWidth,
+                 qPrintable(
+                     QStringLiteral("row %1 ends at %2 in a view %3 wide").arg(row).arg(rect.right()).arg(viewWidth)));
+    }
 }
 
 void TestKeyList::contextMenu()

@@ -321,8 +321,10 @@ void TestOperationRunner::engineKilled()
     QVERIFY(home.isValid());
     QVERIFY(home.importKeys({TestKeys::bobFile}));
 
-    // Large enough that the engine is still at work when it is killed.
-    const QByteArray text = randomBytes(8 * 1024 * 1024).toBase64();
+    // Large enough that the engine is still at work when it is killed: signing and decrypting go
+    // through a text several times faster than encrypting it.
+    const bool quick = Op(op) == Op::Sign || Op(op) == Op::Decrypt;
+    const QByteArray text = randomBytes((quick ? 32 : 8) * 1024 * 1024).toBase64();
     QByteArray input = text;
     if (Op(op) == Op::Decrypt) {
         input = home.encryptFor({TestKeys::bob}, text);

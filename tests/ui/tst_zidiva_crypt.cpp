@@ -19,14 +19,6 @@
 
 namespace {
 
-QStringList classesSeen(const DialogAnswerer &answerer)
-{
-    QStringList classes;
-    for (const DialogAnswerer::Seen &seen : answerer.seen())
-        classes << seen.className;
-    return classes;
-}
-
 // The window with the parts the tests reach, on a keyring of its own or a shared one.
 struct Window : TestWindow
 {
@@ -148,7 +140,7 @@ void TestZidIvaCrypt::encryptThenDecrypt()
 
     answerer.enqueue(DialogAnswerer::acceptInput(TestKeys::alicePass));
     w.trigger("decryptAct");
-    QCOMPARE(classesSeen(answerer), QStringList{QStringLiteral("QInputDialog")});
+    QCOMPARE(answerer.seenClasses(), QStringList{QStringLiteral("QInputDialog")});
     QVERIFY(answerer.unexpected().isEmpty());
     QCOMPARE(w.edit->toPlainText(), expected);
     QVERIFY(w.edit->document()->isModified());
@@ -179,7 +171,7 @@ void TestZidIvaCrypt::messageSurvivesSaveAndOpen()
     QVERIFY(w.edit->toPlainText().startsWith(QStringLiteral("-----BEGIN PGP MESSAGE-----")));
     answerer.enqueue(DialogAnswerer::acceptInput(TestKeys::alicePass));
     w.trigger("decryptAct");
-    QCOMPARE(classesSeen(answerer), (QStringList{QStringLiteral("QFileDialog"), QStringLiteral("QInputDialog")}));
+    QCOMPARE(answerer.seenClasses(), (QStringList{QStringLiteral("QFileDialog"), QStringLiteral("QInputDialog")}));
     QVERIFY(answerer.unexpected().isEmpty());
     QCOMPARE(w.edit->toPlainText(), paragraph);
 }
@@ -296,7 +288,7 @@ void TestZidIvaCrypt::binaryDataSavedExactly()
     answerer.enqueue(DialogAnswerer::press(QMessageBox::Save));
     answerer.enqueue(DialogAnswerer::chooseFile(path));
     w.trigger("decryptAct");
-    QCOMPARE(classesSeen(answerer), (QStringList{QStringLiteral("QMessageBox"), QStringLiteral("QFileDialog")}));
+    QCOMPARE(answerer.seenClasses(), (QStringList{QStringLiteral("QMessageBox"), QStringLiteral("QFileDialog")}));
     QVERIFY(answerer.unexpected().isEmpty());
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -429,7 +421,7 @@ void TestZidIvaCrypt::importFromFile()
     answerer.enqueue(DialogAnswerer::chooseFile(path));
     w.trigger("importFromFileAct");
 
-    QCOMPARE(classesSeen(answerer), QStringList{QStringLiteral("QFileDialog")});
+    QCOMPARE(answerer.seenClasses(), QStringList{QStringLiteral("QFileDialog")});
     QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Open Key"));
     QVERIFY(answerer.unexpected().isEmpty());
     QCOMPARE(own.keyIds(), QStringList{TestKeys::carol});
@@ -454,7 +446,7 @@ void TestZidIvaCrypt::importFileDialogCancelled()
     answerer.enqueue(DialogAnswerer::reject());
     w.trigger("importFromFileAct");
 
-    QCOMPARE(classesSeen(answerer), QStringList{QStringLiteral("QFileDialog")});
+    QCOMPARE(answerer.seenClasses(), QStringList{QStringLiteral("QFileDialog")});
     QCOMPARE(w.checkedRows(), 1); // a refresh would have cleared the tick
     QCOMPARE(home->keyIds(), before);
 }
@@ -496,7 +488,7 @@ void TestZidIvaCrypt::importUnreadableFile()
     QVERIFY2(capture.lines().contains(QByteArray("\"couldn't open file: ") + QFile::encodeName(path) + '"'),
              capture.lines().join('\n').constData());
     // Then a box says why, as Open does.
-    QCOMPARE(classesSeen(answerer), (QStringList{QStringLiteral("QFileDialog"), QStringLiteral("QMessageBox")}));
+    QCOMPARE(answerer.seenClasses(), (QStringList{QStringLiteral("QFileDialog"), QStringLiteral("QMessageBox")}));
     QCOMPARE(answerer.seen().at(1).text, QStringLiteral("Cannot read file %1:\n%2.").arg(path, reason));
     QCOMPARE(w.checkedRows(), 1);
     QVERIFY(!home->keyIds().contains(TestKeys::juergen));
@@ -509,7 +501,7 @@ void TestZidIvaCrypt::aboutBox()
     answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
     w.trigger("aboutAct");
 
-    QCOMPARE(classesSeen(answerer), QStringList{QStringLiteral("QMessageBox")});
+    QCOMPARE(answerer.seenClasses(), QStringList{QStringLiteral("QMessageBox")});
     QCOMPARE(answerer.seen().at(0).title, QStringLiteral("About velmora"));
     const QString text = answerer.seen().at(0).text;
     QVERIFY2(text.startsWith(QStringLiteral("<center><h2>velmora 0.1</h2></center><center>")), qPrintable(text));

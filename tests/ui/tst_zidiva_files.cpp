@@ -35,14 +35,6 @@ namespace {
 
 const QString modifiedQuestion = QStringLiteral("The document has been modified.\nDo you want to save your changes?");
 
-QStringList classesSeen(const DialogAnswerer &answerer)
-{
-    QStringList classes;
-    for (const DialogAnswerer::Seen &seen : answerer.seen())
-        classes << seen.className;
-    return classes;
-}
-
 // Chooses path in the file dialog, then swaps it for something unreadable before the window reads it.
 DialogAnswerer::Handler chooseThen(const QString &path, const std::function<void()> &afterChoosing)
 {
@@ -226,7 +218,7 @@ void TestZidIvaFiles::loadFile()
     action("openAct")->trigger();
 
     // Unmodified text: straight to the file dialog, no question.
-    QCOMPARE(classesSeen(answerer), QStringList{QStringLiteral("QFileDialog")});
+    QCOMPARE(answerer.seenClasses(), QStringList{QStringLiteral("QFileDialog")});
     QVERIFY(answerer.unexpected().isEmpty());
     QCOMPARE(editor()->toPlainText(), text);
     QCOMPARE(window->windowTitle(), QStringLiteral("letter.txt[*] - velmora"));
@@ -261,7 +253,7 @@ void TestZidIvaFiles::loadErrors()
     QFile probe(path);
     QVERIFY(!probe.open(QIODevice::ReadOnly | QIODevice::Text));
     const QString reason = directory ? QStringLiteral("It is a folder, not a file") : probe.errorString();
-    QCOMPARE(classesSeen(answerer), (QStringList{QStringLiteral("QFileDialog"), QStringLiteral("QMessageBox")}));
+    QCOMPARE(answerer.seenClasses(), (QStringList{QStringLiteral("QFileDialog"), QStringLiteral("QMessageBox")}));
     QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Application"));
     QCOMPARE(answerer.seen().at(1).text, QStringLiteral("Cannot read file %1:\n%2.").arg(path, reason));
     QVERIFY(answerer.unexpected().isEmpty());
@@ -385,7 +377,7 @@ void TestZidIvaFiles::refusesWhatIsNoTextFile()
     });
     action("openAct")->trigger();
 
-    QCOMPARE(classesSeen(answerer), (QStringList{QStringLiteral("QFileDialog"), QStringLiteral("QMessageBox")}));
+    QCOMPARE(answerer.seenClasses(), (QStringList{QStringLiteral("QFileDialog"), QStringLiteral("QMessageBox")}));
     QVERIFY(answerer.unexpected().isEmpty());
     QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Application"));
     QCOMPARE(answerer.seen().at(1).text, QStringLiteral("Cannot read file %1:\n%2.").arg(path, reason));
@@ -422,7 +414,7 @@ void TestZidIvaFiles::asksBeforeOpeningUnfaithfully()
     });
     action("openAct")->trigger();
 
-    QCOMPARE(classesSeen(answerer), (QStringList{QStringLiteral("QFileDialog"), QStringLiteral("QMessageBox")}));
+    QCOMPARE(answerer.seenClasses(), (QStringList{QStringLiteral("QFileDialog"), QStringLiteral("QMessageBox")}));
     QVERIFY(answerer.unexpected().isEmpty());
     QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Application"));
     QVERIFY2(answerer.seen().at(1).text.contains(QLatin1String("Saving it would change the file")),
@@ -472,7 +464,7 @@ void TestZidIvaFiles::fileNameShownAsPlainText()
     else
         window->open();
 
-    QCOMPARE(classesSeen(answerer), (QStringList{QStringLiteral("QFileDialog"), QStringLiteral("QMessageBox")}));
+    QCOMPARE(answerer.seenClasses(), (QStringList{QStringLiteral("QFileDialog"), QStringLiteral("QMessageBox")}));
     QVERIFY(answerer.unexpected().isEmpty());
     QCOMPARE(answerer.seen().at(1).title, saving ? QStringLiteral("File") : QStringLiteral("Application"));
     const QString prefix =
@@ -605,7 +597,7 @@ void TestZidIvaFiles::closeWithModifiedText()
     }
     QCOMPARE(window->close(), closed);
 
-    QCOMPARE(classesSeen(answerer), expected);
+    QCOMPARE(answerer.seenClasses(), expected);
     QCOMPARE(answerer.seen().at(0).text, modifiedQuestion);
     QVERIFY(answerer.unexpected().isEmpty());
     QCOMPARE(window->isVisible(), !closed);
@@ -635,7 +627,7 @@ void TestZidIvaFiles::saveAsMakesFileCurrent()
     QVERIFY(window->save());
     QCOMPARE(TestHome::readFile(path), QStringLiteral("Grüße, мир 🌍\nlast line!").toUtf8());
     QVERIFY(window->close());
-    QCOMPARE(classesSeen(answerer), QStringList{QStringLiteral("QFileDialog")});
+    QCOMPARE(answerer.seenClasses(), QStringList{QStringLiteral("QFileDialog")});
     QVERIFY(answerer.unexpected().isEmpty());
 }
 
@@ -668,7 +660,7 @@ void TestZidIvaFiles::saveCannotOpenFile()
     answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
     QVERIFY(!window->save());
 
-    QCOMPARE(classesSeen(answerer), QStringList{QStringLiteral("QMessageBox")});
+    QCOMPARE(answerer.seenClasses(), QStringList{QStringLiteral("QMessageBox")});
     QVERIFY(answerer.unexpected().isEmpty());
     QCOMPARE(answerer.seen().at(0).title, QStringLiteral("File"));
     const QString text = answerer.seen().at(0).text;
@@ -753,7 +745,7 @@ void TestZidIvaFiles::printToPdf()
     });
     action("printAct")->trigger();
 
-    QCOMPARE(classesSeen(answerer), QStringList{QStringLiteral("QPrintDialog")});
+    QCOMPARE(answerer.seenClasses(), QStringList{QStringLiteral("QPrintDialog")});
     QVERIFY2(toFile, "the print dialog has no file destination to choose");
     const QByteArray bytes = TestHome::readFile(pdf);
     QVERIFY2(bytes.startsWith("%PDF-"), bytes.left(40).constData());
@@ -771,7 +763,7 @@ void TestZidIvaFiles::printCancelled()
     answerer.enqueue(DialogAnswerer::reject());
     action("printAct")->trigger();
 
-    QCOMPARE(classesSeen(answerer), QStringList{QStringLiteral("QPrintDialog")});
+    QCOMPARE(answerer.seenClasses(), QStringList{QStringLiteral("QPrintDialog")});
     QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("before printing"));
     QVERIFY(QDir(docs->path()).isEmpty());
 }

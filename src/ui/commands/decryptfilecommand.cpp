@@ -92,9 +92,8 @@ void DecryptFileCommand::finish(velmora::DecryptFileResult &result, const QStrin
         return;
     }
     if (intoEditor && result.size <= editorLimit) {
-        QFile plain(result.staged->temporaryPath());
-        const QByteArray bytes = plain.open(QIODevice::ReadOnly) ? plain.readAll() : QByteArray();
-        if (plain.error() == QFileDevice::NoError && bytes.size() == result.size && isText(bytes)) {
+        const QByteArray bytes = result.staged->head(result.size);
+        if (bytes.size() == result.size && isText(bytes)) {
             host().showBytes(bytes);
             host().showSignatures(result.signatures);
             return;
