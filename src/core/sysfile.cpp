@@ -27,9 +27,10 @@ int openRegular(const QString &path, qint64 *size)
         errno = err;
         return -1;
     }
-    struct _stat64 status;
-    if (_fstat64(fd, &status) != 0 || !(status.st_mode & _S_IFREG)) {
-        const int why = (status.st_mode & _S_IFDIR) ? EISDIR : EINVAL;
+    struct _stat64 status = {};
+    const bool known = _fstat64(fd, &status) == 0;
+    if (!known || !(status.st_mode & _S_IFREG)) {
+        const int why = !known ? errno : (status.st_mode & _S_IFDIR) ? EISDIR : EINVAL;
         _close(fd);
         errno = why;
         return -1;
