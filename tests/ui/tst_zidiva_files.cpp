@@ -507,6 +507,9 @@ void TestZidIvaFiles::dialogFolders()
     window->open();
     answerer.enqueue(look(DialogAnswerer::reject()));
     QVERIFY(!window->saveAs());
+    // The agent's files in the keyring folder may have brought a new listing, which locks the action.
+    QVERIFY(waitForIdle(window.get()));
+    QVERIFY(action("importFromFileAct")->isEnabled());
     answerer.enqueue(look(DialogAnswerer::reject()));
     action("importFromFileAct")->trigger();
 
