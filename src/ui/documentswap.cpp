@@ -203,14 +203,7 @@ void DocumentSwap::undo()
         m_edit->undo();
         return;
     }
-    QTextDocument *current = m_edit->document();
-    QTextDocument *old = m_old;
-    m_old = nullptr;
-    if (!current->isModified())
-        old->setModified(true);
-    m_new = current;
-    show(old, 0);
-    emit swapped();
+    showKept(m_old, m_new);
 }
 
 void DocumentSwap::redo()
@@ -219,12 +212,17 @@ void DocumentSwap::redo()
         m_edit->redo();
         return;
     }
+    showKept(m_new, m_old);
+}
+
+void DocumentSwap::showKept(QPointer<QTextDocument> &shown, QPointer<QTextDocument> &keeper)
+{
     QTextDocument *current = m_edit->document();
-    QTextDocument *next = m_new;
-    m_new = nullptr;
+    QTextDocument *next = shown;
+    shown = nullptr;
     if (!current->isModified())
         next->setModified(true);
-    m_old = current;
+    keeper = current;
     show(next, 0);
     emit swapped();
 }

@@ -72,6 +72,9 @@ private:
     bool canUndoBySwap() const;
     bool canRedoBySwap() const;
     void show(QTextDocument *document, int position);
+    // Shows the document held in shown (the way back or forward) and keeps the current one in
+    // keeper for the way in the other direction.
+    void showKept(QPointer<QTextDocument> &shown, QPointer<QTextDocument> &keeper);
     void dropOld();
     void dropNew();
     void watch(QTextDocument *document);
