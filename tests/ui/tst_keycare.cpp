@@ -117,6 +117,15 @@ DialogAnswerer::Handler okButton(const char *objectName, const std::function<voi
     };
 }
 
+// Triggers the action, waits for its run to end, and checks that every dialog came as queued.
+void triggerAnswered(TestWindow &w, const char *action, const DialogAnswerer &answerer)
+{
+    w.trigger(action);
+    QVERIFY(waitForIdle(&w.window));
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
+    QCOMPARE(answerer.pending(), 0);
+}
+
 int rowOf(const QListWidget *list, const QString &text)
 {
     for (int row = 0; row < list->count(); ++row) {
@@ -304,10 +313,9 @@ void TestKeyCare::changeExpiry()
         else
             answerer.enqueue(prompt(annePass, QStringLiteral("Anne Schröder")));
     }
-    w.trigger("changeExpiryAct");
-    QVERIFY(waitForIdle(&w.window));
-    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
-    QCOMPARE(answerer.pending(), 0);
+    triggerAnswered(w, "changeExpiryAct", answerer);
+    if (QTest::currentTestFailed())
+        return;
 
     if (!cancelAt.isEmpty()) {
         QCOMPARE(described(home, fingerprint), before);
@@ -373,10 +381,9 @@ void TestKeyCare::changePassword()
                                                            : QStringLiteral("current password")));
         }
     }
-    w.trigger("changePasswordAct");
-    QVERIFY(waitForIdle(&w.window));
-    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
-    QCOMPARE(answerer.pending(), 0);
+    triggerAnswered(w, "changePasswordAct", answerer);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!w.window.context()->hasPassphrase());
 
     QVERIFY(signsWith(home, fingerprint, result));
@@ -410,10 +417,9 @@ void TestKeyCare::addAndRevokeUserId()
         dialog->findChild<QLineEdit *>(QStringLiteral("email"))->setText(QStringLiteral("anne@work.example"));
     }));
     answerer.enqueue(prompt(annePass, QStringLiteral("Anne Schröder")));
-    w.trigger("addUserIdAct");
-    QVERIFY(waitForIdle(&w.window));
-    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
-    QCOMPARE(answerer.pending(), 0);
+    triggerAnswered(w, "addUserIdAct", answerer);
+    if (QTest::currentTestFailed())
+        return;
     QStringList uids = described(home, fingerprint).filter(QStringLiteral("uid "));
     QCOMPARE(uids, QStringList({QStringLiteral("uid u ") + anne, QStringLiteral("uid u Anne S. <anne@work.example>")}));
     // The key keeps its name in the list.
@@ -441,10 +447,9 @@ void TestKeyCare::addAndRevokeUserId()
     QVERIFY(w.window.context()->hasPassphrase());
     answerer.enqueue(choose);
     answerer.enqueue(DialogAnswerer::press(QMessageBox::Yes));
-    w.trigger("revokeUserIdAct");
-    QVERIFY(waitForIdle(&w.window));
-    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
-    QCOMPARE(answerer.pending(), 0);
+    triggerAnswered(w, "revokeUserIdAct", answerer);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(described(home, fingerprint).filter(QStringLiteral("uid ")),
              QStringList({QStringLiteral("uid u ") + anne, QStringLiteral("uid r Anne S. <anne@work.example>")}));
     QVERIFY(w.window.statusBar()->currentMessage().contains(QStringLiteral("revoked")));
@@ -493,10 +498,9 @@ void TestKeyCare::revokeKey()
         }));
         answerer.enqueue(cancelAt.isEmpty() ? prompt(annePass) : DialogAnswerer::reject());
     }
-    w.trigger("revokeKeyAct");
-    QVERIFY(waitForIdle(&w.window));
-    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
-    QCOMPARE(answerer.pending(), 0);
+    triggerAnswered(w, "revokeKeyAct", answerer);
+    if (QTest::currentTestFailed())
+        return;
     if (!cancelAt.isEmpty()) {
         QCOMPARE(described(home, fingerprint), before);
         return;
@@ -541,10 +545,9 @@ void TestKeyCare::revocationCertificate()
     answerer.enqueue(DialogAnswerer::chooseFile(backupFile));
     answerer.enqueue(DialogAnswerer::press(QMessageBox::Yes));
     answerer.enqueue(prompt(annePass));
-    w.trigger("backUpKeyAct");
-    QVERIFY(waitForIdle(&w.window));
-    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
-    QCOMPARE(answerer.pending(), 0);
+    triggerAnswered(w, "backUpKeyAct", answerer);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(TestHome::readFile(backupFile).contains(":-----BEGIN PGP PUBLIC KEY BLOCK-----"));
 
     TestHome other;
