@@ -192,9 +192,7 @@ bool StagedFile::open(const QString &folder)
     if (errno != ENOTSUP)
         return fail(errno);
 #endif
-    if (!nameIn(folder))
-        return false;
-    return true;
+    return nameIn(folder);
 }
 
 bool StagedFile::nameIn(const QString &folder)
