@@ -60,30 +60,66 @@ ExportResult exportKey(const RunOptions &options, const QString &fingerprint, gp
 
 } // namespace
 
+// A context for clearing up after a generation: the run's cancellation would end it too.
+static RunOptions cleanupOptions(const RunOptions &options)
+{
+    RunOptions cleanup = options;
+    cleanup.cancel = nullptr;
+    cleanup.passphrase = nullptr;
+    cleanup.progress = nullptr;
+    return cleanup;
+}
+
+// Deletes a key made just now, with its secret part; true when the keyring no longer has it.
+static bool deleteNewKey(OperationContext &deleter, const QString &fingerprint)
+{
+    const GpgmeKey halfKey = findKey(deleter, fingerprint, true);
+    const gpgme_error_t err = !halfKey ? 0 : deleter.finish(runWithLargePipes(deleter, [&] {
+        return gpgme_op_delete_ext_start(deleter.get(), halfKey.get(), GPGME_DELETE_ALLOW_SECRET | GPGME_DELETE_FORCE);
+    }));
+    return !err && !findKey(deleter, fingerprint);
+}
+
 // A key that is not what was asked for (no encryption subkey, or a cancelled generation) was
 // made just now and nothing refers to it yet: it goes again. Clears result's fingerprint when
 // it went, and says so plainly when it could not.
 static void removeHalfKey(const RunOptions &options, GenerateKeyResult &result)
 {
-    // A fresh context: the cancelled one would end the deletion too.
-    RunOptions cleanup = options;
-    cleanup.cancel = nullptr;
-    cleanup.passphrase = nullptr;
-    cleanup.progress = nullptr;
-    OperationContext deleter(cleanup);
-    if (!deleter.error()) {
-        const GpgmeKey halfKey = findKey(deleter, result.fingerprint, true);
-        const gpgme_error_t err = !halfKey ? 0 : deleter.finish(runWithLargePipes(deleter, [&] {
-            return gpgme_op_delete_ext_start(deleter.get(), halfKey.get(),
-                                             GPGME_DELETE_ALLOW_SECRET | GPGME_DELETE_FORCE);
-        }));
-        if (!err && !findKey(deleter, result.fingerprint)) {
-            result.fingerprint.clear();
-            return;
-        }
+    OperationContext deleter(cleanupOptions(options));
+    if (!deleter.error() && deleteNewKey(deleter, result.fingerprint)) {
+        result.fingerprint.clear();
+        return;
     }
-    result.detail = QStringLiteral("The key %1 was made without its encryption subkey and is still in the keyring.")
-                        .arg(groupedFingerprint(result.fingerprint));
+    result.detail =
+        gpgme_err_code(result.error) == GPG_ERR_CANCELED
+            ? QStringLiteral("The cancelled key %1 is still in the keyring.")
+            : QStringLiteral("The key %1 was made without its encryption subkey and is still in the keyring.");
+    result.detail = result.detail.arg(groupedFingerprint(result.fingerprint));
+}
+
+// A cancellation can end the engine after it stored the new key but before it named it. Such a
+// key has only the user id asked for and was made since the run began; it goes again.
+static void removeUnnamedKey(const RunOptions &options, const QByteArray &uid, qint64 startedAt,
+                             GenerateKeyResult &result)
+{
+    OperationContext deleter(cleanupOptions(options));
+    if (deleter.error())
+        return;
+    const QByteArray pattern = '=' + uid;
+    QStringList made;
+    runKeyListing(
+        deleter, [&] { return gpgme_op_keylist_start(deleter.get(), pattern.constData(), 1); },
+        [&](GpgmeKey key) {
+            const gpgme_user_id_t only = key->uids;
+            if (key->fpr && key->subkeys && key->subkeys->timestamp >= startedAt && only && !only->next && only->uid &&
+                uid == only->uid)
+                made.append(fromEngine(key->fpr));
+        });
+    for (const QString &fingerprint : std::as_const(made)) {
+        if (!deleteNewKey(deleter, fingerprint))
+            result.detail =
+                QStringLiteral("The cancelled key %1 is still in the keyring.").arg(groupedFingerprint(fingerprint));
+    }
 }
 
 GenerateKeyResult generateKey(const RunOptions &options, const GenerateKeyParams &params)
@@ -124,6 +160,8 @@ GenerateKeyResult generateKey(const RunOptions &options, const GenerateKeyParams
     const bool withSubkey = algo == "default" || algo == "future-default";
     const unsigned primaryFlags = withSubkey ? flags : flags | GPGME_CREATE_SIGN | GPGME_CREATE_CERT;
     const QByteArray uid = userId.toUtf8();
+    // The engine stamps keys in whole seconds.
+    const qint64 startedAt = QDateTime::currentSecsSinceEpoch();
     result.error = ctx.finish(runWithLargePipes(ctx, [&] {
         return gpgme_op_createkey_start(ctx.get(), uid.constData(), algo.constData(), 0, expires, nullptr,
                                         primaryFlags);
@@ -134,6 +172,8 @@ GenerateKeyResult generateKey(const RunOptions &options, const GenerateKeyParams
         if (made && made->fpr) {
             result.fingerprint = fromEngine(made->fpr);
             removeHalfKey(options, result);
+        } else if (gpgme_err_code(result.error) == GPG_ERR_CANCELED) {
+            removeUnnamedKey(options, uid, startedAt, result);
         }
         return result;
     }
@@ -146,6 +186,12 @@ GenerateKeyResult generateKey(const RunOptions &options, const GenerateKeyParams
     const QString fingerprint = fromEngine(created->fpr);
     // A dry-run in gpg.conf reports a new key that was never stored.
     const GpgmeKey key = findKey(ctx, fingerprint, true);
+    if (!key && options.cancel && options.cancel->isCancelled()) {
+        result.error = gpgme_error(GPG_ERR_CANCELED);
+        result.fingerprint = fingerprint;
+        removeHalfKey(options, result);
+        return result;
+    }
     if (!key) {
         result.error = ctx.finish(gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_SECKEY));
         result.detail = QStringLiteral("The engine reported a new key, but the keyring does not hold it "
@@ -163,7 +209,9 @@ GenerateKeyResult generateKey(const RunOptions &options, const GenerateKeyParams
             return gpgme_op_setexpire_start(ctx.get(), key.get(), static_cast<unsigned long>(qMax<qint64>(1, left)),
                                             "*", 0);
         }));
-        if (result.error)
+        if (gpgme_err_code(result.error) == GPG_ERR_CANCELED)
+            removeHalfKey(options, result);
+        else if (result.error)
             result.detail = QStringLiteral("the key %1 was made, but its encryption subkey's expiry could not be set")
                                 .arg(result.fingerprint);
         return result;

@@ -7,8 +7,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <pthread.h>
+#include <thread>
 
 namespace {
 
@@ -218,6 +221,7 @@ private slots:
     void generatedPairWorks();
     void failedGenerationLeavesNoKey_data();
     void failedGenerationLeavesNoKey();
+    void cancelledAsTheKeyIsStored();
     void importSaysWhatStayed();
     void importNamesExpiredAndRevoked();
     void exportPublicOnly();
@@ -369,6 +373,42 @@ void TestCryptCoreKeys::failedGenerationLeavesNoKey()
     QVERIFY2(made.fingerprint.isEmpty(), qPrintable(made.detail));
     QVERIFY(home.keyIds().isEmpty());
     QVERIFY(home.keyIds(true).isEmpty());
+}
+
+// The engine stores a new key before it names it: a cancellation in between still leaves no key.
+// One that comes once the engine is done may leave the finished key, never a half of one.
+void TestCryptCoreKeys::cancelledAsTheKeyIsStored()
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        TestHome home;
+        QVERIFY(home.isValid());
+        const QString keyring = home.homeDir() + QStringLiteral("/pubring.kbx");
+        // The engine makes an empty keyring on its first run.
+        QCOMPARE(home.keyIds(), QStringList());
+        const qint64 before = QFileInfo(keyring).size();
+        velmora::GenerateKeyParams params;
+        params.name = QStringLiteral("Just Stored");
+        velmora::RunOptions options = optionsFor(home);
+        velmora::Cancellation cancellation;
+        options.cancel = &cancellation;
+        std::atomic_bool done{false};
+        std::thread watcher([&] {
+            while (!done.load() && QFileInfo(keyring).size() == before)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            cancellation.cancel();
+        });
+        const velmora::GenerateKeyResult made = velmora::generateKey(options, params);
+        done = true;
+        watcher.join();
+        if (made.error) {
+            QCOMPARE(int(gpgme_err_code(made.error)), int(GPG_ERR_CANCELED));
+            QVERIFY2(made.fingerprint.isEmpty(), qPrintable(made.detail));
+            QCOMPARE(home.keyIds(), QStringList());
+            QCOMPARE(home.keyIds(true), QStringList());
+        } else {
+            QCOMPARE(home.keyIds(true).size(), 1);
+        }
+    }
 }
 
 void TestCryptCoreKeys::importSaysWhatStayed()
