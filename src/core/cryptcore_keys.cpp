@@ -85,7 +85,9 @@ static bool deleteNewKey(OperationContext &deleter, const QString &fingerprint)
 // it went, and says so plainly when it could not.
 static void removeHalfKey(const RunOptions &options, GenerateKeyResult &result)
 {
-    OperationContext deleter(cleanupOptions(options));
+    // The context keeps a reference to its options.
+    const RunOptions cleanup = cleanupOptions(options);
+    OperationContext deleter(cleanup);
     if (!deleter.error() && deleteNewKey(deleter, result.fingerprint)) {
         result.fingerprint.clear();
         return;
@@ -102,7 +104,9 @@ static void removeHalfKey(const RunOptions &options, GenerateKeyResult &result)
 static void removeUnnamedKey(const RunOptions &options, const QByteArray &uid, qint64 startedAt,
                              GenerateKeyResult &result)
 {
-    OperationContext deleter(cleanupOptions(options));
+    // The context keeps a reference to its options.
+    const RunOptions cleanup = cleanupOptions(options);
+    OperationContext deleter(cleanup);
     if (deleter.error())
         return;
     const QByteArray pattern = '=' + uid;

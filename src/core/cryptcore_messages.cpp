@@ -2,9 +2,12 @@
 
 #include <QCoreApplication>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace velmora {
@@ -76,6 +79,83 @@ void collectSignatures(OperationContext &ctx, QList<SignatureInfo> &signatures)
 
 namespace {
 
+// Key ids and fingerprints in hex: the engine takes them as they are, with nothing to misread.
+bool allHexIds(const QStringList &ids)
+{
+    for (const QString &id : ids) {
+        if (id.size() != 16 && id.size() != 40 && id.size() != 64)
+            return false;
+        for (const QChar c : id) {
+            if (c.unicode() > 0x7f || !std::isxdigit(int(c.unicode())))
+                return false;
+        }
+    }
+    return !ids.isEmpty();
+}
+
+// The recipients' keys, looked up on a thread of their own while the engine encrypts for the
+// ids as given: the check of the message's recipients needs them only afterwards, and a lookup
+// first would be one more start of the engine before the text goes in.
+class KeyLookup
+{
+public:
+    KeyLookup(const RunOptions &options, const QStringList &ids) : m_options(options), m_ids(ids)
+    {
+        m_options.passphrase = nullptr;
+        m_options.progress = nullptr;
+        m_options.outputWritten = nullptr;
+    }
+    ~KeyLookup() { wait(); }
+
+    void start()
+    {
+        if (m_thread.joinable() || m_done)
+            return;
+        m_thread = std::thread([this] {
+            OperationContext ctx(m_options);
+            m_error = ctx.error();
+            if (!m_error) {
+                m_keys = findKeys(ctx, m_ids);
+                m_error = ctx.finish(0);
+            }
+        });
+    }
+    void wait()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        m_done = true;
+    }
+    // After wait(): what recipientKeys() would have said, with the keys for the check.
+    bool found(EncryptResult &result, std::vector<GpgmeKey> &keys)
+    {
+        if (m_error) {
+            result.error = m_error;
+            return false;
+        }
+        for (size_t i = 0; i < m_keys.size(); ++i) {
+            if (!m_keys[i]) {
+                const QString &id = m_ids.at(qsizetype(i));
+                result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_PUBKEY);
+                result.invalidRecipients = {id};
+                result.invalidNamed.clear();
+                result.detail = QStringLiteral("no key for ") + id;
+                return false;
+            }
+        }
+        keys = std::move(m_keys);
+        return true;
+    }
+
+private:
+    RunOptions m_options;
+    QStringList m_ids;
+    std::thread m_thread;
+    bool m_done = false;
+    std::vector<GpgmeKey> m_keys;
+    gpgme_error_t m_error = 0;
+};
+
 // Encrypts for keyIds; signs as well when signer names a secret key.
 EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, const QString &signer,
                          const QByteArray &input)
@@ -93,8 +173,16 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
 
     std::vector<GpgmeKey> keys;
     std::vector<gpgme_key_t> recipients;
-    if (!recipientKeys(ctx, keyIds, result, keys, recipients))
+    std::unique_ptr<KeyLookup> lookup;
+    QByteArray recipientLines;
+    if (signer.isEmpty() && allHexIds(keyIds)) {
+        lookup = std::make_unique<KeyLookup>(options, keyIds);
+        recipientLines = "--\n";
+        for (const QString &id : keyIds)
+            recipientLines += id.toLatin1() + '\n';
+    } else if (!recipientKeys(ctx, keyIds, result, keys, recipients)) {
         return result;
+    }
 
     if (!signer.isEmpty() && !addSigner(ctx, signer, result))
         return result;
@@ -119,12 +207,38 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
         sink.bytes.clear();
         sink.exceeded = false;
         return runWithLargePipes(ctx, [&] {
+            if (lookup) {
+                const gpgme_error_t err = gpgme_op_encrypt_ext_start(ctx.get(), nullptr, recipientLines.constData(),
+                                                                     flags, plain.get(), cipher.get());
+                // Once the engine has started: both starts fork this process, one after the other.
+                lookup->start();
+                return err;
+            }
             return signer.isEmpty()
                        ? gpgme_op_encrypt_start(ctx.get(), recipients.data(), flags, plain.get(), cipher.get())
                        : gpgme_op_encrypt_sign_start(ctx.get(), recipients.data(), flags, plain.get(), cipher.get());
         });
     });
     checkEncryptionRun(ctx, result, ended.seen, !sink.bytes.isEmpty());
+    if (lookup) {
+        lookup->wait();
+        // A key the keyring lacks is reported as before, whatever the engine made of it.
+        if (gpgme_err_code(result.error) != GPG_ERR_CANCELED && !lookup->found(result, keys)) {
+            result.error = ctx.finish(result.error);
+            return result;
+        }
+        // The engine names a key it refused by the id it was given; the rest of velmora by fingerprint.
+        bool renamed = false;
+        for (QString &invalid : result.invalidRecipients) {
+            const qsizetype at = keyIds.indexOf(invalid);
+            if (at >= 0 && size_t(at) < keys.size() && keys[size_t(at)]->fpr) {
+                invalid = fromEngine(keys[size_t(at)]->fpr);
+                renamed = true;
+            }
+        }
+        if (renamed && !result.invalidNamed.isEmpty())
+            result.invalidNamed = namedKeys(ctx, result.invalidRecipients);
+    }
     checkOutput(result, sink, "The engine produced no encrypted message.");
     if (result.error)
         return result;

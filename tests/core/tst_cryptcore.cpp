@@ -216,12 +216,16 @@ void TestCryptCore::keyringConfigCannotWeaken_data()
     QTest::newRow("encrypt-to adds no recipient")
         << ("encrypt-to " + TestKeys::carol.toLatin1() + "\n") << true << int(GPG_ERR_NO_ERROR);
     QTest::newRow("dry-run is no success") << QByteArray("dry-run\n") << false << int(GPG_ERR_NO_DATA);
-    // The engine is given the chosen keys' fingerprints, and a group of that name replaces them.
+    // A group named as the engine is given the chosen key (by fingerprint or by key id) replaces it.
     const QByteArray bob = "DCBAA72890B207F34EB3F170148551B379FD0A9A";
     const QByteArray carol = "D8C1C23D155A23753C668B746D3D14D1ACC18450";
-    QTest::newRow("group redirects") << ("group " + bob + "=" + carol + "\n") << false << int(GPG_ERR_CONFLICT);
-    QTest::newRow("group adds") << ("group " + bob + "=" + bob + " " + carol + "\n") << false << int(GPG_ERR_CONFLICT);
-    QTest::newRow("group of the same key") << ("group " + bob + "=" + bob + "\n") << true << int(GPG_ERR_NO_ERROR);
+    const auto groups = [&](const QByteArray &members) {
+        return "group " + bob + "=" + members + "\ngroup 0x148551B379FD0A9A=" + members +
+               "\ngroup 148551B379FD0A9A=" + members + "\n";
+    };
+    QTest::newRow("group redirects") << groups(carol) << false << int(GPG_ERR_CONFLICT);
+    QTest::newRow("group adds") << groups(bob + " " + carol) << false << int(GPG_ERR_CONFLICT);
+    QTest::newRow("group of the same key") << groups(bob) << true << int(GPG_ERR_NO_ERROR);
     QTest::newRow("hidden-encrypt-to adds no recipient")
         << ("hidden-encrypt-to " + carol + "\n") << true << int(GPG_ERR_NO_ERROR);
     QTest::newRow("default-recipient adds no recipient")

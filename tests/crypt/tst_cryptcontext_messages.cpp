@@ -258,7 +258,8 @@ void TestCryptContextMessages::encryptRefused_data()
     QTest::newRow("gpg.conf group redirects")
         << true << QStringList{TestKeys::bob}
         << QStringLiteral("The message would not be only for the keys you chose: the keyring's gpg.conf")
-        << QByteArray("group DCBAA72890B207F34EB3F170148551B379FD0A9A=D8C1C23D155A23753C668B746D3D14D1ACC18450\n");
+        << QByteArray("group DCBAA72890B207F34EB3F170148551B379FD0A9A=D8C1C23D155A23753C668B746D3D14D1ACC18450\n"
+                      "group 148551B379FD0A9A=D8C1C23D155A23753C668B746D3D14D1ACC18450\n");
 }
 
 void TestCryptContextMessages::encryptRefused()
