@@ -284,10 +284,13 @@ void TestOperationRunner::cancelEndsOnlyItsEngine()
     QVERIFY(during > 0);
     QVERIFY(!outcome->finished);
 
+    // Timed from the cancel: the engine's start before it is no part of what is bounded.
+    QElapsedTimer clock;
+    clock.start();
     harness.runner.cancel();
     // Well within that on a quiet machine; the bound only has to tell a cancel from a hang.
     QVERIFY2(harness.wait(*outcome, 10000), qPrintable(describe(*outcome)));
-    QVERIFY2(outcome->ms < 8000, qPrintable(describe(*outcome)));
+    QVERIFY2(clock.elapsed() < 8000, qPrintable(describe(*outcome)));
     QVERIFY2(outcome->result.cancelled(), qPrintable(describe(*outcome)));
     QTRY_VERIFY_WITH_TIMEOUT(!running(engine), 5000);
     QVERIFY(running(before));
