@@ -2,6 +2,7 @@
 #include "dialoganswerer.h"
 #include "testhome.h"
 #include "testwindow.h"
+#include "waitidle.h"
 #include "zidiva.h"
 
 #include <QAction>
@@ -196,8 +197,10 @@ void TestCertify::certify()
     } else {
         barButton->click();
     }
-    QTRY_COMPARE(answerer.pending(), 0);
-    QTRY_VERIFY(w.idle());
+    // Both prompts come from the engine's run, the second after the agent has turned the first
+    // password down: engine time, which two busy cores stretch to over half of QTRY's five seconds.
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.pending(), 0, 60000);
+    QVERIFY(waitForIdle(&w.window));
     QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
     QVERIFY(!okBeforeCompared);
     QVERIFY(okAfterCompared);

@@ -234,7 +234,7 @@ void TestCommands::statusLines()
     QAction *act = w.window.findChild<QAction *>(command);
     QVERIFY(act);
     act->trigger();
-    QTRY_VERIFY(w.idle());
+    QVERIFY(waitForIdle(&w.window));
     QTRY_COMPARE(w.window.statusBar()->currentMessage(), line);
     QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
     w.edit->document()->setModified(false);
