@@ -133,6 +133,12 @@ public:
             result.error = m_error;
             return false;
         }
+        // Not looked up at all: the engine never started.
+        if (m_keys.size() != size_t(m_ids.size())) {
+            if (!result.error)
+                result.error = gpgme_error(GPG_ERR_GENERAL);
+            return false;
+        }
         for (size_t i = 0; i < m_keys.size(); ++i) {
             if (!m_keys[i]) {
                 const QString &id = m_ids.at(qsizetype(i));
