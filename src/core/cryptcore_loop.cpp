@@ -202,8 +202,20 @@ public:
     {
         // The pids handed out around the start first; should the engine not be among them (the
         // count of pids is not this namespace's), a few looks at every process, which are dearer.
-        if (!m_engines.empty())
+        if (!m_engines.empty()) {
+            // What the engine started may show our ends before the engine itself has closed the
+            // rest of GPGME's: the engine is looked for a while longer, or its end would go unseen.
+            if (!rangeKnown() || m_started.elapsed() > rangeSearchMs ||
+                (m_lastRange.isValid() && m_lastRange.elapsed() < rangeLookGapMs))
+                return;
+            m_lastRange.start();
+            const std::vector<PipeEnd> ours = pipeEnds(loop);
+            for (qint64 pid : candidates(false)) {
+                if (!isWatched(pid) && holdsEngineEnds(pid, ours))
+                    watch(pid, ours);
+            }
             return;
+        }
         bool everyProcess = false;
         if (!rangeKnown() || m_started.elapsed() > rangeSearchMs) {
             if (m_fullSearches >= maxFullSearches || (m_lastFull.isValid() && m_lastFull.elapsed() < fullSearchGapMs))
@@ -308,6 +320,7 @@ private:
         return fields.size() > 1 ? fields.at(1).toLongLong() : 0;
     }
     static constexpr qint64 rangeSearchMs = 2000;
+    static constexpr qint64 rangeLookGapMs = 20;
     static constexpr int maxFullSearches = 5;
     static constexpr qint64 fullSearchGapMs = 500;
     // Above this many new pids a look at every process is as quick.
@@ -375,6 +388,17 @@ private:
     // was handed out after the start.
     bool enginesEnded() const
     {
+        // The engine is the first process of the start to show our ends (its pid is the lowest:
+        // the range does not wrap); what it started came after it, even when a slow look at the
+        // pids took that into the range too.
+        const Engine *first = nullptr;
+        for (const Engine &engine : m_engines) {
+            if (rangeKnown() && engine.pid > m_firstPid && engine.pid <= m_lastPid &&
+                (!first || engine.pid < first->pid))
+                first = &engine;
+        }
+        if (first && first->ended)
+            return true;
         for (const Engine &engine : m_engines) {
             const bool fromStart = !rangeKnown() || (engine.pid > m_firstPid && engine.pid <= m_lastPid);
             if (!engine.ended && !isWatched(engine.parent) && fromStart)
@@ -413,6 +437,7 @@ private:
     int m_fullSearches = 0;
     QElapsedTimer m_started;
     QElapsedTimer m_lastFull;
+    QElapsedTimer m_lastRange;
     QElapsedTimer m_ended;
 };
 
