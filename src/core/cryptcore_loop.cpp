@@ -202,6 +202,7 @@ public:
     {
         // The pids handed out around the start first; should the engine not be among them (the
         // count of pids is not this namespace's), a few looks at every process, which are dearer.
+        bool everyProcess = false;
         if (!m_engines.empty()) {
             // What the engine started may show our ends before the engine itself has closed the
             // rest of GPGME's: the engine is looked for a while longer, or its end would go unseen.
@@ -209,15 +210,7 @@ public:
                 (m_lastRange.isValid() && m_lastRange.elapsed() < rangeLookGapMs))
                 return;
             m_lastRange.start();
-            const std::vector<PipeEnd> ours = pipeEnds(loop);
-            for (qint64 pid : candidates(false)) {
-                if (!isWatched(pid) && holdsEngineEnds(pid, ours))
-                    watch(pid, ours);
-            }
-            return;
-        }
-        bool everyProcess = false;
-        if (!rangeKnown() || m_started.elapsed() > rangeSearchMs) {
+        } else if (!rangeKnown() || m_started.elapsed() > rangeSearchMs) {
             if (m_fullSearches >= maxFullSearches || (m_lastFull.isValid() && m_lastFull.elapsed() < fullSearchGapMs))
                 return;
             ++m_fullSearches;
@@ -228,7 +221,7 @@ public:
         if (ours.empty())
             return;
         for (qint64 pid : candidates(everyProcess)) {
-            if (holdsEngineEnds(pid, ours))
+            if (!isWatched(pid) && holdsEngineEnds(pid, ours))
                 watch(pid, ours);
         }
     }
@@ -338,6 +331,8 @@ private:
     }
 
     bool rangeKnown() const { return m_firstPid > 0 && m_lastPid > m_firstPid && m_lastPid - m_firstPid <= maxRange; }
+    // Handed out while GPGME started the run; any pid may be when the range is not known.
+    bool fromStart(qint64 pid) const { return !rangeKnown() || (pid > m_firstPid && pid <= m_lastPid); }
 
     std::vector<qint64> candidates(bool everyProcess) const
     {
@@ -393,15 +388,13 @@ private:
         // pids took that into the range too.
         const Engine *first = nullptr;
         for (const Engine &engine : m_engines) {
-            if (rangeKnown() && engine.pid > m_firstPid && engine.pid <= m_lastPid &&
-                (!first || engine.pid < first->pid))
+            if (rangeKnown() && fromStart(engine.pid) && (!first || engine.pid < first->pid))
                 first = &engine;
         }
         if (first && first->ended)
             return true;
         for (const Engine &engine : m_engines) {
-            const bool fromStart = !rangeKnown() || (engine.pid > m_firstPid && engine.pid <= m_lastPid);
-            if (!engine.ended && !isWatched(engine.parent) && fromStart)
+            if (!engine.ended && !isWatched(engine.parent) && fromStart(engine.pid))
                 return false;
         }
         return true;
