@@ -109,7 +109,8 @@ public:
 
     void start()
     {
-        if (m_thread.joinable() || m_done)
+        // A run asked again keeps the first run's lookup.
+        if (m_thread.joinable())
             return;
         m_thread = std::thread([this] {
             OperationContext ctx(m_options);
@@ -124,7 +125,6 @@ public:
     {
         if (m_thread.joinable())
             m_thread.join();
-        m_done = true;
     }
     // After wait(): what recipientKeys() would have said, with the keys for the check.
     bool found(EncryptResult &result, std::vector<GpgmeKey> &keys)
@@ -157,7 +157,6 @@ private:
     RunOptions m_options;
     QStringList m_ids;
     std::thread m_thread;
-    bool m_done = false;
     std::vector<GpgmeKey> m_keys;
     gpgme_error_t m_error = 0;
 };
@@ -225,7 +224,8 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
                        : gpgme_op_encrypt_sign_start(ctx.get(), recipients.data(), flags, plain.get(), cipher.get());
         });
     });
-    checkEncryptionRun(ctx, result, ended.seen, !sink.bytes.isEmpty());
+    // The engine names a key it refused by the id it was given; the rest of velmora by fingerprint.
+    QHash<QString, QString> fingerprints;
     if (lookup) {
         lookup->wait();
         // A key the keyring lacks is reported as before, whatever the engine made of it.
@@ -233,18 +233,12 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
             result.error = ctx.finish(result.error);
             return result;
         }
-        // The engine names a key it refused by the id it was given; the rest of velmora by fingerprint.
-        bool renamed = false;
-        for (QString &invalid : result.invalidRecipients) {
-            const qsizetype at = keyIds.indexOf(invalid);
-            if (at >= 0 && size_t(at) < keys.size() && keys[size_t(at)]->fpr) {
-                invalid = fromEngine(keys[size_t(at)]->fpr);
-                renamed = true;
-            }
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i]->fpr)
+                fingerprints.insert(keyIds.at(qsizetype(i)), fromEngine(keys[i]->fpr));
         }
-        if (renamed && !result.invalidNamed.isEmpty())
-            result.invalidNamed = namedKeys(ctx, result.invalidRecipients);
     }
+    checkEncryptionRun(ctx, result, ended.seen, !sink.bytes.isEmpty(), fingerprints);
     checkOutput(result, sink, "The engine produced no encrypted message.");
     if (result.error)
         return result;

@@ -6,6 +6,7 @@
 #include "gpgmeholders.h"
 
 #include <QByteArray>
+#include <QHash>
 
 #include <cstdio>
 #include <cstring>
@@ -138,8 +139,10 @@ void useInputBuffers(const GpgmeData &data);
 void collectSignatures(OperationContext &ctx, QList<SignatureInfo> &signatures);
 
 // After an encryption run: an engine that wrote part of a message without its closing line
-// (ended false) failed, and recipients the engine refused are listed with their names.
-void checkEncryptionRun(OperationContext &ctx, EncryptResult &result, bool ended, bool wroteAny);
+// (ended false) failed, and recipients the engine refused are listed with their names, by the
+// fingerprint given for the name the engine used where there is one.
+void checkEncryptionRun(OperationContext &ctx, EncryptResult &result, bool ended, bool wroteAny,
+                        const QHash<QString, QString> &fingerprints = {});
 // The key ids of a message's public-key session-key packets (armored or not); false when they cannot be
 // read (expected: how many there should be).
 bool sessionKeyRecipients(const QByteArray &armored, int expected, QStringList &keyIds);

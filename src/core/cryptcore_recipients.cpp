@@ -111,7 +111,8 @@ bool sessionKeyRecipients(const QByteArray &armored, int expected, QStringList &
     return false;
 }
 
-void checkEncryptionRun(OperationContext &ctx, EncryptResult &result, bool ended, bool wroteAny)
+void checkEncryptionRun(OperationContext &ctx, EncryptResult &result, bool ended, bool wroteAny,
+                        const QHash<QString, QString> &fingerprints)
 {
     // What wrote nothing at all is told apart by the caller.
     if (!result.error && !ended && wroteAny) {
@@ -119,8 +120,10 @@ void checkEncryptionRun(OperationContext &ctx, EncryptResult &result, bool ended
         result.detail = QCoreApplication::translate("velmora", "The engine ended before the encryption was done.");
     }
     if (const gpgme_encrypt_result_t r = gpgme_op_encrypt_result(ctx.get())) {
-        for (gpgme_invalid_key_t bad = r->invalid_recipients; bad; bad = bad->next)
-            result.invalidRecipients.append(fromEngine(bad->fpr));
+        for (gpgme_invalid_key_t bad = r->invalid_recipients; bad; bad = bad->next) {
+            const QString name = fromEngine(bad->fpr);
+            result.invalidRecipients.append(fingerprints.value(name, name));
+        }
     }
     if (!result.error && !result.invalidRecipients.isEmpty())
         result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_UNUSABLE_PUBKEY);
