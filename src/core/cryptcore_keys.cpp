@@ -70,6 +70,11 @@ static RunOptions cleanupOptions(const RunOptions &options)
     return cleanup;
 }
 
+static QString cancelledKeyLeft(const QString &fingerprint)
+{
+    return QStringLiteral("The cancelled key %1 is still in the keyring.").arg(groupedFingerprint(fingerprint));
+}
+
 // Deletes a key made just now, with its secret part; true when the keyring no longer has it.
 static bool deleteNewKey(OperationContext &deleter, const QString &fingerprint)
 {
@@ -94,9 +99,9 @@ static void removeHalfKey(const RunOptions &options, GenerateKeyResult &result)
     }
     result.detail =
         gpgme_err_code(result.error) == GPG_ERR_CANCELED
-            ? QStringLiteral("The cancelled key %1 is still in the keyring.")
-            : QStringLiteral("The key %1 was made without its encryption subkey and is still in the keyring.");
-    result.detail = result.detail.arg(groupedFingerprint(result.fingerprint));
+            ? cancelledKeyLeft(result.fingerprint)
+            : QStringLiteral("The key %1 was made without its encryption subkey and is still in the keyring.")
+                  .arg(groupedFingerprint(result.fingerprint));
 }
 
 // A cancellation can end the engine after it stored the new key but before it named it. Such a
@@ -121,8 +126,7 @@ static void removeUnnamedKey(const RunOptions &options, const QByteArray &uid, q
         });
     for (const QString &fingerprint : std::as_const(made)) {
         if (!deleteNewKey(deleter, fingerprint))
-            result.detail =
-                QStringLiteral("The cancelled key %1 is still in the keyring.").arg(groupedFingerprint(fingerprint));
+            result.detail = cancelledKeyLeft(fingerprint);
     }
 }
 
