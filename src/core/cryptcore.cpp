@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #ifdef Q_OS_UNIX
@@ -481,6 +483,51 @@ void checkOutput(OperationResult &result, const LimitedSink &sink, const char *w
     }
 }
 
+namespace {
+
+using SharedKey = std::shared_ptr<std::remove_pointer_t<gpgme_key_t>>;
+
+// Signing keys by keyring and by the id or fingerprint they were asked for. GPGME tells the
+// engine no more of a signer than its key id, and the engine finds the secret key itself; so a
+// key seen before spares the listing that would look it up, a third of a large text's signing.
+struct SignerCache
+{
+    std::mutex mutex;
+    QHash<QString, QHash<QString, SharedKey>> byKeyring;
+};
+
+SignerCache &signerCache()
+{
+    static SignerCache cache;
+    return cache;
+}
+
+QString signerName(const QString &signer)
+{
+    QString name = signer.trimmed().toUpper();
+    if (name.startsWith(QLatin1String("0X")))
+        name.remove(0, 2);
+    return name;
+}
+
+SharedKey knownSigner(const EngineConfig &engine, const QString &signer)
+{
+    SignerCache &cache = signerCache();
+    const std::lock_guard<std::mutex> lock(cache.mutex);
+    return cache.byKeyring.value(engine.homeDir).value(signerName(signer));
+}
+
+void rememberSigner(const EngineConfig &engine, const QString &signer, gpgme_key_t key)
+{
+    gpgme_key_ref(key);
+    const SharedKey shared(key, GpgmeKeyDeleter());
+    SignerCache &cache = signerCache();
+    const std::lock_guard<std::mutex> lock(cache.mutex);
+    cache.byKeyring[engine.homeDir].insert(signerName(signer), shared);
+}
+
+} // namespace
+
 bool addSigner(OperationContext &ctx, const QString &signer, OperationResult &result)
 {
     const GpgmeKey key = findKey(ctx, signer, true);
@@ -490,7 +537,44 @@ bool addSigner(OperationContext &ctx, const QString &signer, OperationResult &re
         return false;
     }
     result.error = gpgme_signers_add(ctx.get(), key.get());
+    if (!result.error)
+        rememberSigner(ctx.options().engine, signer, key.get());
     return !result.error;
+}
+
+bool addKnownSigner(OperationContext &ctx, const QString &signer, OperationResult &result, bool *known)
+{
+    *known = false;
+    if (const SharedKey key = knownSigner(ctx.options().engine, signer)) {
+        result.error = gpgme_signers_add(ctx.get(), key.get());
+        *known = !result.error;
+        if (*known)
+            return true;
+    }
+    return addSigner(ctx, signer, result);
+}
+
+void forgetSigner(const EngineConfig &engine, const QString &signer)
+{
+    SignerCache &cache = signerCache();
+    const std::lock_guard<std::mutex> lock(cache.mutex);
+    auto keyring = cache.byKeyring.find(engine.homeDir);
+    if (keyring != cache.byKeyring.end())
+        keyring->remove(signerName(signer));
+}
+
+void rememberListedSigners(const EngineConfig &engine, std::vector<GpgmeKey> keys)
+{
+    QHash<QString, SharedKey> listed;
+    for (GpgmeKey &key : keys) {
+        if (!key->fpr)
+            continue;
+        const QString fingerprint = signerName(fromEngine(key->fpr));
+        listed.insert(fingerprint, SharedKey(key.release(), GpgmeKeyDeleter()));
+    }
+    SignerCache &cache = signerCache();
+    const std::lock_guard<std::mutex> lock(cache.mutex);
+    cache.byKeyring.insert(engine.homeDir, listed);
 }
 
 } // namespace velmora

@@ -173,6 +173,7 @@ KeyListResult listKeys(const RunOptions &options)
     QHash<QByteArray, QByteArray> learned;
     // Keys whose keygrips were not known yet: row index by fingerprint.
     QHash<QByteArray, int> unknownKeys;
+    std::vector<GpgmeKey> secretKeys;
     gpgme_keylist_mode_t mode = GPGME_KEYLIST_MODE_LOCAL;
     if (!haveGrips)
         mode |= GPGME_KEYLIST_MODE_WITH_SECRET;
@@ -214,6 +215,8 @@ KeyListResult listKeys(const RunOptions &options)
                     info.hasSecretKey = sub->secret;
             }
             result.keys.append(info);
+            if (info.hasSecretKey)
+                secretKeys.push_back(std::move(key));
         }));
     if (result.error)
         return result;
@@ -237,8 +240,10 @@ KeyListResult listKeys(const RunOptions &options)
             [&](GpgmeKey key) {
                 const int row = key->fpr ? unknownKeys.value(QByteArray(key->fpr), -1) : -1;
                 bool unknown = false;
-                if (holdsSecret(key.get(), grips, known, learned, &unknown) && row >= 0)
+                if (holdsSecret(key.get(), grips, known, learned, &unknown) && row >= 0) {
                     result.keys[row].hasSecretKey = true;
+                    secretKeys.push_back(std::move(key));
+                }
             }));
         // A cancelled or failed second listing would mark secret keys as public ones.
         if (gripError) {
@@ -251,6 +256,7 @@ KeyListResult listKeys(const RunOptions &options)
         std::lock_guard<std::mutex> lock(cache.mutex);
         cache.grips.insert(learned);
     }
+    rememberListedSigners(options.engine, std::move(secretKeys));
     return result;
 }
 

@@ -120,6 +120,13 @@ std::vector<GpgmeKey> findKeys(OperationContext &ctx, const QStringList &ids);
 // Makes the secret key of signer the context's one signer; fills result's error and detail when
 // the keyring has no such key.
 [[nodiscard]] bool addSigner(OperationContext &ctx, const QString &signer, OperationResult &result);
+// addSigner() with the key a listing or an earlier lookup of this keyring found, where there is
+// one, so no listing is run; *known tells which. The engine checks the secret key when it signs:
+// should it refuse the key, forgetSigner() and a signer looked up anew tell the same as before.
+[[nodiscard]] bool addKnownSigner(OperationContext &ctx, const QString &signer, OperationResult &result, bool *known);
+void forgetSigner(const EngineConfig &engine, const QString &signer);
+// The keys with a secret part that a whole listing of the keyring found, in place of those known.
+void rememberListedSigners(const EngineConfig &engine, std::vector<GpgmeKey> keys);
 // Runs the operation that start() begins (a gpgme_op_*_start call) on an event loop of our own,
 // which gives the pipes to the engine a large buffer: large texts pass several times faster.
 // The loop also watches the engine: a cancellation ends the engine processes of this run (and

@@ -375,13 +375,18 @@ VerifyResult verify(const RunOptions &options, const QByteArray &input)
     return result;
 }
 
-SignResult sign(const RunOptions &options, const QString &signerFingerprint, const QByteArray &input)
+namespace {
+
+SignResult signWith(const RunOptions &options, const QString &signerFingerprint, const QByteArray &input,
+                    bool knownSignerFirst)
 {
     SignResult result;
     OperationContext ctx(options);
     if ((result.error = ctx.error()))
         return result;
-    if (!addSigner(ctx, signerFingerprint, result))
+    bool known = false;
+    if (knownSignerFirst ? !addKnownSigner(ctx, signerFingerprint, result, &known)
+                         : !addSigner(ctx, signerFingerprint, result))
         return result;
     GpgmeData plain;
     GpgmeData signedText;
@@ -401,6 +406,12 @@ SignResult sign(const RunOptions &options, const QString &signerFingerprint, con
             ctx, [&] { return gpgme_op_sign_start(ctx.get(), plain.get(), signedText.get(), GPGME_SIG_MODE_CLEAR); });
     });
     if (const gpgme_sign_result_t r = gpgme_op_sign_result(ctx.get())) {
+        // The key known from before may have lost its secret part since: looked up anew, it is
+        // refused as it always was.
+        if (known && r->invalid_signers && !result.cancelled()) {
+            forgetSigner(options.engine, signerFingerprint);
+            return signWith(options, signerFingerprint, input, false);
+        }
         if (!result.error && (r->invalid_signers || !r->signatures))
             result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_UNUSABLE_SECKEY);
     }
@@ -409,6 +420,13 @@ SignResult sign(const RunOptions &options, const QString &signerFingerprint, con
         return result;
     result.output = std::move(sink.bytes);
     return result;
+}
+
+} // namespace
+
+SignResult sign(const RunOptions &options, const QString &signerFingerprint, const QByteArray &input)
+{
+    return signWith(options, signerFingerprint, input, true);
 }
 
 EncryptResult encryptSymmetric(const RunOptions &options, const QByteArray &input)

@@ -38,6 +38,8 @@ private slots:
     void signatureWithoutData();
     void shownText_data();
     void shownText();
+    void signerGoneSinceKnown_data();
+    void signerGoneSinceKnown();
     void cleanupTestCase();
 
 private:
@@ -63,6 +65,54 @@ void TestCryptCoreSign::cancelWhileRunning()
     const QByteArray text(16 * 1024 * 1024, 'x');
     const velmora::EncryptResult result = velmora::encryptSymmetric(options, text);
     QVERIFY2(result.cancelled(), qPrintable(velmora::errorString(result.error)));
+    QVERIFY(result.output.isEmpty());
+}
+
+void TestCryptCoreSign::signerGoneSinceKnown_data()
+{
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<QString>("signer");
+    QTest::newRow("known from a signature") << false << TestKeys::bob;
+    QTest::newRow("known from a listing") << true << QString();
+}
+
+// A signing key whose secret part went away behind velmora's back is refused as it would be
+// had it never been seen.
+void TestCryptCoreSign::signerGoneSinceKnown()
+{
+    QFETCH(bool, listed);
+    QFETCH(QString, signer);
+    TestHome home;
+    QVERIFY(home.isValid());
+    {
+        CryptContext configure(home.appDir());
+    }
+    QVERIFY(home.importKeys({TestKeys::bobFile}));
+    velmora::RunOptions options;
+    options.engine = velmora::EngineConfig::forAppDir(home.appDir());
+    options.engine.checkEngine();
+    QVERIFY(options.engine.engineUsable);
+    if (listed) {
+        const velmora::KeyListResult list = velmora::listKeys(options);
+        QVERIFY(list.ok());
+        QCOMPARE(list.keys.size(), 1);
+        QVERIFY(list.keys.first().hasSecretKey);
+        signer = list.keys.first().fingerprint;
+    } else {
+        QVERIFY(velmora::sign(options, signer, "first\n").ok());
+    }
+    QByteArray colons;
+    QCOMPARE(home.gpg({QStringLiteral("--with-colons"), QStringLiteral("--list-secret-keys"), TestKeys::bob},
+                      QByteArray(), &colons),
+             0);
+    const QByteArray fingerprint = colons.mid(colons.indexOf("\nfpr:") + 1).split(':').value(9);
+    QCOMPARE(fingerprint.size(), 40);
+    QCOMPARE(home.gpg({QStringLiteral("--batch"), QStringLiteral("--yes"), QStringLiteral("--delete-secret-keys"),
+                       QString::fromLatin1(fingerprint)}),
+             0);
+    const velmora::SignResult result = velmora::sign(options, signer, "second\n");
+    QCOMPARE(gpgme_err_code(result.error), GPG_ERR_NO_SECKEY);
+    QCOMPARE(result.detail, QStringLiteral("no secret key for ") + signer);
     QVERIFY(result.output.isEmpty());
 }
 
