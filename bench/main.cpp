@@ -31,6 +31,10 @@
 #include <functional>
 #include <memory>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 int runs = 9;
@@ -113,6 +117,12 @@ void report(const char *name, const Side &velmora, const Side &gpg, bool withSta
 {
     if (!wanted(name))
         return;
+#ifdef __GLIBC__
+    // Every case starts with what the cases before it freed handed back: GPGME starts the engine
+    // by forking this process twice, which takes the longer the more memory it holds, so the
+    // figures would otherwise depend on which cases ran first.
+    malloc_trim(0);
+#endif
     QList<double> ours;
     QList<double> theirs;
     qint64 peak = 0;
