@@ -298,6 +298,7 @@ gpgme_error_t verifyDetached(OperationContext &ctx, const QByteArray &armor, con
     gpgme_error_t err = 0;
     if ((err = newInputData(signature, armor)) || (err = gpgme_data_new_from_cbs(out(signedText), &callbacks, &text)))
         return err;
+    useInputBuffers(signedText);
     return ctx.finish(runWithLargePipes(
         ctx, [&] { return gpgme_op_verify_start(ctx.get(), signature.get(), signedText.get(), nullptr); }));
 }
