@@ -25,6 +25,18 @@ private:
     velmora::Cancellation &m_cancel;
 };
 
+// Options for the core on home's keyring, made ready as the window makes it.
+velmora::RunOptions readyOptions(const TestHome &home)
+{
+    {
+        CryptContext configure(home.appDir());
+    }
+    velmora::RunOptions options;
+    options.engine = velmora::EngineConfig::forAppDir(home.appDir());
+    options.engine.checkEngine();
+    return options;
+}
+
 } // namespace
 
 // The operations that run on their own poll loop still end on a cancellation.
@@ -50,12 +62,7 @@ void TestCryptCoreSign::cancelWhileRunning()
 {
     TestHome home;
     QVERIFY(home.isValid());
-    {
-        CryptContext configure(home.appDir());
-    }
-    velmora::RunOptions options;
-    options.engine = velmora::EngineConfig::forAppDir(home.appDir());
-    options.engine.checkEngine();
+    velmora::RunOptions options = readyOptions(home);
     QVERIFY(options.engine.engineUsable);
     velmora::Cancellation cancel;
     CancellingProvider provider(cancel);
@@ -84,14 +91,9 @@ void TestCryptCoreSign::signerGoneSinceKnown()
     QFETCH(QString, signer);
     TestHome home;
     QVERIFY(home.isValid());
-    {
-        CryptContext configure(home.appDir());
-    }
-    QVERIFY(home.importKeys({TestKeys::bobFile}));
-    velmora::RunOptions options;
-    options.engine = velmora::EngineConfig::forAppDir(home.appDir());
-    options.engine.checkEngine();
+    const velmora::RunOptions options = readyOptions(home);
     QVERIFY(options.engine.engineUsable);
+    QVERIFY(home.importKeys({TestKeys::bobFile}));
     if (listed) {
         const velmora::KeyListResult list = velmora::listKeys(options);
         QVERIFY(list.ok());
