@@ -389,7 +389,16 @@ GpgmeKey findKey(OperationContext &ctx, const QString &id, bool secret)
 
 namespace {
 
-// Whether id (a key id or fingerprint, with or without 0x) names key or one of its subkeys.
+// A key id or fingerprint as the engine writes it: upper case, without 0x.
+QString plainHexId(const QString &id)
+{
+    QString hex = id.trimmed().toUpper();
+    if (hex.startsWith(QLatin1String("0X")))
+        hex.remove(0, 2);
+    return hex;
+}
+
+// Whether id (a key id or fingerprint, as plainHexId() gives it) names key or one of its subkeys.
 bool names(const QByteArray &id, gpgme_key_t key)
 {
     for (gpgme_subkey_t sub = key->subkeys; sub; sub = sub->next) {
@@ -413,12 +422,8 @@ std::vector<GpgmeKey> findKeys(OperationContext &ctx, const QStringList &ids)
         array.push_back(pattern.constData());
     array.push_back(nullptr);
     std::vector<QByteArray> wanted;
-    for (const QString &id : ids) {
-        QByteArray hex = id.trimmed().toUpper().toLatin1();
-        if (hex.startsWith("0X"))
-            hex = hex.mid(2);
-        wanted.push_back(hex);
-    }
+    for (const QString &id : ids)
+        wanted.push_back(plainHexId(id).toLatin1());
     const gpgme_error_t err = runKeyListing(
         ctx, [&] { return gpgme_op_keylist_ext_start(ctx.get(), array.data(), 0, 0); },
         [&](GpgmeKey key) {
@@ -502,35 +507,26 @@ SignerCache &signerCache()
     return cache;
 }
 
-QString signerName(const QString &signer)
-{
-    QString name = signer.trimmed().toUpper();
-    if (name.startsWith(QLatin1String("0X")))
-        name.remove(0, 2);
-    return name;
-}
-
 SharedKey knownSigner(const EngineConfig &engine, const QString &signer)
 {
     SignerCache &cache = signerCache();
     const std::lock_guard<std::mutex> lock(cache.mutex);
-    return cache.byKeyring.value(engine.homeDir).value(signerName(signer));
+    return cache.byKeyring.value(engine.homeDir).value(plainHexId(signer));
 }
 
-void rememberSigner(const EngineConfig &engine, const QString &signer, gpgme_key_t key)
+void rememberSigner(const EngineConfig &engine, const QString &signer, GpgmeKey key)
 {
-    gpgme_key_ref(key);
-    const SharedKey shared(key, GpgmeKeyDeleter());
+    const SharedKey shared(std::move(key));
     SignerCache &cache = signerCache();
     const std::lock_guard<std::mutex> lock(cache.mutex);
-    cache.byKeyring[engine.homeDir].insert(signerName(signer), shared);
+    cache.byKeyring[engine.homeDir].insert(plainHexId(signer), shared);
 }
 
 } // namespace
 
 bool addSigner(OperationContext &ctx, const QString &signer, OperationResult &result)
 {
-    const GpgmeKey key = findKey(ctx, signer, true);
+    GpgmeKey key = findKey(ctx, signer, true);
     if (!key) {
         result.error = ctx.finish(gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_SECKEY));
         result.detail = QStringLiteral("no secret key for ") + signer;
@@ -538,20 +534,15 @@ bool addSigner(OperationContext &ctx, const QString &signer, OperationResult &re
     }
     result.error = gpgme_signers_add(ctx.get(), key.get());
     if (!result.error)
-        rememberSigner(ctx.options().engine, signer, key.get());
+        rememberSigner(ctx.options().engine, signer, std::move(key));
     return !result.error;
 }
 
 bool addKnownSigner(OperationContext &ctx, const QString &signer, OperationResult &result, bool *known)
 {
-    *known = false;
-    if (const SharedKey key = knownSigner(ctx.options().engine, signer)) {
-        result.error = gpgme_signers_add(ctx.get(), key.get());
-        *known = !result.error;
-        if (*known)
-            return true;
-    }
-    return addSigner(ctx, signer, result);
+    const SharedKey key = knownSigner(ctx.options().engine, signer);
+    *known = key && !gpgme_signers_add(ctx.get(), key.get());
+    return *known || addSigner(ctx, signer, result);
 }
 
 void forgetSigner(const EngineConfig &engine, const QString &signer)
@@ -560,7 +551,7 @@ void forgetSigner(const EngineConfig &engine, const QString &signer)
     const std::lock_guard<std::mutex> lock(cache.mutex);
     auto keyring = cache.byKeyring.find(engine.homeDir);
     if (keyring != cache.byKeyring.end())
-        keyring->remove(signerName(signer));
+        keyring->remove(plainHexId(signer));
 }
 
 void rememberListedSigners(const EngineConfig &engine, std::vector<GpgmeKey> keys)
@@ -569,8 +560,8 @@ void rememberListedSigners(const EngineConfig &engine, std::vector<GpgmeKey> key
     for (GpgmeKey &key : keys) {
         if (!key->fpr)
             continue;
-        const QString fingerprint = signerName(fromEngine(key->fpr));
-        listed.insert(fingerprint, SharedKey(key.release(), GpgmeKeyDeleter()));
+        const QString fingerprint = plainHexId(fromEngine(key->fpr));
+        listed.insert(fingerprint, SharedKey(std::move(key)));
     }
     SignerCache &cache = signerCache();
     const std::lock_guard<std::mutex> lock(cache.mutex);
