@@ -217,7 +217,7 @@ void TestCryptCore::keyringConfigCannotWeaken_data()
         << ("encrypt-to " + TestKeys::carol.toLatin1() + "\n") << true << int(GPG_ERR_NO_ERROR);
     QTest::newRow("dry-run is no success") << QByteArray("dry-run\n") << false << int(GPG_ERR_NO_DATA);
     // A group named as the engine is given the chosen key (by fingerprint or by key id) replaces it.
-    const QByteArray bob = "DCBAA72890B207F34EB3F170148551B379FD0A9A";
+    const QByteArray bob = TestKeys::bobFingerprint.toLatin1();
     const QByteArray carol = "D8C1C23D155A23753C668B746D3D14D1ACC18450";
     const auto groups = [&](const QByteArray &members) {
         return "group " + bob + "=" + members + "\ngroup 0x148551B379FD0A9A=" + members +
@@ -252,8 +252,7 @@ void TestCryptCore::keyringConfigCannotWeaken()
         // Signing as well takes the same way.
         if (code == GPG_ERR_CONFLICT) {
             const EncryptResult signedToo =
-                encryptAndSign(optionsFor(home), {TestKeys::bob},
-                               QStringLiteral("DCBAA72890B207F34EB3F170148551B379FD0A9A"), "for Bob only\n");
+                encryptAndSign(optionsFor(home), {TestKeys::bob}, TestKeys::bobFingerprint, "for Bob only\n");
             QCOMPARE(int(gpgme_err_code(signedToo.error)), code);
             QVERIFY(signedToo.output.isEmpty());
             // And a file, binary, leaves no file behind.

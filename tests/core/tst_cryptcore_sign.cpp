@@ -103,14 +103,8 @@ void TestCryptCoreSign::signerGoneSinceKnown()
     } else {
         QVERIFY(velmora::sign(options, signer, "first\n").ok());
     }
-    QByteArray colons;
-    QCOMPARE(home.gpg({QStringLiteral("--with-colons"), QStringLiteral("--list-secret-keys"), TestKeys::bob},
-                      QByteArray(), &colons),
-             0);
-    const QByteArray fingerprint = colons.mid(colons.indexOf("\nfpr:") + 1).split(':').value(9);
-    QCOMPARE(fingerprint.size(), 40);
     QCOMPARE(home.gpg({QStringLiteral("--batch"), QStringLiteral("--yes"), QStringLiteral("--delete-secret-keys"),
-                       QString::fromLatin1(fingerprint)}),
+                       TestKeys::bobFingerprint}),
              0);
     const velmora::SignResult result = velmora::sign(options, signer, "second\n");
     QCOMPARE(gpgme_err_code(result.error), GPG_ERR_NO_SECKEY);

@@ -9,7 +9,8 @@
 namespace TestKeys {
 inline const QString alice = QStringLiteral("DF9E24CBCA57EA47"); // secret, password alicePass
 inline const QString alicePass = QStringLiteral("alice-pass");
-inline const QString bob = QStringLiteral("148551B379FD0A9A");     // secret, no password
+inline const QString bob = QStringLiteral("148551B379FD0A9A"); // secret, no password
+inline const QString bobFingerprint = QStringLiteral("DCBAA72890B207F34EB3F170148551B379FD0A9A");
 inline const QString carol = QStringLiteral("6D3D14D1ACC18450");   // public only
 inline const QString dave = QStringLiteral("CF18B41B4BBB675A");    // public only, sign-only
 inline const QString juergen = QStringLiteral("353C1A405402A216"); // public only, "Jürgen Müller"
