@@ -369,10 +369,16 @@ private:
         engine.pid = pid;
         engine.parent = parentOf(pid);
         engine.pidfd = pidfdOpen(pid_t(pid));
-        // The pid may have been handed on between the look and the pidfd.
         if (engine.pidfd >= 0 && !holdsEngineEnds(pid, ours)) {
-            ::close(engine.pidfd);
-            return;
+            // Ended since the look: an ended process holds no descriptors, but it was the engine
+            // or one of its own, and what it left holding the pipes must not be taken for it.
+            pollfd exited{engine.pidfd, POLLIN, 0};
+            engine.ended = ::poll(&exited, 1, 0) == 1;
+            // Otherwise the pid was handed on between the look and the pidfd.
+            if (!engine.ended) {
+                ::close(engine.pidfd);
+                return;
+            }
         }
         m_engines.push_back(engine);
         m_ended.invalidate();
