@@ -128,6 +128,17 @@ QByteArray randomBytes(qsizetype size)
     return bytes;
 }
 
+// What the process has read so far (rchar of /proc/PID/io); -1 when that cannot be read.
+qint64 bytesRead(qint64 pid)
+{
+    QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = io.readAll();
+    const qsizetype at = text.indexOf("rchar:");
+    return at < 0 ? -1 : text.mid(at + 6, text.indexOf('\n', at) - at - 6).trimmed().toLongLong();
+}
+
 QString describe(const Outcome &outcome)
 {
     return QStringLiteral("finished %1 after %2 ms: %3 %4")
@@ -358,6 +369,13 @@ void TestOperationRunner::engineKilled()
     const qint64 engine = pidsIn(pids).last();
     QTRY_VERIFY_WITH_TIMEOUT(executableOf(engine) == QFileInfo(QStringLiteral(VELMORA_TEST_GPG)).canonicalFilePath(),
                              10000);
+    // The run looks for its engine each time it refills the engine's pipe (1 MiB): once the engine
+    // has read a few pipes' worth, it has been seen. One killed before any look found it leaves
+    // nothing to tell it from what it started, and that case is not this test's. An import that
+    // far in has begun to write the keyring, and the lock its killed engine leaves makes the
+    // listing after it wait for seconds: it is killed as soon as it runs.
+    if (pipesKept && Op(op) != Op::Import)
+        QTRY_VERIFY_WITH_TIMEOUT(bytesRead(engine) >= 3 * 1024 * 1024, 10000);
     if (cancelFirst)
         harness.runner.cancel();
     QElapsedTimer clock;
