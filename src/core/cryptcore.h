@@ -130,6 +130,9 @@ struct KeyRecord
     QDateTime expires;                                  // of the primary key; invalid: never
     gpgme_validity_t validity = GPGME_VALIDITY_UNKNOWN; // of the first user id
     int activeUserIds = 0;                              // user ids that are not revoked
+    // Of the first valid user id, which may name the key's owner; both empty when none is valid.
+    QString vouchedName;
+    QString vouchedEmail;
 };
 
 struct KeyListResult : OperationResult
@@ -185,9 +188,11 @@ struct SignatureInfo
     gpgme_validity_t validity = GPGME_VALIDITY_UNKNOWN;
     QDateTime created;
     QDateTime expires;
-    // Filled from the keyring when the signer's key is there.
+    // Filled from the keyring when the signer's key is there: its first valid user id, or,
+    // when none is valid, its first one that is not revoked (nameVouched false).
     QString name;
     QString email;
+    bool nameVouched = false;
 };
 
 struct DecryptResult : OperationResult

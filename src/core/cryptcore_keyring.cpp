@@ -192,6 +192,10 @@ KeyListResult listKeys(const RunOptions &options)
                 info.email = fromEngine(key->uids->email);
                 info.validity = key->uids->validity;
             }
+            if (const gpgme_user_id_t vouched = vouchedUserId(key.get())) {
+                info.vouchedName = fromEngine(vouched->name);
+                info.vouchedEmail = fromEngine(vouched->email);
+            }
             for (gpgme_user_id_t uid = key->uids; uid; uid = uid->next) {
                 if (!uid->revoked)
                     ++info.activeUserIds;

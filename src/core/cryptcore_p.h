@@ -202,6 +202,13 @@ struct IntegrityWatch
     }
 };
 
+// The user id that may name the key's owner: the first one that is valid (vouched for by the
+// user's own key or one the user trusts), never a revoked or invalid one; null when none is.
+gpgme_user_id_t vouchedUserId(gpgme_key_t key);
+// The user id to name the key by: the vouched one, else the first that is neither revoked nor
+// invalid (named with a warning that nothing vouches for it), else null.
+gpgme_user_id_t shownUserId(gpgme_key_t key);
+
 // "0xID (Name <mail>)", or "0xID" alone for a key the keyring lacks.
 QStringList namedKeys(OperationContext &ctx, const QStringList &ids);
 

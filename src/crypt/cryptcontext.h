@@ -26,6 +26,9 @@ struct KeyInfo
     QDateTime expires;                                  // of the primary key; invalid: never
     gpgme_validity_t validity = GPGME_VALIDITY_UNKNOWN; // of the first user id
     int activeUserIds = 0;                              // user ids that are not revoked
+    // Of the first valid user id, which may name the key's owner; both empty when none is valid.
+    QString vouchedName;
+    QString vouchedEmail;
 
     static KeyInfo fromRecord(const velmora::KeyRecord &record);
     static QList<KeyInfo> fromRecords(const QList<velmora::KeyRecord> &records);

@@ -16,6 +16,8 @@ KeyInfo KeyInfo::fromRecord(const velmora::KeyRecord &record)
     info.expires = record.expires;
     info.validity = record.validity;
     info.activeUserIds = record.activeUserIds;
+    info.vouchedName = record.vouchedName;
+    info.vouchedEmail = record.vouchedEmail;
     return info;
 }
 

@@ -68,6 +68,8 @@ private slots:
     void choiceIsRemembered();
     void noOwnKey();
     void uncertifiedMark();
+    void vouchedRecipient_data();
+    void vouchedRecipient();
 
 private:
     std::unique_ptr<TestHome> home;
@@ -251,6 +253,43 @@ void TestRecipients::uncertifiedMark()
         QVERIFY(!row->text().contains(QLatin1Char('?')));
         QCOMPARE(row->icon().isNull(), !own);
     }
+}
+
+void TestRecipients::vouchedRecipient_data()
+{
+    QTest::addColumn<bool>("aliceTrusted");
+    QTest::addColumn<QString>("status");
+    // Alice certified "Mallory Real", not the primary "Your Bank Security".
+    QTest::newRow("one user id certified") << true << QStringLiteral("Encrypted for Mallory Real.");
+    QTest::newRow("none certified") << false
+                                    << QStringLiteral("Encrypted for Your Bank Security. Your Bank Security's key is "
+                                                      "not certified: compare its fingerprint.");
+}
+
+// Whom a message is for is said by a user id vouched for, never by one anyone could have added.
+void TestRecipients::vouchedRecipient()
+{
+    QFETCH(bool, aliceTrusted);
+    QFETCH(QString, status);
+    TestHome fresh;
+    QVERIFY(fresh.isValid());
+    {
+        CryptContext configure(fresh.appDir());
+    }
+    QVERIFY(fresh.importKeys({TestKeys::aliceFile, TestKeys::bankerFile}));
+    QCOMPARE(fresh.gpg({QStringLiteral("--batch"), QStringLiteral("--yes"), QStringLiteral("--delete-secret-keys"),
+                        TestKeys::bankerFingerprint}),
+             0);
+    if (aliceTrusted)
+        QCOMPARE(fresh.gpg({QStringLiteral("--import-ownertrust")}, TestKeys::aliceFingerprint.toLatin1() + ":6:\n"),
+                 0);
+    TestWindow w(fresh.appDir());
+    w.window.findChild<QCheckBox *>(QStringLiteral("encryptToSelf"))->setChecked(false);
+    w.tick(fresh, {TestKeys::banker});
+    w.edit->setPlainText(text);
+    w.trigger("encryptAct");
+    QTRY_VERIFY(w.idle() && w.edit->toPlainText() != text);
+    QCOMPARE(w.window.statusBar()->currentMessage(), status);
 }
 
 QTEST_MAIN(TestRecipients)
