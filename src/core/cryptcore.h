@@ -58,6 +58,10 @@ public:
         QString info;       // the engine's passphrase_info line
         bool previousWasBad = false;
         bool symmetric = false; // a password-only message, no key involved
+        // A change to the key (its password, dates, user ids, a certification, a back-up): the
+        // user is asked, never answered from a password kept from earlier operations, and what
+        // the user types is not kept either.
+        bool fresh = false;
     };
 
     virtual ~PassphraseProvider() = default;
@@ -375,6 +379,11 @@ OperationResult revokeKey(const RunOptions &options, const QString &fingerprint,
 RevocationCertificateResult revocationCertificate(const RunOptions &options, const QString &fingerprint);
 // The same file as the engine keeps it: importing it revokes nothing until the mark is removed.
 RevocationCertificateResult keptRevocationCertificate(const RunOptions &options, const QString &fingerprint);
+
+// Whether a name or e-mail address may go into a user id: no control characters (a NUL would
+// cut it short in the engine), no format characters (direction overrides, zero-width ones) and
+// no line or paragraph separators, which would make a key pose as another one on screen.
+bool fitForUserId(const QString &text);
 
 // A user id as it may be shown: bidirectional overrides, zero-width and other format or control
 // characters and line breaks become a visible mark, so a key cannot pose as another one.

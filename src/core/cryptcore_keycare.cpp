@@ -33,54 +33,12 @@ GpgmeKey currentKey(OperationContext &ctx, const QString &fingerprint)
     return findKey(ctx, fingerprint, false);
 }
 
-QString primaryUserId(gpgme_key_t key)
-{
-    return key && key->uids ? fromEngine(key->uids->uid) : QString();
-}
-
-// The engine names no key when it asks for the passphrase of a key it edits: the request is
-// named after the key, as for any other secret key.
-class NamedKeyPassphrase : public PassphraseProvider
-{
-public:
-    explicit NamedKeyPassphrase(PassphraseProvider *user) : m_user(user) {}
-
-    void setKey(gpgme_key_t key, const QString &suffix = QString())
-    {
-        m_hint = fromEngine(key->subkeys->keyid) + QLatin1Char(' ') + primaryUserId(key) + suffix;
-    }
-    bool providePassphrase(const Request &request, QByteArray &passphrase) override
-    {
-        if (!m_user)
-            return false;
-        Request named = request;
-        if (named.userIdHint.isEmpty())
-            named.userIdHint = m_hint;
-        named.symmetric = false;
-        return m_user->providePassphrase(named, passphrase);
-    }
-    void passphraseRejected() override
-    {
-        if (m_user)
-            m_user->passphraseRejected();
-    }
-    void passphraseSettled(bool accepted) override
-    {
-        if (m_user)
-            m_user->passphraseSettled(accepted);
-    }
-
-private:
-    PassphraseProvider *m_user;
-    QString m_hint;
-};
-
 // One change to an own key: a context whose password requests are named after the key.
 class OwnKeyRun
 {
 public:
     explicit OwnKeyRun(const RunOptions &options)
-        : m_named(options.passphrase), m_options(withProvider(options, &m_named)), m_ctx(m_options)
+        : m_named(options), m_options(withProvider(options, &m_named)), m_ctx(m_options)
     {
     }
     OwnKeyRun(const OwnKeyRun &) = delete;
@@ -108,17 +66,17 @@ private:
         return own;
     }
 
-    NamedKeyPassphrase m_named;
+    KeyPassphrase m_named;
     RunOptions m_options;
     OperationContext m_ctx;
     GpgmeKey m_key;
 };
 
 // Asks the user for the current password and keeps the last answer, to give it to the engine again.
-class KeptAnswer : public NamedKeyPassphrase
+class KeptAnswer : public KeyPassphrase
 {
 public:
-    using NamedKeyPassphrase::NamedKeyPassphrase;
+    using KeyPassphrase::KeyPassphrase;
     ~KeptAnswer() override { answer.fill('\0'); }
 
     bool providePassphrase(const Request &request, QByteArray &passphrase) override
@@ -126,7 +84,7 @@ public:
         // Named as the current password, whatever key the engine names.
         Request current = request;
         current.userIdHint.clear();
-        const bool answered = NamedKeyPassphrase::providePassphrase(current, passphrase);
+        const bool answered = KeyPassphrase::providePassphrase(current, passphrase);
         answer.fill('\0');
         answer = answered ? passphrase : QByteArray();
         return answered;
@@ -197,7 +155,7 @@ private:
 bool checkCurrentPassphrase(const RunOptions &options, gpgme_key_t key, QByteArray &current, bool &asked,
                             OperationResult &result)
 {
-    KeptAnswer kept(options.passphrase);
+    KeptAnswer kept(options);
     // The prompt's own words are not translated; what it asks for here is ours.
     kept.setKey(key, QLatin1Char(' ') + QCoreApplication::translate("velmora", "(current password)"));
     RunOptions probe = options;
@@ -290,6 +248,52 @@ bool isFingerprint(const QString &text)
 
 } // namespace
 
+KeyPassphrase::KeyPassphrase(const RunOptions &options) : m_user(options.passphrase)
+{
+    flushAgentPassphrases(options.engine);
+}
+
+KeyPassphrase::~KeyPassphrase()
+{
+    m_answer.fill('\0');
+}
+
+void KeyPassphrase::setKey(gpgme_key_t key, const QString &suffix)
+{
+    m_hint = fromEngine(key->subkeys->keyid) + QLatin1Char(' ') + (key->uids ? fromEngine(key->uids->uid) : QString()) +
+             suffix;
+}
+
+bool KeyPassphrase::providePassphrase(const Request &request, QByteArray &passphrase)
+{
+    if (!m_user)
+        return false;
+    // One operation may ask once per secret subkey: the first answer is given to the rest.
+    if (!m_answer.isEmpty() && !request.previousWasBad) {
+        passphrase = m_answer;
+        return true;
+    }
+    Request named = request;
+    if (named.userIdHint.isEmpty())
+        named.userIdHint = m_hint;
+    // The engine names no key for some requests: one for the key's password all the same.
+    named.symmetric = false;
+    named.fresh = true;
+    m_answer.fill('\0');
+    m_answer.clear();
+    if (!m_user->providePassphrase(named, passphrase))
+        return false;
+    m_answer = passphrase;
+    return true;
+}
+
+void KeyPassphrase::passphraseRejected()
+{
+    // The user's kept password, if any, has nothing to do with this answer.
+    m_answer.fill('\0');
+    m_answer.clear();
+}
+
 OperationResult setExpiry(const RunOptions &options, const QString &fingerprint, const QDateTime &expires)
 {
     OperationResult result;
@@ -376,7 +380,7 @@ OperationResult addUserId(const RunOptions &options, const QString &fingerprint,
     QString userId = n;
     if (!e.isEmpty())
         userId = n.isEmpty() ? QLatin1Char('<') + e + QLatin1Char('>') : n + QLatin1String(" <") + e + QLatin1Char('>');
-    if (userId.isEmpty()) {
+    if (userId.isEmpty() || !fitForUserId(userId)) {
         result.error = gpgme_error(GPG_ERR_INV_USER_ID);
         return result;
     }

@@ -49,10 +49,8 @@ QByteArray agentSocket(const QString &gpgconf, const EngineConfig &engine)
     return output.left(output.indexOf('\n'));
 }
 
-// The keygrips of every secret key the keyring's agent holds, asked in one question (the
-// engine asks once per key). False when the agent does not answer, e.g. it is not running yet.
-// ctx is a fresh context for the question.
-bool secretKeygrips(const EngineConfig &engine, const QString &gpgconf, gpgme_ctx_t ctx, QSet<QByteArray> &grips)
+// The agent's socket for the keyring, asked once per keyring path; empty when the tool cannot say.
+QByteArray keyringAgentSocket(const EngineConfig &engine, const QString &gpgconf)
 {
     // The socket's place only changes with the keyring's path: asked once per path, and a tool
     // that cannot say is not asked again.
@@ -70,6 +68,15 @@ bool secretKeygrips(const EngineConfig &engine, const QString &gpgconf, gpgme_ct
         std::lock_guard<std::mutex> lock(mutex);
         sockets.insert(engine.homeDir, socket);
     }
+    return socket;
+}
+
+// The keygrips of every secret key the keyring's agent holds, asked in one question (the
+// engine asks once per key). False when the agent does not answer, e.g. it is not running yet.
+// ctx is a fresh context for the question.
+bool secretKeygrips(const EngineConfig &engine, const QString &gpgconf, gpgme_ctx_t ctx, QSet<QByteArray> &grips)
+{
+    const QByteArray socket = keyringAgentSocket(engine, gpgconf);
     if (socket.isEmpty())
         return false;
 
@@ -136,6 +143,26 @@ bool holdsSecret(gpgme_key_t key, const QSet<QByteArray> &secretGrips, const QHa
 }
 
 } // namespace
+
+void flushAgentPassphrases(const EngineConfig &engine)
+{
+    if (!engine.engineUsable)
+        return;
+    const QByteArray socket = keyringAgentSocket(engine, configTool());
+    gpgme_ctx_t raw = nullptr;
+    if (socket.isEmpty() || gpgme_new(&raw))
+        return;
+    const GpgmeContext ctx(raw);
+    const QByteArray home = QFile::encodeName(engine.homeDir);
+    if (gpgme_set_protocol(ctx.get(), GPGME_PROTOCOL_ASSUAN) ||
+        gpgme_ctx_set_engine_info(ctx.get(), GPGME_PROTOCOL_ASSUAN, socket.constData(), home.constData()))
+        return;
+    // As on SIGHUP: the agent drops every cached passphrase and reads its configuration again.
+    // An agent that is not running holds none, and the connection fails.
+    gpgme_error_t answer = 0;
+    gpgme_op_assuan_transact_ext(ctx.get(), "RELOADAGENT", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 &answer);
+}
 
 KeyListResult listKeys(const RunOptions &options)
 {

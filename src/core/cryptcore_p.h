@@ -202,6 +202,32 @@ struct IntegrityWatch
     }
 };
 
+// The passphrase of one secret key for an operation that changes or gives out the key: the
+// requests are named after the key (the engine names none for some of them) and asked afresh,
+// and the agent is told to forget what it may hold. What the user typed answers the operation's
+// further requests, and goes with the operation.
+class KeyPassphrase : public PassphraseProvider
+{
+public:
+    explicit KeyPassphrase(const RunOptions &options);
+    ~KeyPassphrase() override;
+    KeyPassphrase(const KeyPassphrase &) = delete;
+    KeyPassphrase &operator=(const KeyPassphrase &) = delete;
+
+    void setKey(gpgme_key_t key, const QString &suffix = QString());
+    bool providePassphrase(const Request &request, QByteArray &passphrase) override;
+    void passphraseRejected() override;
+
+private:
+    PassphraseProvider *m_user;
+    QString m_hint;
+    QByteArray m_answer;
+};
+
+// Makes the keyring's agent forget every passphrase it holds (it may have been started with a
+// cache of its own); nothing to do when it is not running.
+void flushAgentPassphrases(const EngineConfig &engine);
+
 // The user id that may name the key's owner: the first one that is valid (vouched for by the
 // user's own key or one the user trusts), never a revoked or invalid one; null when none is.
 gpgme_user_id_t vouchedUserId(gpgme_key_t key);

@@ -113,6 +113,8 @@ private:
     // keepAtOnce: the typed passphrase is kept at once rather than after the operation's outcome.
     bool answerOnGuiThread(const QString &uidHint, bool previousWasBad, bool symmetric, bool keepAtOnce,
                            QByteArray &passphrase);
+    // The prompt for a change to a key: never answered from the kept passphrase, never kept.
+    bool askAfresh(const QString &uidHint, bool previousWasBad, QByteArray &passphrase);
     void forgetUnconfirmed();
 
     gpgme_error_t lastError = 0;

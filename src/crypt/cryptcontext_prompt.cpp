@@ -99,7 +99,9 @@ bool CryptContext::providePassphrase(const Request &request, QByteArray &passphr
 {
     bool answered = false;
     runOnGuiThread([&] {
-        answered = answerOnGuiThread(request.userIdHint, request.previousWasBad, request.symmetric, false, passphrase);
+        answered = request.fresh ? askAfresh(request.userIdHint, request.previousWasBad, passphrase)
+                                 : answerOnGuiThread(request.userIdHint, request.previousWasBad, request.symmetric,
+                                                     false, passphrase);
     });
     return answered;
 }
@@ -140,17 +142,15 @@ void CryptContext::forgetUnconfirmed()
     wipe(m_unconfirmedPassphrase);
 }
 
-bool CryptContext::answerOnGuiThread(const QString &uidHint, bool previousWasBad, bool symmetric, bool keepAtOnce,
-                                     QByteArray &passphrase)
+namespace {
+
+// The prompt's words: whom the password is for, after a word on a wrong one.
+QString promptLabel(const QString &uidHint, bool previousWasBad, bool symmetric)
 {
     QString label;
     QString hint = uidHint;
-
-    if (previousWasBad) {
+    if (previousWasBad)
         label += QLatin1String("<i>Wrong password.</i><br><br>\n\n");
-        clearPassphrase();
-        forgetUnconfirmed();
-    }
     if (!hint.isEmpty()) {
         const qsizetype space = hint.indexOf(QLatin1Char(' '));
         if (space > 0)
@@ -161,6 +161,33 @@ bool CryptContext::answerOnGuiThread(const QString &uidHint, bool previousWasBad
     } else if (symmetric) {
         label += QLatin1String("This message is protected by a password.\n");
     }
+    return label;
+}
+
+} // namespace
+
+bool CryptContext::askAfresh(const QString &uidHint, bool previousWasBad, QByteArray &passphrase)
+{
+    // Neither answered from the kept password nor kept: whoever sits at an unlocked window must
+    // still know the key's password to change it or give it out.
+    bool ok = false;
+    QString typed =
+        QInputDialog::getText(nullptr, QStringLiteral("Enter Password"), promptLabel(uidHint, previousWasBad, false),
+                              QLineEdit::Password, QString(), &ok);
+    if (ok)
+        passphrase = typed.toUtf8();
+    wipe(typed);
+    return ok;
+}
+
+bool CryptContext::answerOnGuiThread(const QString &uidHint, bool previousWasBad, bool symmetric, bool keepAtOnce,
+                                     QByteArray &passphrase)
+{
+    if (previousWasBad) {
+        clearPassphrase();
+        forgetUnconfirmed();
+    }
+    const QString label = promptLabel(uidHint, previousWasBad, symmetric);
 
     // Every password-only message may have a password of its own, and a key's kept passphrase
     // is no answer for one: such a password is asked each time and never kept.

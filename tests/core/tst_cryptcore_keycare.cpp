@@ -144,6 +144,8 @@ private slots:
     void revokeKeyRefused_data();
     void revokeKeyRefused();
     void revocationCertificate();
+    void askedAfresh_data();
+    void askedAfresh();
 };
 
 void TestCryptCoreKeyCare::generatedSubkeyExpiresWithPrimary()
@@ -437,6 +439,58 @@ void TestCryptCoreKeyCare::revocationCertificate()
              GPG_ERR_NOT_FOUND);
     QCOMPARE(gpgme_err_code(velmora::revocationCertificate(k.options(), QStringLiteral("../../etc/passwd")).error),
              GPG_ERR_INV_VALUE);
+}
+
+void TestCryptCoreKeyCare::askedAfresh_data()
+{
+    QTest::addColumn<QString>("operation");
+    for (const char *operation :
+         {"change expiry", "change password", "add user id", "revoke user id", "revoke key", "back up", "certify"})
+        QTest::newRow(operation) << QString::fromLatin1(operation);
+}
+
+// A change to a key, or its secret part given out, needs the key's password from the user each
+// time: neither a password velmora kept nor the agent's cache answers, whatever the agent was
+// started with. The request names the key it unlocks.
+void TestCryptCoreKeyCare::askedAfresh()
+{
+    QFETCH(QString, operation);
+    KeyHome k("anne-pass");
+    QVERIFY(!k.fingerprint.isEmpty());
+    QVERIFY(k.home.importKeys({TestKeys::carolFile}));
+    ScriptedAnswers setUp({QByteArray("anne-pass")});
+    QVERIFY(velmora::addUserId(k.options(&setUp), k.fingerprint, QStringLiteral("Anne Two"), QString()).ok());
+    // An agent that keeps passphrases, told Anne's by the gpg command.
+    k.home.stopAgent();
+    QVERIFY(TestHome::writeFile(k.home.homeDir() + QStringLiteral("/gpg-agent.conf"),
+                                "default-cache-ttl 600\nmax-cache-ttl 600\n"));
+    QVERIFY(k.primaryOpensWith("anne-pass") && k.subkeyOpensWith("anne-pass"));
+    QVERIFY(k.primaryOpensWith("not the password"));
+
+    ScriptedAnswers answers({QByteArray("anne-pass"), QByteArray("anne-pass")});
+    const velmora::RunOptions options = k.options(&answers);
+    velmora::OperationResult result;
+    if (operation == QLatin1String("change expiry"))
+        result = velmora::setExpiry(options, k.fingerprint, QDateTime::currentDateTimeUtc().addYears(3));
+    else if (operation == QLatin1String("change password"))
+        result = velmora::changePassword(options, k.fingerprint, QByteArray("new-pass"));
+    else if (operation == QLatin1String("add user id"))
+        result = velmora::addUserId(options, k.fingerprint, QStringLiteral("Anne Three"), QString());
+    else if (operation == QLatin1String("revoke user id"))
+        result = velmora::revokeUserId(options, k.fingerprint, QStringLiteral("Anne Two"));
+    else if (operation == QLatin1String("revoke key"))
+        result = velmora::revokeKey(options, k.fingerprint, velmora::RevocationReason::NoLongerUsed, QString());
+    else if (operation == QLatin1String("back up"))
+        result = velmora::exportSecretKey(options, k.fingerprint);
+    else
+        result = velmora::certifyKey(options, QStringLiteral("D8C1C23D155A23753C668B746D3D14D1ACC18450"), k.fingerprint,
+                                     QStringList(), false);
+    QVERIFY2(result.ok(), qPrintable(velmora::errorString(result.error) + result.detail));
+    QVERIFY(!answers.requests.isEmpty());
+    const velmora::PassphraseProvider::Request &first = answers.requests.first();
+    QVERIFY(first.fresh);
+    QVERIFY(!first.symmetric);
+    QVERIFY2(first.userIdHint.contains(QStringLiteral("Anne Schröder")), qPrintable(first.userIdHint));
 }
 
 QTEST_GUILESS_MAIN(TestCryptCoreKeyCare)

@@ -153,6 +153,7 @@ private slots:
     void changeExpiry();
     void changePassword_data();
     void changePassword();
+    void keptPasswordDoesNotAnswer();
     void addAndRevokeUserId();
     void revokeKey_data();
     void revokeKey();
@@ -393,6 +394,37 @@ void TestKeyCare::changePassword()
         QVERIFY(w.window.statusBar()->currentMessage().contains(QStringLiteral("Anne Schröder")));
 }
 
+// Whoever sits at a window that decrypted a message must still know the key's password to
+// change it: the password kept for decryption does not answer.
+void TestKeyCare::keptPasswordDoesNotAnswer()
+{
+    TestHome home;
+    const QString fingerprint = makeAnne(home);
+    QVERIFY(!fingerprint.isEmpty());
+    const QByteArray message = home.encryptFor({fingerprint}, "kept\n");
+    QVERIFY(!message.isEmpty());
+    TestWindow w(home.appDir());
+    w.edit->setPlainText(QString::fromLatin1(message));
+    DialogAnswerer answerer;
+    answerer.enqueue(prompt(annePass, QStringLiteral("Anne Schröder")));
+    triggerAnswered(w, "decryptAct", answerer);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(w.edit->toPlainText(), QStringLiteral("kept\n"));
+    QVERIFY(w.window.context()->hasPassphrase());
+
+    w.list->item(0)->setSelected(true);
+    answerer.enqueue(prompt(annePass, QStringLiteral("current password")));
+    answerer.enqueue(okButton("newPasswordDialog", [](QWidget *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("password"))->setText(QStringLiteral("new-pass"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("passwordRepeat"))->setText(QStringLiteral("new-pass"));
+    }));
+    triggerAnswered(w, "changePasswordAct", answerer);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(signsWith(home, fingerprint, "new-pass"));
+}
+
 void TestKeyCare::addAndRevokeUserId()
 {
     TestHome home;
@@ -443,10 +475,11 @@ void TestKeyCare::addAndRevokeUserId()
     QCOMPARE(answerer.pending(), 0);
     QCOMPARE(described(home, fingerprint).filter(QStringLiteral("uid ")), uids);
 
-    // The password kept since the user id was added answers the engine.
-    QVERIFY(w.window.context()->hasPassphrase());
+    // The password typed to add the user id is not kept: the key's password is asked again.
+    QVERIFY(!w.window.context()->hasPassphrase());
     answerer.enqueue(choose);
     answerer.enqueue(DialogAnswerer::press(QMessageBox::Yes));
+    answerer.enqueue(prompt(annePass, QStringLiteral("Anne Schröder")));
     triggerAnswered(w, "revokeUserIdAct", answerer);
     if (QTest::currentTestFailed())
         return;
