@@ -322,6 +322,12 @@ void TestCryptCoreKeyCare::addAndRevokeUserId()
     QCOMPARE(
         gpgme_err_code(velmora::addUserId(k.options(&answers), k.fingerprint, QString(), QStringLiteral(" ")).error),
         GPG_ERR_INV_USER_ID);
+    // A NUL would cut the user id short in the engine, an override turn it around on screen.
+    for (const QString &unfit :
+         {QStringLiteral("Nul") + QChar(0) + QStringLiteral("Byte"), QStringLiteral("Anne \u202eS.")})
+        QCOMPARE(gpgme_err_code(velmora::addUserId(k.options(&answers), k.fingerprint, unfit, QString()).error),
+                 GPG_ERR_INV_USER_ID);
+    QVERIFY(answers.requests.isEmpty());
     velmora::OperationResult added = velmora::addUserId(k.options(&answers), k.fingerprint, QStringLiteral(" Anne S. "),
                                                         QStringLiteral("anne@work.example"));
     QVERIFY2(added.ok(), qPrintable(velmora::errorString(added.error)));

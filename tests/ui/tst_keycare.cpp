@@ -1,4 +1,6 @@
+#include "adduseriddialog.h"
 #include "dialoganswerer.h"
+#include "generatekeydialog.h"
 #include "keylist.h"
 #include "operationrunner.h"
 #include "testhome.h"
@@ -155,6 +157,8 @@ private slots:
     void changePassword();
     void keptPasswordDoesNotAnswer();
     void addAndRevokeUserId();
+    void userIdChecks_data();
+    void userIdChecks();
     void revokeKey_data();
     void revokeKey();
     void revocationCertificate();
@@ -423,6 +427,33 @@ void TestKeyCare::keptPasswordDoesNotAnswer()
     if (QTest::currentTestFailed())
         return;
     QVERIFY(signsWith(home, fingerprint, "new-pass"));
+}
+
+void TestKeyCare::userIdChecks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<bool>("fit");
+    const QString mail = QStringLiteral("anne@example.org");
+    QTest::newRow("plain") << QStringLiteral("Anne Schröder") << mail << true;
+    QTest::newRow("NUL") << QStringLiteral("Nul") + QChar(0) + QStringLiteral("Byte") << mail << false;
+    QTest::newRow("control character") << QStringLiteral("Anne\aS.") << mail << false;
+    QTest::newRow("line break") << QStringLiteral("Anne\nBank") << mail << false;
+    QTest::newRow("line separator") << QStringLiteral("Anne\u2028Bank") << mail << false;
+    QTest::newRow("direction override") << QStringLiteral("Anne \u202eS.") << mail << false;
+    QTest::newRow("zero-width space in the address")
+        << QStringLiteral("Anne") << QStringLiteral("an\u200bne@x.org") << false;
+}
+
+// Add User ID takes what a new key pair takes, no more.
+void TestKeyCare::userIdChecks()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, email);
+    QFETCH(bool, fit);
+    const QString problem = AddUserIdDialog::problem(name, email);
+    QCOMPARE(problem.isEmpty(), fit);
+    QCOMPARE(problem, GenerateKeyDialog::userIdProblem(name.trimmed(), email.trimmed()));
 }
 
 void TestKeyCare::addAndRevokeUserId()
