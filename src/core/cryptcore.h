@@ -373,6 +373,12 @@ OperationResult revokeUserId(const RunOptions &options, const QString &fingerpri
 // Revokes the whole key; description may span lines.
 OperationResult revokeKey(const RunOptions &options, const QString &fingerprint, RevocationReason reason,
                           const QString &description);
+// The engine reads back no signature whose hashed data pass 10000 bytes (a key revoked with a
+// longer reason could no longer be read from the keyring): what is left for the description,
+// with room for the signature's other data. A longer one is refused with GPG_ERR_TOO_LARGE.
+constexpr qsizetype revocationDescriptionLimit = 9900;
+// The description's size as the engine keeps it: UTF-8, its lines trimmed, blank ones left out.
+qsizetype revocationDescriptionSize(const QString &description);
 // The certificate the engine wrote when it made the key (in the keyring's openpgp-revocs.d),
 // with the mark that keeps it from being imported by accident removed. GPG_ERR_NOT_FOUND when
 // the keyring keeps none for the key.

@@ -191,13 +191,22 @@ struct RevokeDialogue
     bool revkeySent = false;
     // A prompt we have no answer for; the engine is then told to stop.
     QByteArray unexpected;
+    // What the engine said went wrong making the revocation ("ERROR keysig CODE").
+    gpgme_error_t engineError = 0;
 
     static gpgme_error_t answer(void *hook, const char *keyword, const char *args, int fd)
     {
         auto *self = static_cast<RevokeDialogue *>(hook);
-        if (fd < 0 || !keyword)
-            return 0; // a status line, nothing to answer
+        if (!keyword)
+            return 0;
         const QByteArray kw(keyword);
+        if (fd < 0) {
+            // A status line, nothing to answer.
+            const QList<QByteArray> words = QByteArray(args ? args : "").split(' ');
+            if (kw == "ERROR" && words.size() >= 2 && words.at(0) == "keysig")
+                self->engineError = gpgme_error_t(words.at(1).toUInt());
+            return 0;
+        }
         const QByteArray prompt(args ? args : "");
         if (kw != "GET_LINE" && kw != "GET_BOOL")
             return 0;
@@ -238,6 +247,18 @@ int reasonMenuItem(RevocationReason reason)
         break;
     }
     return 0;
+}
+
+// One answer per line; an empty line would end the description early.
+QList<QByteArray> descriptionLines(const QString &description)
+{
+    QList<QByteArray> lines;
+    for (QString line : description.split(QRegularExpression(QStringLiteral("[\r\n\u2028\u2029]+")))) {
+        line = line.trimmed();
+        if (!line.isEmpty())
+            lines.append(line.toUtf8());
+    }
+    return lines;
 }
 
 bool isFingerprint(const QString &text)
@@ -292,6 +313,16 @@ void KeyPassphrase::passphraseRejected()
     // The user's kept password, if any, has nothing to do with this answer.
     m_answer.fill('\0');
     m_answer.clear();
+}
+
+qsizetype revocationDescriptionSize(const QString &description)
+{
+    // The engine joins the lines with a line feed.
+    const QList<QByteArray> lines = descriptionLines(description);
+    qsizetype size = lines.isEmpty() ? 0 : lines.size() - 1;
+    for (const QByteArray &line : lines)
+        size += line.size();
+    return size;
 }
 
 OperationResult setExpiry(const RunOptions &options, const QString &fingerprint, const QDateTime &expires)
@@ -431,11 +462,13 @@ OperationResult revokeKey(const RunOptions &options, const QString &fingerprint,
     const GpgmeKey &key = run.key();
     RevokeDialogue dialogue;
     dialogue.reasonMenuItem = reasonMenuItem(reason);
-    // One answer per line; an empty line would end the description early.
-    for (QString line : description.split(QRegularExpression(QStringLiteral("[\r\n\u2028\u2029]+")))) {
-        line = line.trimmed();
-        if (!line.isEmpty())
-            dialogue.descriptionLines.append(line.toUtf8());
+    dialogue.descriptionLines = descriptionLines(description);
+    const qsizetype size = revocationDescriptionSize(description);
+    if (size > revocationDescriptionLimit) {
+        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_TOO_LARGE);
+        result.detail = QStringLiteral("the description has %1 bytes; GnuPG takes at most %2")
+                            .arg(QString::number(size), QString::number(revocationDescriptionLimit));
+        return result;
     }
     LimitedSink sink;
     sink.limit = 1 << 20;
@@ -446,6 +479,7 @@ OperationResult revokeKey(const RunOptions &options, const QString &fingerprint,
         dialogue.nextLine = 0;
         dialogue.revkeySent = false;
         dialogue.unexpected.clear();
+        dialogue.engineError = 0;
         ctx.passphrase().asked = false;
         gpgme_error_t err = runWithLargePipes(ctx, [&] {
             return gpgme_op_interact_start(ctx.get(), key.get(), 0, &RevokeDialogue::answer, &dialogue, output.get());
@@ -456,8 +490,11 @@ OperationResult revokeKey(const RunOptions &options, const QString &fingerprint,
         const GpgmeKey after = currentKey(ctx, fingerprint);
         if (after && after->revoked)
             return gpgme_error_t(0);
-        return gpgme_err_make(GPG_ERR_SOURCE_GPGME, ctx.passphrase().asked ? GPG_ERR_BAD_PASSPHRASE : GPG_ERR_GENERAL);
+        // The engine's own word, a wrong password among others; none: nothing says why.
+        return dialogue.engineError ? dialogue.engineError : gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_GENERAL);
     });
+    if (result.error && !dialogue.engineError && dialogue.unexpected.isEmpty())
+        result.detail = QStringLiteral("the engine did not revoke the key and gave no reason");
     if (!dialogue.unexpected.isEmpty())
         result.detail =
             QStringLiteral("the engine asked what velmora cannot answer: ") + QString::fromLatin1(dialogue.unexpected);

@@ -361,6 +361,12 @@ void TestCryptCoreKeyCare::revokeKey_data()
     QTest::newRow("compromised") << int(velmora::RevocationReason::Compromised)
                                  << QStringLiteral("Laptop stolen\n\nin Berlin") << QByteArray("02")
                                  << QByteArray("Laptop stolen\\nin Berlin");
+    // As long as the engine takes: the key revoked with it can still be read from the keyring.
+    const qsizetype limit = velmora::revocationDescriptionLimit;
+    QTest::newRow("description at the limit")
+        << int(velmora::RevocationReason::NoLongerUsed)
+        << QString(limit / 2 - 1, QLatin1Char('x')) + QStringLiteral("\n\n") + QString(limit / 2, QLatin1Char('y'))
+        << QByteArray("03") << QByteArray(limit / 2 - 1, 'x') + "\\n" + QByteArray(limit / 2, 'y');
     QTest::newRow("superseded") << int(velmora::RevocationReason::Superseded) << QString() << QByteArray("01")
                                 << QByteArray();
     QTest::newRow("no longer used") << int(velmora::RevocationReason::NoLongerUsed) << QStringLiteral("  Ü  ")
@@ -396,25 +402,33 @@ void TestCryptCoreKeyCare::revokeKey()
 void TestCryptCoreKeyCare::revokeKeyRefused_data()
 {
     QTest::addColumn<QList<std::optional<QByteArray>>>("answers");
+    QTest::addColumn<QString>("description");
     QTest::addColumn<int>("error");
 
     using A = QList<std::optional<QByteArray>>;
-    QTest::newRow("cancelled") << A{std::nullopt} << int(GPG_ERR_CANCELED);
-    QTest::newRow("wrong three times") << A{QByteArray("a"), QByteArray("b"), QByteArray("c")}
+    QTest::newRow("cancelled") << A{std::nullopt} << QString() << int(GPG_ERR_CANCELED);
+    QTest::newRow("wrong three times") << A{QByteArray("a"), QByteArray("b"), QByteArray("c")} << QString()
                                        << int(GPG_ERR_BAD_PASSPHRASE);
+    // One byte more than the engine takes, in a letter of two: refused before the password is asked.
+    QTest::newRow("description too long")
+        << A{QByteArray("anne-pass")}
+        << QString(velmora::revocationDescriptionLimit - 1, QLatin1Char('x')) + QStringLiteral("\u00e9")
+        << int(GPG_ERR_TOO_LARGE);
 }
 
 void TestCryptCoreKeyCare::revokeKeyRefused()
 {
     QFETCH(QList<std::optional<QByteArray>>, answers);
+    QFETCH(QString, description);
     QFETCH(int, error);
 
     KeyHome k("anne-pass");
     QVERIFY(!k.fingerprint.isEmpty());
     ScriptedAnswers provider(answers);
     const velmora::OperationResult result =
-        velmora::revokeKey(k.options(&provider), k.fingerprint, velmora::RevocationReason::Compromised, QString());
+        velmora::revokeKey(k.options(&provider), k.fingerprint, velmora::RevocationReason::Compromised, description);
     QCOMPARE(int(gpgme_err_code(result.error)), error);
+    QCOMPARE(provider.requests.isEmpty(), error == GPG_ERR_TOO_LARGE);
     QCOMPARE(k.parts().value(0).left(5), QStringLiteral("pub u"));
 }
 

@@ -530,6 +530,7 @@ void TestKeyCare::revokeKey_data()
     QTest::newRow("cancel at the question") << QStringLiteral("question");
     QTest::newRow("cancel at the dialog") << QStringLiteral("dialog");
     QTest::newRow("cancel at the prompt") << QStringLiteral("prompt");
+    QTest::newRow("description too long, then cancel") << QStringLiteral("too long");
 }
 
 void TestKeyCare::revokeKey()
@@ -552,6 +553,22 @@ void TestKeyCare::revokeKey()
     });
     if (cancelAt == QLatin1String("dialog")) {
         answerer.enqueue(DialogAnswerer::reject());
+    } else if (cancelAt == QLatin1String("too long")) {
+        // Refused in the dialog, which stays open, before the engine could blame the password.
+        answerer.enqueue(okButton("revokeKeyDialog", [](QWidget *dialog) {
+            dialog->findChild<QPlainTextEdit *>(QStringLiteral("description"))
+                ->setPlainText(QString(20000, QLatin1Char('x')));
+        }));
+        answerer.enqueue([](QWidget *dialog) {
+            auto *box = qobject_cast<QMessageBox *>(dialog);
+            QVERIFY(box);
+            QVERIFY2(box->text().contains(QStringLiteral("takes at most 9900")), qPrintable(box->text()));
+            box->button(QMessageBox::Ok)->click();
+        });
+        answerer.enqueue([](QWidget *dialog) {
+            QCOMPARE(dialog->objectName(), QStringLiteral("revokeKeyDialog"));
+            DialogAnswerer::reject()(dialog);
+        });
     } else if (cancelAt != QLatin1String("question")) {
         answerer.enqueue(okButton("revokeKeyDialog", [](QWidget *dialog) {
             auto *reason = dialog->findChild<QComboBox *>(QStringLiteral("reason"));
