@@ -202,13 +202,36 @@ ssize_t sinkWrite(void *handle, const void *buffer, size_t size)
     }
     // Growth by doubling could reserve twice the limit just before reaching it.
     const qint64 needed = sink->bytes.size() + qint64(size);
-    if (needed > sink->bytes.capacity())
-        sink->bytes.reserve(qsizetype(qMin(sink->limit, qMax(needed, qint64(sink->bytes.capacity()) * 2))));
+    if (needed > sink->bytes.capacity()) {
+        const qsizetype capacity = qsizetype(qMin(sink->limit, qMax(needed, qint64(sink->bytes.capacity()) * 2)));
+        if (sink->secret) {
+            QByteArray grown;
+            grown.reserve(capacity);
+            grown.append(sink->bytes);
+            if (sink->bytes.isDetached())
+                sink->bytes.fill('\0');
+            sink->bytes.swap(grown);
+        } else {
+            sink->bytes.reserve(capacity);
+        }
+    }
     sink->bytes.append(static_cast<const char *>(buffer), qsizetype(size));
     if (sink->written && *sink->written)
         (*sink->written)(sink->bytes);
     return ssize_t(size);
 }
+
+} // namespace
+
+Q_NEVER_INLINE void wipeStackBelow()
+{
+    // Well beyond GPGME's reading buffer and the calls above it.
+    volatile char area[64 * 1024];
+    for (size_t i = 0; i < sizeof area; ++i)
+        area[i] = 0;
+}
+
+namespace {
 
 gpgme_error_t engineUnusable(const RunOptions &options)
 {

@@ -48,6 +48,9 @@ ExportResult exportKey(const RunOptions &options, const QString &fingerprint, gp
         keyPassphrase->setKey(key.get());
     LimitedSink sink;
     sink.limit = options.outputLimit;
+    sink.secret = secret;
+    if (secret)
+        sink.bytes.reserve(64 * 1024); // a secret key is a few KiB: it is not copied while it grows
     GpgmeData data;
     if ((result.error = newOutputData(data, sink)))
         return result;
@@ -63,8 +66,11 @@ ExportResult exportKey(const RunOptions &options, const QString &fingerprint, gp
     if (!result.error && sink.bytes.isEmpty())
         result.error = gpgme_error(GPG_ERR_NO_DATA);
     if (!result.error)
-        result.data = sink.bytes;
+        result.data.swap(sink.bytes);
     sink.bytes.fill('\0');
+    data.reset();
+    if (secret)
+        wipeStackBelow();
     return result;
 }
 

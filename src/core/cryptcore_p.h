@@ -48,7 +48,13 @@ struct LimitedSink
     bool exceeded = false;
     // Told of every write (RunOptions::outputWritten); may be null.
     const std::function<void(const QByteArray &)> *written = nullptr;
+    // The bytes are a secret: a buffer outgrown is wiped before it is let go of.
+    bool secret = false;
 };
+
+// Overwrites what the engine's output left on this thread's stack below the caller: GPGME reads
+// it in pieces into a buffer there.
+void wipeStackBelow();
 
 // One operation's GPGME context: configured for the engine and keyring, armored, asking the
 // bridge for passphrases and reporting progress; registered with the cancellation while it lives.

@@ -27,6 +27,14 @@
 #include <QStatusBar>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 const QString anne = QStringLiteral("Anne Schröder <anne@example.org>");
@@ -162,6 +170,7 @@ private slots:
     void revokeKey_data();
     void revokeKey();
     void revocationCertificate();
+    void backUpLeavesNoSecretText();
 };
 
 void TestKeyCare::initTestCase()
@@ -645,6 +654,99 @@ void TestKeyCare::revocationCertificate()
     w.trigger("saveRevocationAct");
     QCOMPARE(answerer.pending(), 0);
     QVERIFY(answerer.seen().last().text.contains(QStringLiteral("no revocation certificate")));
+}
+
+// How often the bytes of needle, stored XOR-ed so that the search itself holds no copy, appear
+// in the memory of this process.
+int occurrencesInMemory(const QByteArray &xoredNeedle, char mask)
+{
+    std::ifstream maps("/proc/self/maps");
+    const int mem = ::open("/proc/self/mem", O_RDONLY);
+    if (mem < 0 || xoredNeedle.isEmpty())
+        return -1;
+    const qsizetype n = xoredNeedle.size();
+    const char first = char(xoredNeedle.at(0) ^ mask);
+    std::vector<char> block(1 << 20);
+    int found = 0;
+    std::string line;
+    while (std::getline(maps, line)) {
+        unsigned long from = 0, to = 0;
+        char perms[5] = {};
+        if (std::sscanf(line.c_str(), "%lx-%lx %4s", &from, &to, perms) != 3 || perms[0] != 'r' ||
+            line.find("[vvar]") != std::string::npos || line.find("[vsyscall]") != std::string::npos)
+            continue;
+        for (unsigned long at = from; at < to;) {
+            const size_t want = std::min<unsigned long>(block.size(), to - at);
+            const ssize_t got = ::pread(mem, block.data(), want, off_t(at));
+            if (got <= 0)
+                break;
+            for (ssize_t i = 0; i + n <= got; ++i) {
+                const char *hit = static_cast<const char *>(std::memchr(block.data() + i, first, size_t(got - i)));
+                if (!hit || hit + n > block.data() + got)
+                    break;
+                i = hit - block.data();
+                qsizetype k = 1;
+                while (k < n && char(hit[k] ^ mask) == xoredNeedle.at(k))
+                    ++k;
+                found += k == n;
+            }
+            // Overlap the blocks by the needle's length, so that no occurrence falls between them.
+            at += got > n ? static_cast<unsigned long>(got - n + 1) : static_cast<unsigned long>(got);
+        }
+    }
+    std::fill(block.begin(), block.end(), 0);
+    ::close(mem);
+    return found;
+}
+
+// The armored secret key passes through the process on its way to the file; afterwards nothing
+// of it stays there, as nothing of a password does.
+void TestKeyCare::backUpLeavesNoSecretText()
+{
+    TestHome home;
+    const QString fingerprint = makeAnne(home);
+    QVERIFY(!fingerprint.isEmpty());
+    const QString backupFile = home.appDir() + QStringLiteral("/anne-secret.asc");
+    {
+        TestWindow w(home.appDir());
+        w.list->item(0)->setSelected(true);
+        DialogAnswerer answerer;
+        answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
+        answerer.enqueue(DialogAnswerer::chooseFile(backupFile));
+        answerer.enqueue(DialogAnswerer::press(QMessageBox::Yes));
+        answerer.enqueue(prompt(annePass));
+        triggerAnswered(w, "backUpKeyAct", answerer);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(w.window.statusBar()->currentMessage().startsWith(QStringLiteral("Secret key saved")));
+    }
+    QCoreApplication::processEvents();
+
+    // A line from the middle of the armored key, read without a copy of it left behind.
+    const char mask = 0x5a;
+    QByteArray needle;
+    {
+        std::vector<char> file(64 * 1024);
+        const int fd = ::open(QFile::encodeName(backupFile).constData(), O_RDONLY);
+        QVERIFY(fd >= 0);
+        const ssize_t size = ::read(fd, file.data(), file.size());
+        ::close(fd);
+        QVERIFY(size > 0);
+        std::vector<std::pair<ssize_t, ssize_t>> lines; // start, length of each 64-character line
+        for (ssize_t at = 0; at < size;) {
+            const char *end = static_cast<const char *>(std::memchr(file.data() + at, '\n', size_t(size - at)));
+            const ssize_t length = end ? end - (file.data() + at) : size - at;
+            if (length == 64)
+                lines.emplace_back(at, length);
+            at += length + 1;
+        }
+        QVERIFY(lines.size() > 2);
+        const auto [start, length] = lines.at(lines.size() / 2);
+        for (ssize_t i = 0; i < 48; ++i)
+            needle.append(char(file[size_t(start + i)] ^ mask));
+        std::fill(file.begin(), file.end(), 0);
+    }
+    QCOMPARE(occurrencesInMemory(needle, mask), 0);
 }
 
 QTEST_MAIN(TestKeyCare)
