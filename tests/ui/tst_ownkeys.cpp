@@ -82,6 +82,8 @@ private slots:
     void importResultDialog_data();
     void importResultDialog();
     void cancelledImportSummary();
+    void importStatusLine_data();
+    void importStatusLine();
     void exportIntoEditorAndFingerprint();
     void backUpRefusesPublicKey();
     void keyDetailsColumnsFit();
@@ -417,6 +419,42 @@ void TestOwnKeys::cancelledImportSummary()
     QCOMPARE(ImportResultDialog::summary(result, ImportResultDialog::Source::File).split(QLatin1Char('\n')),
              (QStringList{QStringLiteral("The import was cancelled. GnuPG cannot undo what it had imported by then:"),
                           QStringLiteral("New keys: 40")}));
+}
+
+void TestOwnKeys::importStatusLine_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("partial");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("finished") << int(GPG_ERR_NO_ERROR) << false
+                              << QStringLiteral("Import finished: 95 new, 2 unchanged.");
+    QTest::newRow("engine killed after some keys")
+        << int(GPG_ERR_EPIPE) << true
+        << QStringLiteral("The import failed: The engine ended before the import was done. New keys: 95.");
+    QTest::newRow("cancelled after some keys")
+        << int(GPG_ERR_CANCELED) << true
+        << QStringLiteral("The import was cancelled; GnuPG cannot undo the 95 new keys it had imported by then.");
+    QTest::newRow("cancelled before any") << int(GPG_ERR_CANCELED) << false << QString();
+}
+
+// The status bar and the summary tell one outcome.
+void TestOwnKeys::importStatusLine()
+{
+    QFETCH(int, error);
+    QFETCH(bool, partial);
+    QFETCH(QString, status);
+    velmora::ImportResult result;
+    result.error = error ? gpgme_error(gpg_err_code_t(error)) : 0;
+    result.partial = partial;
+    result.considered = partial || !error ? 97 : 0;
+    result.imported = partial || !error ? 95 : 0;
+    result.unchanged = partial ? 0 : 2;
+    if (error == GPG_ERR_EPIPE)
+        result.detail = QStringLiteral("The engine ended before the import was done.");
+    QCOMPARE(ImportResultDialog::statusLine(result, ImportResultDialog::Source::Text), status);
+    if (!result.ok() && !result.cancelled())
+        QVERIFY(ImportResultDialog::summary(result, ImportResultDialog::Source::Text)
+                    .startsWith(QStringLiteral("The import failed: The engine ended before the import was done.")));
 }
 
 void TestOwnKeys::exportIntoEditorAndFingerprint()

@@ -337,9 +337,10 @@ void ZidIva::importKeyData(const QByteArray &keyData, ImportResultDialog::Source
                 connect(
                     keyList, &KeyList::refreshed, this, [this, result, source] { showImportResult(result, source); },
                     Qt::SingleShotConnection);
-            if (!result.cancelled())
-                statusBar()->showMessage(tr("Import finished: %1 new, %2 unchanged.")
-                                             .arg(QString::number(result.imported), QString::number(result.unchanged)));
+            // The same outcome as the summary's, never "finished" for an import that failed.
+            const QString status = ImportResultDialog::statusLine(result, source);
+            if (!status.isEmpty())
+                statusBar()->showMessage(status);
             // Even a cancelled import may have taken some of the keys.
             keyList->refresh();
         });
