@@ -373,6 +373,9 @@ OperationResult revokeUserId(const RunOptions &options, const QString &fingerpri
 // Revokes the whole key; description may span lines.
 OperationResult revokeKey(const RunOptions &options, const QString &fingerprint, RevocationReason reason,
                           const QString &description);
+// Gives the key whose secret part the keyring holds ultimate owner trust, as the engine gives a
+// key made in the keyring: its user ids are then valid, and what it certifies too.
+OperationResult trustAsOwnKey(const RunOptions &options, const QString &fingerprint);
 // The engine reads back no signature whose hashed data pass 10000 bytes (a key revoked with a
 // longer reason could no longer be read from the keyring): what is left for the description,
 // with room for the signature's other data. A longer one is refused with GPG_ERR_TOO_LARGE.

@@ -233,6 +233,39 @@ struct RevokeDialogue
     }
 };
 
+// Answers the engine's key editing prompts for setting the owner trust to ultimate.
+struct OwnerTrustDialogue
+{
+    bool trustSent = false;
+    QByteArray unexpected;
+
+    static gpgme_error_t answer(void *hook, const char *keyword, const char *args, int fd)
+    {
+        auto *self = static_cast<OwnerTrustDialogue *>(hook);
+        if (fd < 0 || !keyword)
+            return 0;
+        const QByteArray kw(keyword);
+        const QByteArray prompt(args ? args : "");
+        if (kw != "GET_LINE" && kw != "GET_BOOL")
+            return 0;
+        QByteArray reply;
+        if (prompt == "keyedit.prompt") {
+            reply = self->trustSent ? QByteArrayLiteral("quit") : QByteArrayLiteral("trust");
+            self->trustSent = true;
+        } else if (prompt == "edit_ownertrust.value") {
+            reply = QByteArrayLiteral("5"); // "I trust ultimately"
+        } else if (prompt == "edit_ownertrust.set_ultimate.okay") {
+            reply = QByteArrayLiteral("y");
+        } else {
+            self->unexpected = prompt;
+            return gpgme_error(GPG_ERR_GENERAL);
+        }
+        reply += '\n';
+        gpgme_io_writen(fd, reply.constData(), size_t(reply.size()));
+        return 0;
+    }
+};
+
 // The engine's menu numbers for the reasons (which are not the codes themselves).
 int reasonMenuItem(RevocationReason reason)
 {
@@ -498,6 +531,38 @@ OperationResult revokeKey(const RunOptions &options, const QString &fingerprint,
     if (!dialogue.unexpected.isEmpty())
         result.detail =
             QStringLiteral("the engine asked what velmora cannot answer: ") + QString::fromLatin1(dialogue.unexpected);
+    return result;
+}
+
+OperationResult trustAsOwnKey(const RunOptions &options, const QString &fingerprint)
+{
+    OperationResult result;
+    RunOptions quiet = options;
+    quiet.passphrase = nullptr;
+    OperationContext ctx(quiet);
+    if ((result.error = ctx.error()))
+        return result;
+    // Only a key whose secret part is here is the user's own.
+    const GpgmeKey key = ownKey(ctx, fingerprint, result);
+    if (!key)
+        return result;
+    OwnerTrustDialogue dialogue;
+    LimitedSink sink;
+    sink.limit = 1 << 20;
+    GpgmeData output;
+    if ((result.error = newOutputData(output, sink)))
+        return result;
+    result.error = ctx.finish(runWithLargePipes(ctx, [&] {
+        return gpgme_op_interact_start(ctx.get(), key.get(), 0, &OwnerTrustDialogue::answer, &dialogue, output.get());
+    }));
+    if (!dialogue.unexpected.isEmpty())
+        result.detail =
+            QStringLiteral("the engine asked what velmora cannot answer: ") + QString::fromLatin1(dialogue.unexpected);
+    if (result.error)
+        return result;
+    const GpgmeKey after = currentKey(ctx, fingerprint);
+    if (!after || after->owner_trust != GPGME_VALIDITY_ULTIMATE)
+        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_GENERAL);
     return result;
 }
 

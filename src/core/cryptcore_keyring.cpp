@@ -1,8 +1,11 @@
 #include "cryptcore_p.h"
+#include "filewriter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -140,6 +143,44 @@ bool holdsSecret(gpgme_key_t key, const QSet<QByteArray> &secretGrips, const QHa
             return true;
     }
     return false;
+}
+
+// The revocation certificates a back-up carries as the keyring keeps them (GnuPG's own text,
+// the armor masked by a colon), for the keys whose secret part the import brought: each goes
+// where the keyring keeps the certificates of the keys made in it, unless one is there already.
+void keepRevocationCertificates(const EngineConfig &engine, const QByteArray &keyData, const ImportResult &result)
+{
+    static const QByteArray intro = QByteArrayLiteral("This is a revocation certificate for the OpenPGP key:");
+    static const QByteArray begin = QByteArrayLiteral("\n:-----BEGIN PGP PUBLIC KEY BLOCK-----");
+    static const QByteArray end = QByteArrayLiteral("-----END PGP PUBLIC KEY BLOCK-----");
+    static const QRegularExpression fingerprint(QStringLiteral("^\\s+([0-9A-F]{40}|[0-9A-F]{64})\\s*$"),
+                                                QRegularExpression::MultilineOption);
+    QSet<QString> ownKeys;
+    for (const ImportedKey &key : result.keys) {
+        if (!key.result && key.status & GPGME_IMPORT_SECRET)
+            ownKeys.insert(key.fingerprint.toUpper());
+    }
+    for (qsizetype from = keyData.indexOf(intro); from >= 0 && !ownKeys.isEmpty();
+         from = keyData.indexOf(intro, from + 1)) {
+        const qsizetype armor = keyData.indexOf(begin, from);
+        const qsizetype to = armor >= 0 ? keyData.indexOf(end, armor) : -1;
+        if (to < 0)
+            return;
+        const QByteArray certificate = keyData.mid(from, to + end.size() - from) + '\n';
+        const QRegularExpressionMatch match = fingerprint.match(QString::fromLatin1(keyData.mid(from, armor - from)));
+        const QString fpr = match.hasMatch() ? match.captured(1) : QString();
+        if (!ownKeys.remove(fpr))
+            continue;
+        const QString dir = engine.homeDir + QStringLiteral("/openpgp-revocs.d");
+        const QString file = dir + QLatin1Char('/') + fpr + QStringLiteral(".rev");
+        if (QFile::exists(file) || !QDir().mkpath(dir))
+            continue;
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // Not kept, the key is as one made elsewhere: it has no certificate here.
+        QString error;
+        const bool kept = writeFileAtomically(file, certificate, true, &error);
+        Q_UNUSED(kept);
+    }
 }
 
 } // namespace
@@ -462,6 +503,7 @@ ImportResult importKeys(const RunOptions &options, const QByteArray &keyData)
         const KeyState state = after.value(fingerprint);
         result.keys.append({fingerprint, s->result, s->status, state.expired, state.revoked});
     }
+    keepRevocationCertificates(options.engine, keyData, result);
     return result;
 }
 

@@ -49,7 +49,8 @@ gpgme_user_id_t shownUserId(gpgme_key_t key)
         if (!uid->revoked && !uid->invalid)
             return uid;
     }
-    return nullptr;
+    // The engine marks every user id of a revoked key revoked: it is named as it was.
+    return key && key->revoked ? key->uids : nullptr;
 }
 
 // "0xID (Name <mail>)", or "0xID" alone for a key the keyring lacks.

@@ -238,7 +238,8 @@ void flushAgentPassphrases(const EngineConfig &engine);
 // user's own key or one the user trusts), never a revoked or invalid one; null when none is.
 gpgme_user_id_t vouchedUserId(gpgme_key_t key);
 // The user id to name the key by: the vouched one, else the first that is neither revoked nor
-// invalid (named with a warning that nothing vouches for it), else null.
+// invalid (named with a warning that nothing vouches for it), else, for a revoked key, its
+// first one; else null.
 gpgme_user_id_t shownUserId(gpgme_key_t key);
 
 // "0xID (Name <mail>)", or "0xID" alone for a key the keyring lacks.

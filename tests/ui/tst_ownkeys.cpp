@@ -84,6 +84,8 @@ private slots:
     void cancelledImportSummary();
     void importStatusLine_data();
     void importStatusLine();
+    void restoredOwnKey_data();
+    void restoredOwnKey();
     void exportIntoEditorAndFingerprint();
     void backUpRefusesPublicKey();
     void keyDetailsColumnsFit();
@@ -386,6 +388,9 @@ void TestOwnKeys::importResultDialog()
         file.write(input);
         file.close();
         answerer.enqueue(DialogAnswerer::chooseFile(path));
+        // A secret key: is it the user's own?
+        if (QByteArray(QTest::currentDataTag()) == "secret key from a file")
+            answerer.enqueue(DialogAnswerer::press(QMessageBox::No));
         w.trigger("importFromFileAct");
     } else {
         w.edit->setPlainText(QString::fromUtf8(input));
@@ -455,6 +460,57 @@ void TestOwnKeys::importStatusLine()
     if (!result.ok() && !result.cancelled())
         QVERIFY(ImportResultDialog::summary(result, ImportResultDialog::Source::Text)
                     .startsWith(QStringLiteral("The import failed: The engine ended before the import was done.")));
+}
+
+void TestOwnKeys::restoredOwnKey_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QByteArray>("validity"); // of the key's user id afterwards, as the gpg command lists it
+    QTest::newRow("my own key") << QMessageBox::Yes << QByteArray("u");
+    QTest::newRow("someone else's") << QMessageBox::No << QByteArray("-");
+}
+
+// A restored secret key is the user's own again once the user says so; it is never taken for
+// one unasked.
+void TestOwnKeys::restoredOwnKey()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QByteArray, validity);
+    TestHome home;
+    QVERIFY(home.isValid());
+    Window w(home.appDir());
+    DialogAnswerer answerer;
+    answerer.enqueue([answer](QWidget *dialog) {
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        QVERIFY(box);
+        QVERIFY2(box->text().contains(QStringLiteral("Bob Example")) &&
+                     box->text().contains(QStringLiteral("Is this your own key?")),
+                 qPrintable(box->text()));
+        box->button(answer)->click();
+    });
+    w.edit->setPlainText(QString::fromUtf8(TestHome::readData(TestKeys::bobFile)));
+    w.trigger("importFromEditAct");
+    QTRY_COMPARE(answerer.pending(), 0);
+    QVERIFY(waitForIdle(&w.window));
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
+    QByteArray out;
+    home.gpg({QStringLiteral("--with-colons"), QStringLiteral("--list-keys"), TestKeys::bob}, QByteArray(), &out);
+    QByteArray uidValidity;
+    for (const QByteArray &line : out.split('\n')) {
+        if (line.startsWith("uid:"))
+            uidValidity = line.split(':').value(1);
+    }
+    QCOMPARE(uidValidity, validity);
+    if (answer == QMessageBox::Yes)
+        QTRY_VERIFY(w.window.statusBar()->currentMessage().contains(QStringLiteral("marked as your own key")));
+
+    // Asked once: importing it again asks no more once it is the user's own.
+    if (answer == QMessageBox::Yes) {
+        w.trigger("importFromEditAct");
+        QVERIFY(waitForIdle(&w.window));
+        QTRY_VERIFY(w.window.findChild<QDialog *>(QStringLiteral("importResult")));
+        QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
+    }
 }
 
 void TestOwnKeys::exportIntoEditorAndFingerprint()

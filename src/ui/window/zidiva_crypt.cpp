@@ -7,6 +7,7 @@
 #include "keylist.h"
 #include "messageblocks.h"
 #include "operationrunner.h"
+#include "ownkeytrust.h"
 #include "plainmessage.h"
 #include "recipients.h"
 #include "signatureverdict.h"
@@ -335,7 +336,11 @@ void ZidIva::importKeyData(const QByteArray &keyData, ImportResultDialog::Source
             // The result names the keys as the rebuilt list has them.
             if (!result.cancelled() || result.partial)
                 connect(
-                    keyList, &KeyList::refreshed, this, [this, result, source] { showImportResult(result, source); },
+                    keyList, &KeyList::refreshed, this,
+                    [this, result, source] {
+                        showImportResult(result, source);
+                        offerOwnKeyTrust(*this, result);
+                    },
                     Qt::SingleShotConnection);
             // The same outcome as the summary's, never "finished" for an import that failed.
             const QString status = ImportResultDialog::statusLine(result, source);
