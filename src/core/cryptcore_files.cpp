@@ -311,8 +311,7 @@ DecryptFileResult decryptFile(const RunOptions &options, const QString &input, c
         for (gpgme_recipient_t rcp = r->recipients; rcp; rcp = rcp->next)
             result.recipientKeyIds.append(fromEngine(rcp->keyid));
         if (r->file_name)
-            // The engine's status line escapes the name, and GPGME passes it on as it is.
-            result.storedName = safeFileName(QString::fromUtf8(QByteArray::fromPercentEncoding(r->file_name)));
+            result.storedName = storedFileName(QByteArray(r->file_name));
         if (r->legacy_cipher_nomdc)
             integrity.bad = true;
     }
@@ -416,7 +415,28 @@ QString safeFileName(const QString &stored)
     if (clean.isEmpty() || clean == QLatin1String(".") || clean == QLatin1String("..") ||
         clean == QLatin1String("_CONSOLE"))
         return QString();
+    // No file system takes a longer name: the message's own name serves instead.
+    constexpr qsizetype nameMax = 255;
+    if (QFile::encodeName(clean).size() > nameMax)
+        return QString();
     return clean;
+}
+
+QString storedFileName(const QByteArray &engineName)
+{
+    // The engine's status line escapes the name, and GPGME passes it on as it is.
+    QByteArray bytes = QByteArray::fromPercentEncoding(engineName);
+    // A character the engine cut in two is left out, not shown as a replacement character.
+    qsizetype lead = bytes.size() - 1;
+    while (lead > 0 && bytes.size() - lead < 4 && (uchar(bytes.at(lead)) & 0xc0) == 0x80)
+        --lead;
+    if (lead >= 0) {
+        const uchar first = uchar(bytes.at(lead));
+        const qsizetype length = first >= 0xf0 ? 4 : first >= 0xe0 ? 3 : first >= 0xc0 ? 2 : 1;
+        if (bytes.size() - lead < length)
+            bytes.truncate(lead);
+    }
+    return safeFileName(QString::fromUtf8(bytes));
 }
 
 QString decryptedFileName(const QString &input)
