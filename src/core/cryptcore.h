@@ -306,10 +306,16 @@ struct CertifyResult : OperationResult
         OwnKey,           // the key's secret part is in the keyring: it is the user's own
         Unusable,         // revoked or expired
         AlreadyCertified, // every chosen user id already carries the signer's valid certification
+        TooManyUserIds,   // more than certifyUserIdLimit chosen
     };
     Refusal refusal = Refusal::None;
-    QStringList certifiedUserIds; // those the run certified
+    QStringList certifiedUserIds; // those the run certified, or would have been (TooManyUserIds)
 };
+
+// The most user ids one certification takes. The engine unlocks the signing key anew for each
+// one (the agent keeps no passphrase), about 0.4 s apiece: a key with thousands of them would
+// keep it busy for a quarter of an hour, and nobody compares that many identities.
+constexpr int certifyUserIdLimit = 100;
 
 // Answers every request with one password: for messages protected by a password only.
 class FixedPassphrase : public PassphraseProvider

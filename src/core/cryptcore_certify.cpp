@@ -66,6 +66,10 @@ CertifyResult certifyKey(const RunOptions &options, const QString &fingerprint, 
         result.refusal = CertifyResult::Refusal::AlreadyCertified;
         return result;
     }
+    if (result.certifiedUserIds.size() > certifyUserIdLimit) {
+        result.refusal = CertifyResult::Refusal::TooManyUserIds;
+        return result;
+    }
     if ((result.error = gpgme_signers_add(ctx.get(), signer.get())))
         return result;
     unsigned flags = GPGME_KEYSIGN_LFSEP | GPGME_KEYSIGN_NOEXPIRE;

@@ -144,6 +144,7 @@ private slots:
     void revokeKeyRefused_data();
     void revokeKeyRefused();
     void revocationCertificate();
+    void certifyTooManyUserIds();
     void askedAfresh_data();
     void askedAfresh();
 };
@@ -459,6 +460,53 @@ void TestCryptCoreKeyCare::revocationCertificate()
              GPG_ERR_NOT_FOUND);
     QCOMPARE(gpgme_err_code(velmora::revocationCertificate(k.options(), QStringLiteral("../../etc/passwd")).error),
              GPG_ERR_INV_VALUE);
+}
+
+// A key with more user ids than a certification takes is refused before the engine starts on
+// it, which would take about 0.4 s for each; the ones the user compared can still be certified.
+void TestCryptCoreKeyCare::certifyTooManyUserIds()
+{
+    TestHome maker;
+    QVERIFY(maker.isValid());
+    QCOMPARE(maker.gpg({QStringLiteral("--passphrase"), QString(), QStringLiteral("--quick-gen-key"),
+                        QStringLiteral("Many 0 <many0@example.org>"), QStringLiteral("ed25519"), QStringLiteral("sign"),
+                        QStringLiteral("0")}),
+             0);
+    QByteArray script;
+    for (int i = 1; i <= velmora::certifyUserIdLimit; ++i)
+        script += "adduid\nMany " + QByteArray::number(i) + "\nmany" + QByteArray::number(i) + "@example.org\n\n";
+    QCOMPARE(maker.gpg({QStringLiteral("--pinentry-mode"), QStringLiteral("loopback"), QStringLiteral("--passphrase"),
+                        QString(), QStringLiteral("--command-fd"), QStringLiteral("0"), QStringLiteral("--edit-key"),
+                        QStringLiteral("many0@example.org")},
+                       script + "save\n"),
+             0);
+    QByteArray many;
+    QCOMPARE(maker.gpg({QStringLiteral("--armor"), QStringLiteral("--export")}, QByteArray(), &many), 0);
+
+    KeyHome k("anne-pass");
+    QVERIFY(!k.fingerprint.isEmpty());
+    QCOMPARE(k.home.gpg({QStringLiteral("--import")}, many), 0);
+    QByteArray listing;
+    k.home.gpg({QStringLiteral("--with-colons"), QStringLiteral("--list-keys"), QStringLiteral("many0@example.org")},
+               QByteArray(), &listing);
+    const QString manyFingerprint = QString::fromLatin1(listing.mid(listing.indexOf("\nfpr:") + 1).split(':').value(9));
+    QCOMPARE(manyFingerprint.size(), 40);
+
+    ScriptedAnswers answers({QByteArray("anne-pass")});
+    const velmora::CertifyResult all =
+        velmora::certifyKey(k.options(&answers), manyFingerprint, k.fingerprint, QStringList(), false);
+    QVERIFY2(all.ok(), qPrintable(velmora::errorString(all.error)));
+    QCOMPARE(all.refusal, velmora::CertifyResult::Refusal::TooManyUserIds);
+    QCOMPARE(all.certifiedUserIds.size(), velmora::certifyUserIdLimit + 1);
+    QVERIFY(answers.requests.isEmpty());
+
+    const QStringList compared{QStringLiteral("Many 1 <many1@example.org>"),
+                               QStringLiteral("Many 7 <many7@example.org>")};
+    const velmora::CertifyResult some =
+        velmora::certifyKey(k.options(&answers), manyFingerprint, k.fingerprint, compared, false);
+    QVERIFY2(some.ok(), qPrintable(velmora::errorString(some.error)));
+    QCOMPARE(some.refusal, velmora::CertifyResult::Refusal::None);
+    QCOMPARE(some.certifiedUserIds, compared);
 }
 
 void TestCryptCoreKeyCare::askedAfresh_data()
