@@ -10,10 +10,11 @@
 
 namespace {
 
-QString tr(const char *text)
+// Gives the texts below their own translation context.
+struct OwnKeyTrust
 {
-    return QCoreApplication::translate("OwnKeyTrust", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(OwnKeyTrust)
+};
 
 } // namespace
 
@@ -29,12 +30,13 @@ void offerOwnKeyTrust(CommandHost &host, const velmora::ImportResult &result)
             if (key.fingerprint.compare(imported.fingerprint, Qt::CaseInsensitive) != 0 || key.hasSecretKey != 1 ||
                 key.validity == GPGME_VALIDITY_ULTIMATE || key.revoked)
                 continue;
-            if (host.showMessage(QMessageBox::Question, tr("Own Key"),
-                                 tr("The keyring now holds the secret key of %1.\n\nIs this your own key? Yes marks "
+            if (host.showMessage(
+                    QMessageBox::Question, OwnKeyTrust::tr("Own Key"),
+                    OwnKeyTrust::tr("The keyring now holds the secret key of %1.\n\nIs this your own key? Yes marks "
                                     "it as yours, as a key made here is: its user ids count as valid, and so do "
                                     "the keys it certifies. Answer No for a key that belongs to someone else.")
-                                     .arg(keyRowText(key)),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes) {
+                        .arg(keyRowText(key)),
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes) {
                 confirmed.append(key.fingerprint);
                 names.append(keyRowText(key));
             }
@@ -43,7 +45,7 @@ void offerOwnKeyTrust(CommandHost &host, const velmora::ImportResult &result)
     if (confirmed.isEmpty())
         return;
     host.operationRunner()->start<velmora::OperationResult>(
-        tr("Marking your own keys..."), host.context()->runOptions(),
+        OwnKeyTrust::tr("Marking your own keys..."), host.context()->runOptions(),
         [confirmed](const velmora::RunOptions &options) {
             velmora::OperationResult outcome;
             for (const QString &fingerprint : confirmed) {
@@ -58,15 +60,16 @@ void offerOwnKeyTrust(CommandHost &host, const velmora::ImportResult &result)
             if (outcome.cancelled())
                 return;
             if (!outcome.ok()) {
-                QString text =
-                    tr("The key could not be marked as your own: %1").arg(host.context()->errorMessage(outcome.error));
+                QString text = OwnKeyTrust::tr("The key could not be marked as your own: %1")
+                                   .arg(host.context()->errorMessage(outcome.error));
                 if (!outcome.detail.isEmpty())
                     text += QLatin1Char('\n') + outcome.detail;
-                host.showMessage(QMessageBox::Warning, tr("Own Key"), text);
+                host.showMessage(QMessageBox::Warning, OwnKeyTrust::tr("Own Key"), text);
                 return;
             }
-            host.showStatus(names.size() == 1
-                                ? tr("%1 is marked as your own key.").arg(names.first())
-                                : tr("%1 are marked as your own keys.").arg(names.join(QLatin1String(", "))));
+            host.showStatus(
+                names.size() == 1
+                    ? OwnKeyTrust::tr("%1 is marked as your own key.").arg(names.first())
+                    : OwnKeyTrust::tr("%1 are marked as your own keys.").arg(names.join(QLatin1String(", "))));
         });
 }
