@@ -93,6 +93,9 @@ public:
 
     // Opens fileName as Open does, without asking about the text now in the editor.
     void openFile(const QString &fileName);
+    // Opens fileName for another start of the program, asking first about unsaved text; false,
+    // doing nothing, while an operation runs.
+    bool openRequested(const QString &fileName);
     // Handles dropped files one after the other: keys are imported, messages decrypted,
     // signatures checked against their files, anything else opened as a text.
     void openDroppedFiles(const QStringList &fileNames);
