@@ -6,6 +6,7 @@
 #include "operationrunner.h"
 #include "selfkeychoice.h"
 #include "textedit.h"
+#include "windowshortcuts.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -59,6 +60,7 @@ ZidIva::ZidIva(const QString &appDir)
     keyList->setOperationRunner(runner);
     keyList->setCryptContext(cryptContext);
     createDockWindows();
+    new WindowShortcuts(this);
     // The title's mark follows the document, whatever changed it and whichever document it is.
     connect(edit, &QPlainTextEdit::modificationChanged, this, &QWidget::setWindowModified);
     connect(textEdit, &TextEdit::largeInsertRequested, this, &ZidIva::insertLargeText);

@@ -202,6 +202,8 @@ private:
     QLabel *operationLabel = nullptr;
     QProgressBar *operationProgress = nullptr;
     QPushButton *cancelButton = nullptr;
+    // The running operation was cancelled from its button.
+    bool cancelPressed = false;
     // Why the engine cannot be used, shown for as long as the window is open.
     QLabel *problemLabel = nullptr;
     // A close was asked for while an operation ran: it follows once the operation has ended.

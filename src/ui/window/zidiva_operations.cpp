@@ -36,7 +36,9 @@ void ZidIva::createOperationStatus()
     showOperationStatus(false);
 
     connect(cancelButton, &QPushButton::clicked, runner, &OperationRunner::cancel);
+    connect(cancelButton, &QPushButton::clicked, this, [this] { cancelPressed = true; });
     connect(runner, &OperationRunner::started, this, [this](const QString &name) {
+        cancelPressed = false;
         operationLabel->setText(name);
         operationProgress->setRange(0, 0); // busy until the engine gives a total
         operationProgress->setTextVisible(false);
@@ -56,6 +58,12 @@ void ZidIva::createOperationStatus()
     connect(runner, &OperationRunner::finished, this, [this] {
         showOperationStatus(false);
         setCommandsLocked(false);
+        // The Cancel button had the focus, and hiding it passed the focus on to whatever field
+        // came next: the text is where the user goes on.
+        QWidget *now = focusWidget();
+        if (!now || now == cancelButton || cancelPressed)
+            edit->setFocus(Qt::OtherFocusReason);
+        cancelPressed = false;
         if (closePending) {
             closePending = false;
             // Queued: the operation's own result handling comes first.
