@@ -9,6 +9,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -55,6 +59,10 @@ private slots:
     void shortcutsFromEveryField();
     void fieldsKeepTheirEditingKeys();
     void cancelLeavesFocusInEditor();
+    void onlyOwnKey_data();
+    void onlyOwnKey();
+    void myKeyWithoutOwnKey_data();
+    void myKeyWithoutOwnKey();
 };
 
 void TestZidIvaWindow::initTestCase()
@@ -150,6 +158,105 @@ void TestZidIvaWindow::cancelLeavesFocusInEditor()
     QVERIFY(waitForIdle(&w.window));
     QCOMPARE(w.window.statusBar()->currentMessage(), QStringLiteral("Cancelled; nothing changed."));
     QCOMPARE(QApplication::focusWidget(), w.edit);
+}
+
+void TestZidIvaWindow::onlyOwnKey_data()
+{
+    QTest::addColumn<QStringList>("keyFiles");
+    QTest::addColumn<bool>("highlighted"); // Alice's row is highlighted
+    QTest::addColumn<bool>("changes");     // false: the command asks to select a key
+
+    QTest::newRow("one own key, none highlighted") << QStringList{TestKeys::aliceFile, TestKeys::carolFile} << false
+                                                   << true;
+    QTest::newRow("one own key, highlighted") << QStringList{TestKeys::aliceFile, TestKeys::carolFile} << true << true;
+    QTest::newRow("two own keys, none highlighted")
+        << QStringList{TestKeys::aliceFile, TestKeys::malloryFile} << false << false;
+}
+
+void TestZidIvaWindow::onlyOwnKey()
+{
+    QFETCH(QStringList, keyFiles);
+    QFETCH(bool, highlighted);
+    QFETCH(bool, changes);
+
+    TestHome home;
+    QVERIFY(home.importKeys(keyFiles));
+    TestWindow w(home.appDir());
+    const int aliceRow = int(home.keyIds().indexOf(TestKeys::alice));
+    if (highlighted)
+        w.list->setCurrentRow(aliceRow);
+    QSignalSpy statusLines(w.window.statusBar(), &QStatusBar::messageChanged);
+    QCOMPARE(w.action("changeExpiryAct")->isEnabled(), true);
+
+    DialogAnswerer answerer;
+    if (changes) {
+        answerer.enqueue([](QWidget *dialog) {
+            QCOMPARE(dialog->objectName(), QStringLiteral("changeExpiryDialog"));
+            dialog->findChild<QCheckBox *>(QStringLiteral("neverExpires"))->setChecked(false);
+            dialog->findChild<QDateEdit *>(QStringLiteral("expires"))->setDate(QDate::currentDate().addYears(2));
+            QTimer::singleShot(0, dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok),
+                               &QAbstractButton::click);
+        });
+        answerer.enqueue([](QWidget *dialog) {
+            auto *input = qobject_cast<QInputDialog *>(dialog);
+            QVERIFY2(input, dialog->metaObject()->className());
+            input->setTextValue(TestKeys::alicePass);
+            input->accept();
+        });
+    } else {
+        answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
+    }
+    w.trigger("changeExpiryAct");
+    QVERIFY(waitForIdle(&w.window));
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
+    QCOMPARE(answerer.pending(), 0);
+    if (!changes) {
+        QVERIFY(answerer.seen().first().text.contains(QStringLiteral("Select a key first")));
+        return;
+    }
+    QByteArray colons;
+    home.gpg({QStringLiteral("--with-colons"), QStringLiteral("-k"), TestKeys::alice}, QByteArray(), &colons);
+    // The primary key's expiry field, empty before.
+    QByteArrayList primary;
+    for (const QByteArray &line : colons.split('\n')) {
+        if (line.startsWith("pub:"))
+            primary = line.split(':');
+    }
+    QVERIFY2(!primary.value(6).isEmpty(), colons.constData());
+    bool said = false;
+    for (const QList<QVariant> &line : std::as_const(statusLines))
+        said = said || line.first().toString().contains(QStringLiteral("your only key"));
+    QCOMPARE(said, !highlighted);
+    // Whatever the command changed, the row the user chose stays chosen.
+    if (highlighted) {
+        QVERIFY(w.list->item(aliceRow)->isSelected());
+        QCOMPARE(w.list->currentRow(), aliceRow);
+    }
+}
+
+void TestZidIvaWindow::myKeyWithoutOwnKey_data()
+{
+    QTest::addColumn<QStringList>("keyFiles");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("empty keyring") << QStringList() << QStringLiteral("holds no keys");
+    QTest::newRow("only others' keys") << QStringList{TestKeys::carolFile} << QStringLiteral("no key of your own");
+}
+
+void TestZidIvaWindow::myKeyWithoutOwnKey()
+{
+    QFETCH(QStringList, keyFiles);
+    QFETCH(QString, why);
+    TestHome home;
+    QVERIFY(home.importKeys(keyFiles));
+    TestWindow w(home.appDir());
+    QAction *myKey = w.action("keyCareMenu");
+    QVERIFY(myKey && myKey->menu());
+    QVERIFY(myKey->menu()->toolTipsVisible());
+    for (QAction *action : myKey->menu()->actions()) {
+        QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+        QVERIFY2(action->toolTip().contains(why), qPrintable(action->toolTip()));
+        QVERIFY2(action->statusTip().contains(why), qPrintable(action->statusTip()));
+    }
 }
 
 QTEST_MAIN(TestZidIvaWindow)

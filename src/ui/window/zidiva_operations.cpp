@@ -133,6 +133,7 @@ void ZidIva::addCommandGroup(QMenu *cryptMenu, Command::Group group)
     // gets a submenu of its own.
     if (group == Command::Group::KeyCare) {
         target = cryptMenu->addMenu(tr("&My Key"));
+        target->setToolTipsVisible(true);
         target->menuAction()->setObjectName(QStringLiteral("keyCareMenu"));
     }
     for (Command *command : std::as_const(commands)) {
