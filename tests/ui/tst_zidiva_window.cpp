@@ -21,9 +21,24 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QThread>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
+
+// A key without password made by the gpg command, expiring expiry after created (or now).
+bool makeKey(TestHome &home, const QString &userId, const QString &expiry, const QString &created = QString())
+{
+    QStringList args{QStringLiteral("--passphrase"), QString(), QStringLiteral("--pinentry-mode"),
+                     QStringLiteral("loopback")};
+    if (!created.isEmpty())
+        args << QStringLiteral("--faked-system-time") << created;
+    args << QStringLiteral("--quick-gen-key") << userId << QStringLiteral("future-default") << QStringLiteral("default")
+         << expiry;
+    const bool made = home.gpg(args) == 0;
+    home.stopAgent();
+    return made;
+}
 
 // A line edit's Ctrl+E on X11 desktops ("end of line"), which the offscreen platform lacks.
 class EndOfLineBinding : public QObject
@@ -46,6 +61,19 @@ protected:
 
 } // namespace
 
+// The letter after the "&" of text (lower case), or none.
+QChar accessKey(const QString &text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&'))
+            continue;
+        if (text.at(i + 1) != QLatin1Char('&'))
+            return text.at(i + 1).toLower();
+        ++i;
+    }
+    return QChar();
+}
+
 // The window as a whole: its keyboard, its status line and its words.
 class TestZidIvaWindow : public QObject
 {
@@ -63,6 +91,11 @@ private slots:
     void onlyOwnKey();
     void myKeyWithoutOwnKey_data();
     void myKeyWithoutOwnKey();
+    void expiryNamesEveryKeyAtRisk();
+    void verdictGivesWayToLaterReport();
+    void verifyFileNamesTheFile();
+    void accessKeysApart_data();
+    void accessKeysApart();
 };
 
 void TestZidIvaWindow::initTestCase()
@@ -166,8 +199,8 @@ void TestZidIvaWindow::onlyOwnKey_data()
     QTest::addColumn<bool>("highlighted"); // Alice's row is highlighted
     QTest::addColumn<bool>("changes");     // false: the command asks to select a key
 
-    QTest::newRow("one own key, none highlighted") << QStringList{TestKeys::aliceFile, TestKeys::carolFile} << false
-                                                   << true;
+    QTest::newRow("one own key, none highlighted")
+        << QStringList{TestKeys::aliceFile, TestKeys::carolFile} << false << true;
     QTest::newRow("one own key, highlighted") << QStringList{TestKeys::aliceFile, TestKeys::carolFile} << true << true;
     QTest::newRow("two own keys, none highlighted")
         << QStringList{TestKeys::aliceFile, TestKeys::malloryFile} << false << false;
@@ -257,6 +290,138 @@ void TestZidIvaWindow::myKeyWithoutOwnKey()
         QVERIFY2(action->toolTip().contains(why), qPrintable(action->toolTip()));
         QVERIFY2(action->statusTip().contains(why), qPrintable(action->statusTip()));
     }
+}
+
+void TestZidIvaWindow::expiryNamesEveryKeyAtRisk()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(makeKey(home, QStringLiteral("Late <late@example.org>"), QStringLiteral("20d")));
+    QVERIFY(makeKey(home, QStringLiteral("Old <old@example.org>"), QStringLiteral("1y"),
+                    QStringLiteral("20200101T000000")));
+    QVERIFY(makeKey(home, QStringLiteral("Soon <soon@example.org>"), QStringLiteral("10d")));
+    QVERIFY(makeKey(home, QStringLiteral("Fine <fine@example.org>"), QStringLiteral("2y")));
+    QVERIFY(home.importKeys({TestKeys::carolFile}));
+
+    TestWindow w(home.appDir());
+    const QString status = w.window.statusBar()->currentMessage();
+    const QString old = QStringLiteral("Old expired on ");
+    const QString soon = QStringLiteral("Soon expires on ") + QDate::currentDate().addDays(10).toString(Qt::ISODate);
+    const QString late = QStringLiteral("Late expires on ") + QDate::currentDate().addDays(20).toString(Qt::ISODate);
+    QVERIFY2(status.endsWith(QStringLiteral("Extend them with Crypt > My Key > Change Expiry...")), qPrintable(status));
+    QCOMPARE(status.count(QStringLiteral("Old")), 1);
+    QCOMPARE(status.count(QStringLiteral("Soon")), 1);
+    QCOMPARE(status.count(QStringLiteral("Late")), 1);
+    QVERIFY(!status.contains(QStringLiteral("Fine")));
+    QVERIFY2(status.indexOf(old) >= 0 && status.indexOf(old) < status.indexOf(soon) &&
+                 status.indexOf(soon) < status.indexOf(late),
+             qPrintable(status));
+}
+
+void TestZidIvaWindow::verdictGivesWayToLaterReport()
+{
+    TestHome home;
+    QVERIFY(home.importKeys({TestKeys::bobFile}));
+    QByteArray signedText;
+    QCOMPARE(home.gpg({QStringLiteral("--local-user"), TestKeys::bob, QStringLiteral("--clearsign")}, "Signed.\n",
+                      &signedText),
+             0);
+    TestWindow w(home.appDir());
+    auto *bar = w.window.findChild<QWidget *>(QStringLiteral("signatureStatus"));
+    QVERIFY(bar);
+    w.edit->setPlainText(QString::fromUtf8(signedText));
+    w.trigger("verifyAct");
+    QTRY_VERIFY(bar->isVisible());
+    QVERIFY2(bar->property("text").toString().contains(QStringLiteral("Bob")),
+             qPrintable(bar->property("text").toString()));
+
+    // A later command's report is not hidden behind the old verdict.
+    w.list->setCurrentRow(0);
+    w.trigger("copyFingerprintAct");
+    QVERIFY(w.window.statusBar()->currentMessage().startsWith(QStringLiteral("Fingerprint copied")));
+    QVERIFY(!bar->isVisible());
+}
+
+void TestZidIvaWindow::verifyFileNamesTheFile()
+{
+    TestHome home;
+    QVERIFY(home.importKeys({TestKeys::bobFile}));
+    const QString data = home.appDir() + QStringLiteral("/contract.txt");
+    QVERIFY(TestHome::writeFile(data, "Terms.\n"));
+    QCOMPARE(home.gpg({QStringLiteral("--local-user"), TestKeys::bob, QStringLiteral("--armor"),
+                       QStringLiteral("--detach-sign"), data}),
+             0);
+    TestWindow w(home.appDir());
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::chooseFile(data + QStringLiteral(".asc")));
+    w.trigger("verifyFileAct");
+    QVERIFY(waitForIdle(&w.window));
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
+    auto *bar = w.window.findChild<QWidget *>(QStringLiteral("signatureStatus"));
+    QTRY_VERIFY(bar->isVisible());
+    const QString text = bar->property("text").toString();
+    QVERIFY2(text.startsWith(QStringLiteral("contract.txt: ")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Bob")), qPrintable(text));
+}
+
+void TestZidIvaWindow::accessKeysApart_data()
+{
+    QTest::addColumn<QString>("catalogue"); // empty: English
+    QTest::newRow("English") << QString();
+    QTest::newRow("German") << QStringLiteral(VELMORA_TEST_LAYOUT "/ts/velmora_de.qm");
+}
+
+void TestZidIvaWindow::accessKeysApart()
+{
+    QFETCH(QString, catalogue);
+    QTranslator translator;
+    if (!catalogue.isEmpty()) {
+        QVERIFY2(translator.load(catalogue), qPrintable(catalogue));
+        QCoreApplication::installTranslator(&translator);
+    }
+    const auto removeTranslator = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    TestHome home;
+    QVERIFY(home.isValid());
+    TestWindow w(home.appDir());
+    if (!catalogue.isEmpty())
+        QCOMPARE(w.action("encryptAct")->text(), QCoreApplication::translate("ZidIva", "&Encrypt"));
+
+    // The Crypt menu's "&Encrypt" and "Import Key From &Editor" have shared their key from the start.
+    const QSet<QString> sharedFromTheStart{QCoreApplication::translate("ZidIva", "&Encrypt"),
+                                           QCoreApplication::translate("ZidIva", "Import Key From &Editor")};
+    QList<QMenu *> menus;
+    for (QAction *top : w.window.menuBar()->actions()) {
+        if (top->menu())
+            menus.append(top->menu());
+    }
+    QStringList clashes;
+    QHash<QChar, QString> menuBarKeys;
+    for (QAction *top : w.window.menuBar()->actions()) {
+        const QChar key = accessKey(top->text());
+        if (menuBarKeys.contains(key))
+            clashes << menuBarKeys.value(key) + QStringLiteral(" / ") + top->text();
+        menuBarKeys.insert(key, top->text());
+    }
+    for (qsizetype i = 0; i < menus.size(); ++i) {
+        QMenu *menu = menus.at(i);
+        QHash<QChar, QString> taken;
+        for (QAction *entry : menu->actions()) {
+            if (entry->isSeparator())
+                continue;
+            if (entry->menu())
+                menus.append(entry->menu());
+            const QChar key = accessKey(entry->text());
+            if (key.isNull()) {
+                clashes << menu->title() + QStringLiteral(": no access key in ") + entry->text();
+                continue;
+            }
+            const QString other = taken.value(key);
+            if (!other.isEmpty() && !(sharedFromTheStart.contains(other) && sharedFromTheStart.contains(entry->text())))
+                clashes << menu->title() + QStringLiteral(": ") + other + QStringLiteral(" / ") + entry->text();
+            taken.insert(key, entry->text());
+        }
+    }
+    QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestZidIvaWindow)

@@ -88,7 +88,8 @@ void Command::trigger()
                         tr("Select a key first: highlight it in the list, or tick just one."));
                 return;
             }
-            m_host.showStatus(tr("No key is highlighted: %1 works on your only key, %2.").arg(title(), keyRowText(key)));
+            m_host.showStatus(
+                tr("No key is highlighted: %1 works on your only key, %2.").arg(title(), keyRowText(key)));
         }
         if ((needs & NeedsSecretKey) && key.hasSecretKey != 1) {
             message(QMessageBox::Warning, secretKeyMissing(key));

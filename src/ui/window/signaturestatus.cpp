@@ -34,7 +34,7 @@ SignatureStatus::SignatureStatus(QWidget *parent) : QFrame(parent)
     hide();
 }
 
-void SignatureStatus::showVerdict(const velmora::SignatureVerdict &verdict)
+void SignatureStatus::showVerdict(const velmora::SignatureVerdict &verdict, const QString &subject)
 {
     using velmora::SignatureKind;
     m_kind = velmora::kindName(verdict.kind);
@@ -44,7 +44,8 @@ void SignatureStatus::showVerdict(const velmora::SignatureVerdict &verdict)
     setStyleSheet(QStringLiteral("SignatureStatus { background: %1; } QLabel { color: %2; %3 }")
                       .arg(background, alarm ? QStringLiteral("white") : QStringLiteral("black"),
                            alarm ? QStringLiteral("font-weight: bold;") : QString()));
-    m_label->setText(prefix + verdict.text);
+    m_label->setText(subject.isEmpty() ? prefix + verdict.text
+                                       : prefix + tr("%1: %2").arg(velmora::displaySafe(subject), verdict.text));
     m_uncertified = verdict.kind == SignatureKind::Unverified ? verdict.uncertifiedFingerprint : QString();
     m_certify->setVisible(!m_uncertified.isEmpty());
     show();

@@ -58,6 +58,7 @@ public:
     // The verdict on a decryption's or verification's signatures, shown until the text changes.
     void showSignatures(const QList<velmora::SignatureInfo> &signatures) override;
     void showSignedParts(const QList<velmora::SignedPart> &parts, bool wholeText) override;
+    void showFileSignatures(const QList<velmora::SignatureInfo> &signatures, const QString &fileName) override;
     void clearSignatures();
 
     // What the commands see of the window.
@@ -212,6 +213,8 @@ private:
     QList<Command *> commands;
     bool commandsLocked = false;
     SignatureStatus *signatureStatus = nullptr;
+    // The verdict now shown came from the operation that reports now, not from an earlier one.
+    bool verdictIsCurrent = false;
     QStringList pendingDrops;
     bool handlingDrops = false;
     QMenu *cryptMenu = nullptr;

@@ -338,8 +338,8 @@ void ZidIva::importKeyData(const QByteArray &keyData, ImportResultDialog::Source
                     keyList, &KeyList::refreshed, this, [this, result, source] { showImportResult(result, source); },
                     Qt::SingleShotConnection);
             if (!result.cancelled())
-                statusBar()->showMessage(tr("Import finished: %1 new, %2 unchanged.")
-                                             .arg(QString::number(result.imported), QString::number(result.unchanged)));
+                showStatus(tr("Import finished: %1 new, %2 unchanged.")
+                               .arg(QString::number(result.imported), QString::number(result.unchanged)));
             // Even a cancelled import may have taken some of the keys.
             keyList->refresh();
         });
@@ -381,6 +381,8 @@ void ZidIva::detachFromFile()
 
 void ZidIva::showStatus(const QString &text)
 {
+    if (!verdictIsCurrent)
+        clearSignatures();
     statusBar()->showMessage(text);
 }
 

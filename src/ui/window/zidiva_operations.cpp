@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 
 void ZidIva::createOperationStatus()
 {
@@ -55,7 +56,11 @@ void ZidIva::createOperationStatus()
             operationProgress->setTextVisible(true);
         }
     });
+    // What a later operation reports is not hidden behind an older verdict: the one shown stays
+    // only with the report of the operation that made it.
+    connect(runner, &OperationRunner::started, this, [this] { verdictIsCurrent = false; });
     connect(runner, &OperationRunner::finished, this, [this] {
+        QTimer::singleShot(0, this, [this] { verdictIsCurrent = false; });
         showOperationStatus(false);
         setCommandsLocked(false);
         // The Cancel button had the focus, and hiding it passed the focus on to whatever field
@@ -70,11 +75,9 @@ void ZidIva::createOperationStatus()
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         }
     });
-    connect(runner, &OperationRunner::cancelled, this,
-            [this] { statusBar()->showMessage(tr("Cancelled; nothing changed.")); });
-    connect(keyList, &KeyList::keysDeleted, this, [this](int count) {
-        statusBar()->showMessage(count == 1 ? tr("Deleted 1 key.") : tr("Deleted %1 keys.").arg(count));
-    });
+    connect(runner, &OperationRunner::cancelled, this, [this] { showStatus(tr("Cancelled; nothing changed.")); });
+    connect(keyList, &KeyList::keysDeleted, this,
+            [this](int count) { showStatus(count == 1 ? tr("Deleted 1 key.") : tr("Deleted %1 keys.").arg(count)); });
 }
 
 void ZidIva::showOperationStatus(bool visible)
@@ -106,6 +109,11 @@ void ZidIva::createCommands()
         connect(dialog, &KeyDetailsDialog::certifyRequested, certify, &CertifyKeyCommand::certify);
     });
     connect(signatureStatus, &SignatureStatus::certifyRequested, certify, &CertifyKeyCommand::certify);
+    // The verdict on the key just certified stays, saying so, beside the certification's report.
+    connect(certify, &CertifyKeyCommand::certified, this, [this](const QString &fingerprint) {
+        if (signatureStatus->uncertifiedFingerprint() == fingerprint)
+            verdictIsCurrent = true;
+    });
     connect(certify, &CertifyKeyCommand::certified, signatureStatus, &SignatureStatus::keyCertified);
     QList<QAction *> keyActions;
     for (Command *command : std::as_const(commands)) {
