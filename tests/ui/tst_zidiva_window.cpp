@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QInputDialog>
@@ -96,6 +97,9 @@ private slots:
     void verifyFileNamesTheFile();
     void accessKeysApart_data();
     void accessKeysApart();
+    void revokeReasonNotChosenForTheUser();
+    void cancelledPrompt_data();
+    void cancelledPrompt();
 };
 
 void TestZidIvaWindow::initTestCase()
@@ -422,6 +426,58 @@ void TestZidIvaWindow::accessKeysApart()
         }
     }
     QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
+}
+
+void TestZidIvaWindow::revokeReasonNotChosenForTheUser()
+{
+    TestHome home;
+    QVERIFY(home.importKeys({TestKeys::aliceFile}));
+    TestWindow w(home.appDir());
+    w.list->setCurrentRow(0);
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::Yes));
+    answerer.enqueue([](QWidget *dialog) {
+        QCOMPARE(dialog->objectName(), QStringLiteral("revokeKeyDialog"));
+        auto *reason = dialog->findChild<QComboBox *>(QStringLiteral("reason"));
+        QPushButton *revoke = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        QVERIFY(reason && revoke);
+        QCOMPARE(reason->currentIndex(), -1);
+        QVERIFY(!revoke->isEnabled());
+        reason->setCurrentIndex(2);
+        QVERIFY(revoke->isEnabled());
+        qobject_cast<QDialog *>(dialog)->reject();
+    });
+    w.trigger("revokeKeyAct");
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
+    QCOMPARE(answerer.pending(), 0);
+}
+
+void TestZidIvaWindow::cancelledPrompt_data()
+{
+    QTest::addColumn<QByteArray>("action");
+    QTest::newRow("decrypt") << QByteArray("decryptAct");
+    QTest::newRow("sign") << QByteArray("signAct");
+}
+
+void TestZidIvaWindow::cancelledPrompt()
+{
+    QFETCH(QByteArray, action);
+    TestHome home;
+    QVERIFY(home.importKeys({TestKeys::aliceFile}));
+    const QByteArray message = home.encryptFor({TestKeys::alice}, "Secret.\n");
+    QVERIFY(!message.isEmpty());
+    TestWindow w(home.appDir());
+    w.edit->setPlainText(action == "decryptAct" ? QString::fromLatin1(message) : QStringLiteral("To sign."));
+    const QString before = w.edit->toPlainText();
+    w.window.statusBar()->showMessage(QStringLiteral("Something earlier."));
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::reject());
+    w.trigger(action.constData());
+    QVERIFY(waitForIdle(&w.window));
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
+    QCOMPARE(answerer.pending(), 0);
+    QCOMPARE(w.edit->toPlainText(), before);
+    QCOMPARE(w.window.statusBar()->currentMessage(), QStringLiteral("Cancelled; nothing changed."));
 }
 
 QTEST_MAIN(TestZidIvaWindow)

@@ -226,6 +226,11 @@ void ZidIva::decrypt()
             QList<QByteArray> outputs;
             QList<QList<velmora::SignatureInfo>> signatures;
             for (velmora::DecryptResult &result : results) {
+                // A cancelled prompt: nothing of the text changes, and the status line says so.
+                if (result.cancelled()) {
+                    showStatus(tr("Cancelled; nothing changed."));
+                    return;
+                }
                 const QList<velmora::SignatureInfo> found = result.signatures;
                 QByteArray out;
                 (void)cryptContext->finishDecrypt(result, out);
