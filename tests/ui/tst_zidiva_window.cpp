@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,6 +101,7 @@ private slots:
     void revokeReasonNotChosenForTheUser();
     void cancelledPrompt_data();
     void cancelledPrompt();
+    void encryptFileSaysFoldersAreNotEncrypted();
 };
 
 void TestZidIvaWindow::initTestCase()
@@ -478,6 +480,24 @@ void TestZidIvaWindow::cancelledPrompt()
     QCOMPARE(answerer.pending(), 0);
     QCOMPARE(w.edit->toPlainText(), before);
     QCOMPARE(w.window.statusBar()->currentMessage(), QStringLiteral("Cancelled; nothing changed."));
+}
+
+void TestZidIvaWindow::encryptFileSaysFoldersAreNotEncrypted()
+{
+    TestHome home;
+    QVERIFY(home.importKeys({TestKeys::bobFile}));
+    TestWindow w(home.appDir());
+    w.tick(home, {TestKeys::bob});
+    DialogAnswerer answerer;
+    answerer.enqueue([](QWidget *dialog) {
+        QVERIFY2(qobject_cast<QFileDialog *>(dialog), dialog->metaObject()->className());
+        QVERIFY2(dialog->windowTitle().contains(QStringLiteral("folders are not encrypted")),
+                 qPrintable(dialog->windowTitle()));
+        qobject_cast<QDialog *>(dialog)->reject();
+    });
+    w.trigger("encryptFileAct");
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
+    QCOMPARE(answerer.pending(), 0);
 }
 
 QTEST_MAIN(TestZidIvaWindow)
