@@ -1,4 +1,5 @@
 #include "dialoganswerer.h"
+#include "elidingstatusbar.h"
 #include "keylist.h"
 #include "operationrunner.h"
 #include "testhome.h"
@@ -102,6 +103,7 @@ private slots:
     void cancelledPrompt_data();
     void cancelledPrompt();
     void encryptFileSaysFoldersAreNotEncrypted();
+    void longStatusElided();
 };
 
 void TestZidIvaWindow::initTestCase()
@@ -498,6 +500,29 @@ void TestZidIvaWindow::encryptFileSaysFoldersAreNotEncrypted()
     w.trigger("encryptFileAct");
     QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
     QCOMPARE(answerer.pending(), 0);
+}
+
+void TestZidIvaWindow::longStatusElided()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    TestWindow w(home.appDir());
+    w.window.resize(800, 450);
+    auto *bar = qobject_cast<ElidingStatusBar *>(w.window.statusBar());
+    QVERIFY(bar);
+    const QString longText = QStringLiteral("Your keys need a new expiry date: ") +
+                             QStringLiteral("Margarethe Schneider expires on 2027-01-14; ").repeated(6) +
+                             QStringLiteral("the end.");
+    w.window.showStatus(longText);
+    QCOMPARE(bar->currentMessage(), longText);
+    QTRY_COMPARE(bar->toolTip(), longText);
+    const QString shown = bar->shownMessage();
+    QVERIFY2(shown.size() < longText.size() && shown.endsWith(QChar(0x2026)), qPrintable(shown));
+    QVERIFY(bar->fontMetrics().horizontalAdvance(shown) < bar->width());
+
+    w.window.showStatus(QStringLiteral("Short."));
+    QCOMPARE(bar->shownMessage(), QStringLiteral("Short."));
+    QTRY_COMPARE(bar->toolTip(), QString());
 }
 
 QTEST_MAIN(TestZidIvaWindow)

@@ -2,6 +2,7 @@
 
 #include "cryptcontext.h"
 #include "documentswap.h"
+#include "elidingstatusbar.h"
 #include "keylist.h"
 #include "operationrunner.h"
 #include "selfkeychoice.h"
@@ -51,6 +52,7 @@ ZidIva::ZidIva(const QString &appDir)
     keyList->setIconPath(iconPath);
     keyList->selfKeyChoice()->setSettingsFile(settingsFile);
 
+    setStatusBar(new ElidingStatusBar(this));
     createActions();
     createMenus();
     createToolBars();
