@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QThread>
 #include <QTranslator>
@@ -104,6 +105,7 @@ private slots:
     void cancelledPrompt();
     void encryptFileSaysFoldersAreNotEncrypted();
     void longStatusElided();
+    void importSummaryOneRowPerKey();
 };
 
 void TestZidIvaWindow::initTestCase()
@@ -523,6 +525,38 @@ void TestZidIvaWindow::longStatusElided()
     w.window.showStatus(QStringLiteral("Short."));
     QCOMPARE(bar->shownMessage(), QStringLiteral("Short."));
     QTRY_COMPARE(bar->toolTip(), QString());
+}
+
+void TestZidIvaWindow::importSummaryOneRowPerKey()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    TestWindow w(home.appDir());
+    w.edit->setPlainText(
+        QString::fromLatin1(TestHome::readData(TestKeys::aliceFile) + TestHome::readData(TestKeys::carolFile)));
+    w.trigger("importFromEditAct");
+    QTRY_VERIFY(w.window.findChild<QDialog *>(QStringLiteral("importResult")));
+    auto *dialog = w.window.findChild<QDialog *>(QStringLiteral("importResult"));
+    auto *keys = dialog->findChild<QListWidget *>(QStringLiteral("keys"));
+    QVERIFY(keys);
+    QStringList rows;
+    for (int i = 0; i < keys->count(); ++i)
+        rows << keys->item(i)->text();
+    QCOMPARE(rows.size(), 2);
+    QVERIFY2(rows.at(0).startsWith(QStringLiteral("Alice")) &&
+                 rows.at(0).endsWith(QStringLiteral(": public key new; secret key new")),
+             qPrintable(rows.join(QLatin1Char('\n'))));
+    QVERIFY2(rows.at(1).endsWith(QStringLiteral(": new")), qPrintable(rows.at(1)));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    // Each row whole within the list, wrapped where it is longer than the room.
+    QVERIFY(!keys->horizontalScrollBar()->isVisible());
+    for (int i = 0; i < keys->count(); ++i) {
+        const QRect rect = keys->visualItemRect(keys->item(i));
+        QVERIFY(rect.right() < keys->viewport()->width());
+        const int needed = keys->fontMetrics().horizontalAdvance(rows.at(i));
+        QVERIFY2(needed <= rect.width() || rect.height() >= 2 * keys->fontMetrics().height(), qPrintable(rows.at(i)));
+    }
+    dialog->close();
 }
 
 QTEST_MAIN(TestZidIvaWindow)
