@@ -106,6 +106,7 @@ private slots:
     void encryptFileSaysFoldersAreNotEncrypted();
     void longStatusElided();
     void importSummaryOneRowPerKey();
+    void germanFitsAt800();
 };
 
 void TestZidIvaWindow::initTestCase()
@@ -557,6 +558,37 @@ void TestZidIvaWindow::importSummaryOneRowPerKey()
         QVERIFY2(needed <= rect.width() || rect.height() >= 2 * keys->fontMetrics().height(), qPrintable(rows.at(i)));
     }
     dialog->close();
+}
+
+void TestZidIvaWindow::germanFitsAt800()
+{
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(VELMORA_TEST_LAYOUT "/ts/velmora_de.qm")));
+    QCoreApplication::installTranslator(&translator);
+    const auto removeTranslator = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    TestHome home;
+    QVERIFY(home.importKeys({TestKeys::aliceFile, TestKeys::carolFile}));
+    TestWindow w(home.appDir());
+    w.window.resize(800, 450);
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    QTRY_COMPARE(w.window.width(), 800);
+    QVERIFY2(w.window.minimumSizeHint().width() <= 800,
+             qPrintable(QString::number(w.window.minimumSizeHint().width())));
+    // No button or text squeezed below the room it needs.
+    QStringList cut;
+    for (QWidget *widget : w.window.findChildren<QWidget *>()) {
+        // Qt's own dock buttons are drawn smaller than they ask for, in every language.
+        if (!widget->isVisible() || !(qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLabel *>(widget)) ||
+            widget->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        if (qobject_cast<QLabel *>(widget) && static_cast<QLabel *>(widget)->wordWrap())
+            continue;
+        if (widget->width() < widget->minimumSizeHint().width())
+            cut << QLatin1String(widget->metaObject()->className()) + QStringLiteral(" ") + widget->objectName() +
+                       QStringLiteral(": ") + QString::number(widget->width()) + QStringLiteral(" < ") +
+                       QString::number(widget->minimumSizeHint().width());
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestZidIvaWindow)
