@@ -897,6 +897,37 @@
         <source>Certify...</source>
         <translation>Beglaubigen...</translation>
     </message>
+    <message>
+        <source>a key not in the keyring (%1)</source>
+        <translation>einen Schlüssel, der nicht im Schlüsselbund ist (%1)</translation>
+    </message>
+    <message>
+        <source>yours</source>
+        <translation>Ihre</translation>
+    </message>
+    <message>
+        <source>only in this keyring</source>
+        <translation>nur in diesem Schlüsselbund</translation>
+    </message>
+    <message>
+        <source>taken back</source>
+        <translation>zurückgenommen</translation>
+    </message>
+    <message>
+        <source>certified by %1</source>
+        <translation>beglaubigt von %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more certifications</source>
+        <translation>
+            <numerusform>und %n weitere Beglaubigung</numerusform>
+            <numerusform>und %n weitere Beglaubigungen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>You have certified this key already.</source>
+        <translation>Sie haben diesen Schlüssel schon beglaubigt.</translation>
+    </message>
 </context>
 <context>
     <name>KeyList</name>

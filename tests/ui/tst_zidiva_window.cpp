@@ -107,6 +107,7 @@ private slots:
     void longStatusElided();
     void importSummaryOneRowPerKey();
     void germanFitsAt800();
+    void keyDetailsNameCertifiers();
 };
 
 void TestZidIvaWindow::initTestCase()
@@ -589,6 +590,53 @@ void TestZidIvaWindow::germanFitsAt800()
                        QString::number(widget->minimumSizeHint().width());
     }
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
+void TestZidIvaWindow::keyDetailsNameCertifiers()
+{
+    TestHome home;
+    QVERIFY(home.importKeys({TestKeys::aliceFile, TestKeys::carolFile}));
+    const auto openDetails = [&home](TestWindow &w) -> QDialog * {
+        w.list->setCurrentRow(int(home.keyIds().indexOf(TestKeys::carol)));
+        w.trigger("keyDetailsAct");
+        QDialog *dialog = nullptr;
+        (void)QTest::qWaitFor(
+            [&] { return (dialog = w.window.findChild<QDialog *>(QStringLiteral("keyDetailsDialog"))); });
+        return dialog;
+    };
+    {
+        TestWindow w(home.appDir());
+        QDialog *dialog = openDetails(w);
+        QVERIFY(dialog);
+        QVERIFY(!dialog->findChild<QLabel *>(QStringLiteral("userIds"))->text().contains(QStringLiteral("certified")));
+        QVERIFY(dialog->findChild<QPushButton *>(QStringLiteral("certifyButton"))->isEnabled());
+        dialog->close();
+    }
+    QByteArray colons;
+    home.gpg({QStringLiteral("--with-colons"), QStringLiteral("-k"), TestKeys::carol}, QByteArray(), &colons);
+    QString carol;
+    for (const QByteArray &line : colons.split('\n')) {
+        if (line.startsWith("fpr:") && carol.isEmpty())
+            carol = QString::fromLatin1(line.split(':').value(9));
+    }
+    QVERIFY(!carol.isEmpty());
+    QCOMPARE(home.gpg({QStringLiteral("--pinentry-mode"), QStringLiteral("loopback"), QStringLiteral("--passphrase"),
+                       TestKeys::alicePass, QStringLiteral("--local-user"), TestKeys::alice,
+                       QStringLiteral("--quick-sign-key"), carol}),
+             0);
+    home.stopAgent();
+    TestWindow w(home.appDir());
+    QDialog *dialog = openDetails(w);
+    QVERIFY(dialog);
+    const QString userIds = dialog->findChild<QLabel *>(QStringLiteral("userIds"))->text();
+    QVERIFY2(userIds.contains(QStringLiteral("certified by Alice Example <alice@example.org> (") + TestKeys::alice +
+                              QStringLiteral(") - yours")),
+             qPrintable(userIds));
+    auto *certify = dialog->findChild<QPushButton *>(QStringLiteral("certifyButton"));
+    QVERIFY(certify);
+    QVERIFY(!certify->isEnabled());
+    QVERIFY2(certify->toolTip().contains(QStringLiteral("certified this key already")), qPrintable(certify->toolTip()));
+    dialog->close();
 }
 
 QTEST_MAIN(TestZidIvaWindow)
