@@ -1,5 +1,7 @@
 #include "messageblocks.h"
 
+#include "textbytes.h"
+
 QList<velmora::ArmorBlock> armorBlocksOf(const QString &text, const QStringList &kinds)
 {
     QList<velmora::ArmorBlock> found;
@@ -40,4 +42,27 @@ TextRange signedBodyRange(const QString &text, const velmora::ArmorBlock &block)
     if (bodyEnd < bodyStart)
         bodyEnd = bodyStart;
     return TextRange{bodyStart, bodyEnd - bodyStart};
+}
+
+QList<QString> blockReplacements(const QString &text, const QList<velmora::ArmorBlock> &blocks,
+                                 const QList<QByteArray> &outputs, QList<TextRange> &ranges)
+{
+    QList<QString> replacements;
+    ranges.clear();
+    qsizetype shift = 0;
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        const velmora::ArmorBlock &block = blocks.at(i);
+        bool marked = false;
+        const QString plain = i < outputs.size() ? textFromBytes(outputs.at(i), &marked) : QString();
+        QString replacement;
+        if (!plain.isEmpty())
+            replacement = velmora::replaceArmorBlocks(
+                text.mid(block.start, block.length),
+                {velmora::ArmorBlock{0, block.length, {}, block.kind, block.prefix}}, {plain});
+        replacements.append(replacement);
+        const qsizetype length = plain.isEmpty() ? block.length : replacement.size();
+        ranges.append(TextRange{block.start + shift, length});
+        shift += length - block.length;
+    }
+    return replacements;
 }
