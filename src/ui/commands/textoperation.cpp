@@ -83,7 +83,11 @@ public:
     void leaveFile() override {}
     void showSignedParts(const QList<velmora::SignedPart> &parts, bool wholeText) override
     {
-        m_host.showVerdict(velmora::partsVerdict(parts, wholeText, velmora::PartsShown::Elsewhere));
+        // No parts: no verdict, and none left of an earlier text.
+        if (parts.isEmpty())
+            m_host.showSignedParts(parts, wholeText);
+        else
+            m_host.showVerdict(velmora::partsVerdict(parts, wholeText, velmora::PartsShown::Elsewhere));
     }
 
 private:
