@@ -81,6 +81,7 @@ private slots:
     void clipboardRoundTrips_data();
     void clipboardRoundTrips();
     void clipboardWithoutMessage();
+    void clipboardInlineSigned();
     void unusableKeyWarnsEveryEncryption_data();
     void unusableKeyWarnsEveryEncryption();
     void exportToClipboard();
@@ -233,6 +234,23 @@ void TestTextOperation::clipboardWithoutMessage()
     QCOMPARE(answerer.seen().size(), 1);
     QCOMPARE(answerer.seen().first().text, QStringLiteral("No OpenPGP message found in the text."));
     QCOMPARE(clipboard(), plain);
+}
+
+// An inline-signed message is opened and its signature checked, as Verify does in the editor.
+void TestTextOperation::clipboardInlineSigned()
+{
+    QByteArray message;
+    QCOMPARE(home->gpg({QStringLiteral("--passphrase"), QString(), QStringLiteral("--local-user"), TestKeys::bob,
+                        QStringLiteral("--armor"), QStringLiteral("--sign")},
+                       plain.toUtf8(), &message),
+             0);
+    Window w(home->appDir());
+    QGuiApplication::clipboard()->setText(QString::fromLatin1(message));
+    DialogAnswerer answerer;
+    w.trigger("clipboardDecryptAct");
+    QVERIFY2(answerer.seen().isEmpty(), qPrintable(answerer.seen().value(0).text));
+    QCOMPARE(clipboard(), plain);
+    QVERIFY2(w.verdictText().contains(QLatin1String("Bob")), qPrintable(w.verdictText()));
 }
 
 void TestTextOperation::unusableKeyWarnsEveryEncryption_data()

@@ -12,7 +12,7 @@ ClipboardDecryptVerifyCommand::ClipboardDecryptVerifyCommand(CommandHost &host, 
 
 void ClipboardDecryptVerifyCommand::execute(const KeyInfo &)
 {
-    // A clear-signed text has nothing to decrypt; anything else goes to the engine as a message.
+    // Signed texts have nothing to decrypt; anything else goes to the engine as a message.
     if (TextOperation::holdsOnlySignedText(QGuiApplication::clipboard()->text()))
         m_text.verify(tr("Verifying the clipboard"), &velmora::verify);
     else

@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -179,8 +180,10 @@ qint64 TextOperation::editorLimit()
 
 bool TextOperation::holdsOnlySignedText(const QString &text)
 {
-    return !armorBlocksOf(text, {QStringLiteral("SIGNED MESSAGE")}).isEmpty() &&
-           armorBlocksOf(text, {QStringLiteral("MESSAGE")}).isEmpty();
+    const QList<velmora::ArmorBlock> blocks = armorBlocksOf(text, signedKinds);
+    return !blocks.isEmpty() && std::none_of(blocks.cbegin(), blocks.cend(), [](const velmora::ArmorBlock &block) {
+        return block.kind == QLatin1String("MESSAGE") && isEncryptedMessage(block);
+    });
 }
 
 QStringList TextOperation::recipients(QString *status) const

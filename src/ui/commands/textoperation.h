@@ -77,7 +77,7 @@ public:
     // The signed blocks of the text checked, each on its own.
     void verify(const QString &name, Verification engine);
 
-    // Whether the text holds a clear-signed block but no encrypted message.
+    // Whether the text holds signed blocks (clear-signed or inline-signed) but no encrypted message.
     static bool holdsOnlySignedText(const QString &text);
 
     // Decrypted texts larger than this go to a file, not into the editor (64 MiB unless set).

@@ -66,3 +66,22 @@ QList<QString> blockReplacements(const QString &text, const QList<velmora::Armor
     }
     return replacements;
 }
+
+bool isEncryptedMessage(const velmora::ArmorBlock &block)
+{
+    // The first line of base64 after the header lines' blank line holds the first packet's tag.
+    const QList<QByteArray> lines = block.cleaned.split('\n');
+    qsizetype body = lines.indexOf(QByteArray());
+    if (body < 0 || body + 1 >= lines.size())
+        return true;
+    const QByteArray first = QByteArray::fromBase64(lines.at(body + 1));
+    if (first.isEmpty())
+        return true;
+    const auto header = static_cast<unsigned char>(first.at(0));
+    if (!(header & 0x80))
+        return true;
+    const int tag = (header & 0x40) ? (header & 0x3f) : ((header >> 2) & 0x0f);
+    // Session keys for a public key or a password; encrypted data without them (old, integrity
+    // protected, AEAD).
+    return tag == 1 || tag == 3 || tag == 9 || tag == 18 || tag == 20;
+}

@@ -28,3 +28,8 @@ TextRange signedBodyRange(const QString &text, const velmora::ArmorBlock &block)
 // stands once all are replaced.
 QList<QString> blockReplacements(const QString &text, const QList<velmora::ArmorBlock> &blocks,
                                  const QList<QByteArray> &outputs, QList<TextRange> &ranges);
+
+// Whether an armored "MESSAGE" block is encrypted (it starts with a session key for a key or a
+// password, or with encrypted data) rather than only signed; true where it cannot be read, so
+// that decryption says what is wrong with it.
+bool isEncryptedMessage(const velmora::ArmorBlock &block);
