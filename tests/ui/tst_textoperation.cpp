@@ -1,3 +1,4 @@
+#include "commands/command.h"
 #include "cryptcontext.h"
 #include "dialoganswerer.h"
 #include "testhome.h"
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStatusBar>
@@ -85,6 +87,7 @@ private slots:
     void unusableKeyWarnsEveryEncryption_data();
     void unusableKeyWarnsEveryEncryption();
     void exportToClipboard();
+    void oneLock();
     void modifiedAfterUndoAndCancel_data();
     void modifiedAfterUndoAndCancel();
 
@@ -311,6 +314,53 @@ void TestTextOperation::exportToClipboard()
     QCOMPARE(other.gpg({QStringLiteral("--import")}, clipboard().toLatin1(), &out, &err), 0);
     QCOMPARE(other.keyIds(), QStringList{TestKeys::bob});
     QVERIFY(other.keyIds(true).isEmpty());
+}
+
+// While an operation runs (here: asks for a password), every command that waits and the window's
+// actions that change or save the text are locked, by the commands' own restrictions.
+void TestTextOperation::oneLock()
+{
+    TestHome own;
+    QVERIFY(own.isValid());
+    QVERIFY(own.importKeys({TestKeys::aliceFile}));
+    Window w(own.appDir());
+    w.edit->setPlainText(QString::fromLatin1(own.encryptFor({TestKeys::alice}, plain.toUtf8())));
+
+    const QList<Command *> commands = w.window.findChildren<Command *>();
+    QVERIFY(commands.size() > 30);
+    const QStringList windowActions{QStringLiteral("openAct"),  QStringLiteral("saveAct"), QStringLiteral("saveAsAct"),
+                                    QStringLiteral("printAct"), QStringLiteral("cutAct"),  QStringLiteral("pasteAct"),
+                                    QStringLiteral("undoAct"),  QStringLiteral("redoAct")};
+    for (const QString &name : windowActions)
+        QVERIFY2(w.action(name.toLatin1().constData())->isEnabled(), qPrintable(name));
+
+    DialogAnswerer answerer;
+    QStringList wrong;
+    answerer.enqueue([&](QWidget *dialog) {
+        for (const Command *command : commands) {
+            const bool waits = command->restrictions() & Command::NeedsIdle;
+            if (command->action()->isEnabled() == waits)
+                wrong.append(command->action()->objectName());
+        }
+        for (const QString &name : windowActions) {
+            if (w.action(name.toLatin1().constData())->isEnabled())
+                wrong.append(name);
+        }
+        if (!w.edit->isReadOnly())
+            wrong.append(QStringLiteral("edit"));
+        if (w.window.findChild<QPushButton *>(QStringLiteral("deleteButton"))->isEnabled())
+            wrong.append(QStringLiteral("deleteButton"));
+        DialogAnswerer::reject()(dialog);
+    });
+    w.trigger("decryptAct");
+    QCOMPARE(answerer.pending(), 0);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char(' '))));
+    // All of it back once the operation has ended.
+    for (const QString &name : windowActions)
+        QVERIFY2(w.action(name.toLatin1().constData())->isEnabled(), qPrintable(name));
+    QVERIFY(w.action("clipboardDecryptAct")->isEnabled());
+    QVERIFY(w.window.findChild<QPushButton *>(QStringLiteral("deleteButton"))->isEnabled());
+    QVERIFY(!w.edit->isReadOnly());
 }
 
 void TestTextOperation::modifiedAfterUndoAndCancel_data()
