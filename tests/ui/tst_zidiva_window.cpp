@@ -395,12 +395,13 @@ void TestZidIvaWindow::accessKeysApart()
     TestHome home;
     QVERIFY(home.isValid());
     TestWindow w(home.appDir());
-    if (!catalogue.isEmpty())
-        QCOMPARE(w.action("encryptAct")->text(), QCoreApplication::translate("ZidIva", "&Encrypt"));
+    QAction *encrypt = w.action("encryptAct");
+    QAction *importFromEdit = w.action("importFromEditAct");
+    QVERIFY(encrypt && importFromEdit);
+    QCOMPARE(encrypt->text() == QStringLiteral("&Encrypt"), catalogue.isEmpty());
 
     // The Crypt menu's "&Encrypt" and "Import Key From &Editor" have shared their key from the start.
-    const QSet<QString> sharedFromTheStart{QCoreApplication::translate("ZidIva", "&Encrypt"),
-                                           QCoreApplication::translate("ZidIva", "Import Key From &Editor")};
+    const QSet<QString> sharedFromTheStart{encrypt->text(), importFromEdit->text()};
     QList<QMenu *> menus;
     for (QAction *top : w.window.menuBar()->actions()) {
         if (top->menu())

@@ -8,17 +8,6 @@
 
 #include <algorithm>
 
-void ZidIva::showImportResult(const velmora::ImportResult &result, ImportResultDialog::Source source)
-{
-    if (result.cancelled() && !result.partial)
-        return;
-    // One at a time: the last import is what the user asked about.
-    delete findChild<ImportResultDialog *>(QStringLiteral("importResult"));
-    auto *dialog = new ImportResultDialog(result, source, keyList->keys(), this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->show();
-}
-
 void ZidIva::warnAboutExpiry()
 {
     // Each own key once (a key may be listed with its secret part and again without), the soonest first.
