@@ -44,8 +44,9 @@ bool makeKey(TestHome &home, const QString &userId, const QString &expiry, const
     return made;
 }
 
-// A line edit's Ctrl+E on X11 desktops ("end of line"), which the offscreen platform lacks.
-class EndOfLineBinding : public QObject
+// A line edit's Ctrl+E and Ctrl+D on X11 desktops ("end of line", "delete"), which the offscreen
+// platform lacks.
+class LineEditBindings : public QObject
 {
 public:
     using QObject::QObject;
@@ -56,7 +57,7 @@ protected:
         if (event->type() != QEvent::ShortcutOverride)
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() != Qt::Key_E || key->modifiers() != Qt::ControlModifier)
+        if ((key->key() != Qt::Key_E && key->key() != Qt::Key_D) || key->modifiers() != Qt::ControlModifier)
             return false;
         key->accept();
         return true;
@@ -142,7 +143,7 @@ void TestZidIvaWindow::shortcutsFromEveryField()
     w.edit->setPlainText(QStringLiteral("From any field."));
     auto *widget = w.window.findChild<QWidget *>(field);
     QVERIFY(widget);
-    EndOfLineBinding binding;
+    LineEditBindings binding;
     if (qobject_cast<QLineEdit *>(widget))
         widget->installEventFilter(&binding);
     widget->setFocus();
@@ -152,6 +153,9 @@ void TestZidIvaWindow::shortcutsFromEveryField()
     QVERIFY(waitForIdle(&w.window));
     QVERIFY2(w.edit->toPlainText().startsWith(QStringLiteral("-----BEGIN PGP MESSAGE-----")),
              qPrintable(w.edit->toPlainText()));
+    QTest::keyClick(widget, Qt::Key_D, Qt::ControlModifier);
+    QVERIFY(waitForIdle(&w.window));
+    QCOMPARE(w.edit->toPlainText(), QStringLiteral("From any field."));
 }
 
 void TestZidIvaWindow::fieldsKeepTheirEditingKeys()

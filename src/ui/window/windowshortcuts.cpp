@@ -8,23 +8,13 @@
 
 namespace {
 
-// What a field is for: these stay the field's even where a window action has the same keys.
+// What a field is for: these stay the field's, although the window's editing actions share them.
+// Other bindings give way (Ctrl+D deletes a character in a line edit on X11, and decrypts here).
 bool isEditingKey(const QKeyEvent *key)
 {
-    static const QKeySequence::StandardKey editing[] = {QKeySequence::Copy,
-                                                        QKeySequence::Cut,
-                                                        QKeySequence::Paste,
-                                                        QKeySequence::SelectAll,
-                                                        QKeySequence::Undo,
-                                                        QKeySequence::Redo,
-                                                        QKeySequence::Delete,
-                                                        QKeySequence::Backspace,
-                                                        QKeySequence::DeleteStartOfWord,
-                                                        QKeySequence::DeleteEndOfWord,
-                                                        QKeySequence::MoveToNextChar,
-                                                        QKeySequence::MoveToPreviousChar,
-                                                        QKeySequence::MoveToNextWord,
-                                                        QKeySequence::MoveToPreviousWord};
+    static const QKeySequence::StandardKey editing[] = {QKeySequence::Copy,  QKeySequence::Cut,
+                                                        QKeySequence::Paste, QKeySequence::SelectAll,
+                                                        QKeySequence::Undo,  QKeySequence::Redo};
     for (QKeySequence::StandardKey standard : editing) {
         if (key->matches(standard))
             return true;
