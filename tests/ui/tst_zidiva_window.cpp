@@ -109,6 +109,7 @@ private slots:
     void importSummaryOneRowPerKey();
     void germanFitsAt800();
     void keyDetailsNameCertifiers();
+    void germanRevocationFits();
 };
 
 void TestZidIvaWindow::initTestCase()
@@ -642,6 +643,47 @@ void TestZidIvaWindow::keyDetailsNameCertifiers()
     QVERIFY(!certify->isEnabled());
     QVERIFY2(certify->toolTip().contains(QStringLiteral("certified this key already")), qPrintable(certify->toolTip()));
     dialog->close();
+}
+
+void TestZidIvaWindow::germanRevocationFits()
+{
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(VELMORA_TEST_LAYOUT "/ts/velmora_de.qm")));
+    QCoreApplication::installTranslator(&translator);
+    const auto removeTranslator = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    TestHome home;
+    QVERIFY(home.importKeys({TestKeys::aliceFile}));
+    TestWindow w(home.appDir());
+    w.list->setCurrentRow(0);
+    const auto fits = [](QWidget *dialog) {
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY2(dialog->width() <= 800, qPrintable(QString::number(dialog->width())));
+        for (QLabel *label : dialog->findChildren<QLabel *>()) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            // Wrapped or not, the whole text has room ("&" marks a form label's access key).
+            QString text = label->text();
+            if (label->buddy())
+                text.remove(QLatin1Char('&'));
+            const QRect needed =
+                label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 100000), Qt::TextWordWrap, text);
+            QVERIFY2(label->wordWrap() ? needed.height() <= label->height() + 2
+                                       : label->fontMetrics().horizontalAdvance(text) <= label->width(),
+                     qPrintable(text));
+        }
+    };
+    DialogAnswerer answerer;
+    answerer.enqueue([&fits](QWidget *dialog) {
+        fits(dialog);
+        qobject_cast<QMessageBox *>(dialog)->button(QMessageBox::Yes)->click();
+    });
+    answerer.enqueue([&fits](QWidget *dialog) {
+        fits(dialog);
+        qobject_cast<QDialog *>(dialog)->reject();
+    });
+    w.trigger("revokeKeyAct");
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
+    QCOMPARE(answerer.pending(), 0);
 }
 
 QTEST_MAIN(TestZidIvaWindow)
