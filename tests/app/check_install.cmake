@@ -34,6 +34,9 @@ foreach(icon button_copy button_cut button_paste decrypted edit encrypted exit f
     if(NOT EXISTS "${PREFIX}/icons/${icon}.png")
         fault("icons/${icon}.png missing")
     endif()
+    if(NOT EXISTS "${PREFIX}/icons/${icon}@2x.png")
+        fault("icons/${icon}@2x.png missing")
+    endif()
 endforeach()
 
 if(NOT EXISTS "${PREFIX}/ts/velmora_de.qm")
