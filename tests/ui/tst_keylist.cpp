@@ -3,6 +3,7 @@
 #include "dialoganswerer.h"
 #include "keylist.h"
 #include "keysearch.h"
+#include "recipients.h"
 #include "testhome.h"
 #include "waitidle.h"
 #include "zidiva.h"
@@ -131,6 +132,9 @@ private slots:
     void searchFolding();
     void countAndTickedOnly();
     void keyboard();
+    void hiddenRowsUntouched_data();
+    void hiddenRowsUntouched();
+    void hiddenTicksCounted();
     void keyCommandsInContextMenu();
     void dockComesBack();
     void layoutRemembered();
@@ -575,8 +579,8 @@ void TestKeyList::countAndTickedOnly()
     panel.tick({2, 0});
     QCOMPARE(panel.count->text(), QStringLiteral("4 keys, 2 ticked: Alice Example, J\u00fcrgen M\u00fcller"));
     panel.filter->setText(QStringLiteral("carol"));
-    QCOMPARE(panel.count->text(),
-             QStringLiteral("1 of 4 keys shown, 2 ticked: Alice Example, J\u00fcrgen M\u00fcller"));
+    QCOMPARE(panel.count->text(), QStringLiteral("1 of 4 keys shown, 2 ticked, 2 of them hidden by the search: Alice "
+                                                 "Example, J\u00fcrgen M\u00fcller"));
     panel.filter->clear();
     panel.tick({1, 3});
     QCOMPARE(panel.count->text(),
@@ -591,7 +595,8 @@ void TestKeyList::countAndTickedOnly()
     panel.list->item(2)->setCheckState(Qt::Unchecked);
     QCOMPARE(panel.shownRows(), QStringList{malloryRow});
     QCOMPARE(panel.tickedRows(), (QList<int>{0, 3}));
-    QVERIFY2(panel.count->text().startsWith(QLatin1String("1 of 4 keys shown, 2 ticked: Alice Example, Mallory")),
+    QVERIFY2(panel.count->text().startsWith(
+                 QLatin1String("1 of 4 keys shown, 2 ticked, 1 of them hidden by the search: Alice Example, Mallory")),
              qPrintable(panel.count->text()));
     panel.tickedOnly->setChecked(false);
     panel.filter->clear();
@@ -639,6 +644,80 @@ void TestKeyList::keyboard()
     QCOMPARE(answerer.seen().at(0).details, carolRow);
     QCOMPARE(panel.home.keyIds().size(), 4);
     QCOMPARE(panel.keyList.checkedKeyIds(), (QStringList{TestKeys::carol, TestKeys::juergen}));
+}
+
+void TestKeyList::hiddenRowsUntouched_data()
+{
+    QTest::addColumn<bool>("deselected");
+    // Alice's row stays the list's current row after its highlight is taken off with Ctrl+click.
+    QTest::newRow("current row unhighlighted") << true;
+    QTest::newRow("current row highlighted") << false;
+}
+
+// With a search set, the keys the search hides are neither ticked nor highlighted from the keyboard.
+void TestKeyList::hiddenRowsUntouched()
+{
+    QFETCH(bool, deselected);
+    Panel panel;
+    QVERIFY(panel.isValid());
+    panel.keyList.show();
+    panel.keyList.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&panel.keyList));
+
+    const QRect alice = panel.list->visualItemRect(panel.list->item(0));
+    QTest::mouseClick(panel.list->viewport(), Qt::LeftButton, Qt::NoModifier, alice.center());
+    if (deselected)
+        QTest::mouseClick(panel.list->viewport(), Qt::LeftButton, Qt::ControlModifier, alice.center());
+    QCOMPARE(panel.list->currentRow(), 0);
+
+    QTest::keySequence(panel.list, QKeySequence::Find);
+    QTRY_VERIFY(panel.filter->hasFocus());
+    // Jürgen and Mallory: "ll" is in both names.
+    QTest::keyClicks(panel.filter, QStringLiteral("ll"));
+    QCOMPARE(panel.shownRows(), (QStringList{juergenRow, malloryRow}));
+    QTest::keyClick(panel.filter, Qt::Key_Tab);
+    QVERIFY(panel.list->hasFocus());
+    QTest::keyClick(panel.list, Qt::Key_Space);
+    QTest::keyClick(panel.list, Qt::Key_Down);
+    QTest::keyClick(panel.list, Qt::Key_Space);
+    QTest::keyClick(panel.list, Qt::Key_Down);
+    QTest::keyClick(panel.list, Qt::Key_Space);
+    for (int row : {0, 1}) {
+        QCOMPARE(panel.list->item(row)->checkState(), Qt::Unchecked);
+        QVERIFY(!panel.list->item(row)->isSelected());
+    }
+    QVERIFY(!panel.list->item(panel.list->currentRow())->isHidden());
+    QVERIFY(!panel.tickedRows().isEmpty());
+}
+
+// The count line and the encryption's status say which ticked keys the search hides.
+void TestKeyList::hiddenTicksCounted()
+{
+    Panel panel;
+    QVERIFY(panel.isValid());
+    panel.tick({0, 1, 2});
+    panel.filter->setText(QStringLiteral("example"));
+    QCOMPARE(panel.count->text(),
+             QStringLiteral("3 of 4 keys shown, 3 ticked: Alice Example, Carol Example, Jürgen Müller"));
+    QVERIFY(panel.keyList.hiddenCheckedKeys().isEmpty());
+    panel.filter->setText(QStringLiteral("carol"));
+    QCOMPARE(panel.count->text(), QStringLiteral("1 of 4 keys shown, 3 ticked, 2 of them hidden by the search: "
+                                                 "Alice Example, Carol Example, Jürgen Müller"));
+    QStringList hidden;
+    for (const KeyInfo &key : panel.keyList.hiddenCheckedKeys())
+        hidden << key.keyId;
+    QCOMPARE(hidden, (QStringList{TestKeys::alice, TestKeys::juergen}));
+    QCOMPARE(encryptedForStatus(panel.keyList),
+             QStringLiteral("Encrypted for Carol Example, Jürgen Müller and you. "
+                            "The keys of Carol Example and J\u00fcrgen M\u00fcller are not certified: compare their "
+                            "fingerprints. "
+                            "The search hides 2 of these keys: ⁨Alice Example <alice@example.org>⁩, "
+                            "⁨Jürgen Müller <juergen@example.org>⁩."));
+    panel.filter->setText(QStringLiteral("alice"));
+    QCOMPARE(panel.count->text(), QStringLiteral("1 of 4 keys shown, 3 ticked, 2 of them hidden by the search: "
+                                                 "Alice Example, Carol Example, Jürgen Müller"));
+    panel.filter->clear();
+    QCOMPARE(panel.count->text(), QStringLiteral("4 keys, 3 ticked: Alice Example, Carol Example, Jürgen Müller"));
 }
 
 // Every key command in the row's menu, each disabled with its reason where it cannot work on the key.

@@ -63,6 +63,15 @@ public:
         warning.paint(painter, mark);
     }
 
+    // Whatever reaches a row the search hides (a key press on a current row, say) ticks nothing.
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override
+    {
+        if (const auto *view = qobject_cast<const QListView *>(option.widget); view && view->isRowHidden(index.row()))
+            return false;
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
@@ -369,7 +378,10 @@ void KeyList::applyFilter()
         }
         shownRows += shown;
     }
-    if (highlightHidden)
+    // The current row takes the keyboard's Space even when it is not highlighted: a hidden one
+    // would be ticked unseen.
+    const QListWidgetItem *current = listWidget->currentItem();
+    if (highlightHidden || (current && current->isHidden()))
         listWidget->setCurrentItem(nullptr, QItemSelectionModel::NoUpdate);
     updateCount();
 }
@@ -393,7 +405,17 @@ void KeyList::updateCount()
     QString who = names.join(QLatin1String(", "));
     if (ticked.size() > namedTicks)
         who = tr("%1 and %n more", nullptr, int(ticked.size()) - namedTicks).arg(who);
-    keyCount->setText(tr("%1, %n ticked: %2", nullptr, int(ticked.size())).arg(keys, who));
+    int hidden = 0;
+    for (int row : ticked)
+        hidden += listWidget->item(row)->isHidden() ? 1 : 0;
+    if (hidden == 0) {
+        keyCount->setText(tr("%1, %n ticked: %2", nullptr, int(ticked.size())).arg(keys, who));
+        return;
+    }
+    // A hidden key is still a recipient: the line says so rather than leave it to be found.
+    const QString tickedText =
+        tr("%1, %n of them hidden by the search", nullptr, hidden).arg(tr("%n ticked", nullptr, int(ticked.size())));
+    keyCount->setText(tr("%1, %2: %3").arg(keys, tickedText, who));
 }
 
 void KeyList::startSearch()
@@ -525,6 +547,16 @@ QList<KeyInfo> KeyList::checkedKeys() const
     QList<KeyInfo> keys;
     for (int row : checkedRows(listWidget))
         keys.append(keyInfos.at(row));
+    return keys;
+}
+
+QList<KeyInfo> KeyList::hiddenCheckedKeys() const
+{
+    QList<KeyInfo> keys;
+    for (int row : checkedRows(listWidget)) {
+        if (listWidget->item(row)->isHidden())
+            keys.append(keyInfos.at(row));
+    }
     return keys;
 }
 

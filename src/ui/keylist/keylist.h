@@ -44,6 +44,8 @@ public:
     QStringList checkedKeyIds() const;
     // The keys of the ticked rows, in row order.
     QList<KeyInfo> checkedKeys() const;
+    // The ticked keys whose rows the search hides, in row order: still recipients, but out of sight.
+    QList<KeyInfo> hiddenCheckedKeys() const;
     QStringList selectedKeyIds() const;
     QList<KeyInfo> keys() const { return keyInfos; }
     // The highlighted key, else the one ticked key; false when there is neither.
