@@ -45,9 +45,12 @@ public:
 
     // A key whose expiry calls for a warning gets a warning sign at the row's end; the row's own
     // icon stays what tells a public key from a key pair.
+    // A key that cannot be encrypted to gets a stop sign there instead: greyed text alone is lost
+    // on a palette whose disabled text looks like its normal text.
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        if (!index.data(KeyList::expiryWarningRole).toBool()) {
+        const bool unusable = index.data(KeyList::unusableRole).toBool();
+        if (!unusable && !index.data(KeyList::expiryWarningRole).toBool()) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
@@ -57,7 +60,8 @@ public:
         QStyledItemDelegate::paint(painter, rest, index);
         const QWidget *widget = option.widget;
         const QStyle *style = widget ? widget->style() : QApplication::style();
-        const QIcon warning = style->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, widget);
+        const QIcon warning =
+            style->standardIcon(unusable ? QStyle::SP_BrowserStop : QStyle::SP_MessageBoxWarning, nullptr, widget);
         const QRect mark(option.rect.right() - side - 2, option.rect.top() + (option.rect.height() - side) / 2, side,
                          side);
         warning.paint(painter, mark);
@@ -86,9 +90,10 @@ protected:
             QPainter painter(&pixmap);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor(0xe0, 0x90, 0x10));
+            // Its own disc and its own text, set together: it reads on a light or a dark row.
+            painter.setBrush(QColor(0xf0, 0xa0, 0x20));
             painter.drawEllipse(pixmap.rect().adjusted(1, 1, -1, -1));
-            painter.setPen(Qt::white);
+            painter.setPen(Qt::black);
             QFont font = painter.font();
             font.setBold(true);
             font.setPixelSize(qMax(6, pixmap.height() - 4));
@@ -118,6 +123,8 @@ public:
 
     QVariant data(int role) const override
     {
+        if (role == Qt::AccessibleTextRole)
+            return keySpokenText(key, listed);
         if (role != Qt::ToolTipRole)
             return QListWidgetItem::data(role);
         if (!tipMade) {
@@ -180,6 +187,9 @@ KeyList::KeyList(QWidget *parent) : QWidget(parent)
     listWidget->setUniformItemSizes(true);
     listWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     listWidget->setItemDelegate(new AlignedRowDelegate(listWidget));
+    listWidget->setAccessibleName(tr("Keys"));
+    listWidget->setAccessibleDescription(
+        tr("The keys of the keyring. Space ticks the highlighted key as a recipient; Enter shows its details."));
     deleteButton = new QPushButton(tr("Delete Selected Keys"));
     deleteButton->setObjectName(QStringLiteral("deleteButton"));
     connect(deleteButton, &QPushButton::clicked, this, &KeyList::deleteKeys);
@@ -204,11 +214,15 @@ KeyList::KeyList(QWidget *parent) : QWidget(parent)
     keyFilter = new QLineEdit;
     keyFilter->setObjectName(QStringLiteral("keyFilter"));
     keyFilter->setPlaceholderText(tr("Search keys"));
+    keyFilter->setAccessibleName(tr("Search keys"));
+    keyFilter->setAccessibleDescription(
+        tr("Shows only the keys whose name, e-mail address, key id or fingerprint hold every word typed"));
     keyFilter->installEventFilter(this);
     connect(keyFilter, &QLineEdit::textChanged, this, &KeyList::applyFilter);
     listWidget->installEventFilter(this);
+    // From anywhere in the window the panel is in: the editor has no search of its own.
     auto *find = new QShortcut(QKeySequence::Find, this, this, &KeyList::startSearch);
-    find->setContext(Qt::WidgetWithChildrenShortcut);
+    find->setContext(Qt::WindowShortcut);
 
     keyCount = new QLabel;
     keyCount->setObjectName(QStringLiteral("keyCount"));
@@ -338,8 +352,10 @@ void KeyList::fill(const QList<KeyInfo> &keys)
             item->setData(UncertifiedRole, true);
         if (expiryWarning(info, now) != ExpiryWarning::None)
             item->setData(expiryWarningRole, true);
-        if (!unusableKeyReason(info).isEmpty())
+        if (!unusableKeyReason(info).isEmpty()) {
             item->setForeground(greyed);
+            item->setData(unusableRole, true);
+        }
         listWidget->insertItem(listWidget->count(), item);
         keyIds.append(info.keyId);
     }
@@ -429,6 +445,11 @@ void KeyList::startSearch()
     }
     keyFilter->setFocus(Qt::ShortcutFocusReason);
     keyFilter->selectAll();
+}
+
+QList<QWidget *> KeyList::focusPanes() const
+{
+    return {keyFilter, listWidget};
 }
 
 QSize KeyList::sizeHint() const

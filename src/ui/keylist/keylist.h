@@ -31,6 +31,8 @@ public:
     static constexpr int UncertifiedRole = Qt::UserRole + 2;
     // Set on rows whose key expires soon or has expired (see expiryWarning()).
     static constexpr int expiryWarningRole = Qt::UserRole + 3;
+    // Set on rows of keys that cannot be encrypted to (see unusableKeyReason): greyed, with a mark.
+    static constexpr int unusableRole = Qt::UserRole + 4;
 
     explicit KeyList(QWidget *parent = nullptr);
     ~KeyList() override;
@@ -58,6 +60,8 @@ public:
     void setKeyActions(const QList<QAction *> &actions);
     // Brings the panel into view and puts the cursor in the search field, its text selected.
     void startSearch();
+    // The search field and the list, in that order: where F6 stops in the panel.
+    QList<QWidget *> focusPanes() const;
     // Lists the keys again, keeping the ticks and the highlight of the keys still there.
     void refreshKeepingTicks();
     // Room for a typical user id beside its tick box and icon.

@@ -27,6 +27,9 @@ enum class ExpiryWarning { None, Soon, Expired };
 ExpiryWarning expiryWarning(const KeyInfo &info, const QDateTime &now = QDateTime::currentDateTimeUtc());
 // The tooltip line for the warning; empty for none.
 QString expiryWarningText(const KeyInfo &info, const QDateTime &now = QDateTime::currentDateTimeUtc());
+// The row as a screen reader says it: the user id, then what the row's marks show, in words
+// ("Bob Peer <bob@example.org>, not certified, expires in 10 days").
+QString keySpokenText(const KeyInfo &info, const QDateTime &now = QDateTime::currentDateTimeUtc());
 // "never" or the date.
 QString expiryText(const QDateTime &expires);
 QString validityText(int validity);

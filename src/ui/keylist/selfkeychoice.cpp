@@ -23,6 +23,7 @@ SelfKeyChoice::SelfKeyChoice(QWidget *parent) : QWidget(parent)
     m_tick->setToolTip(tr("Encrypt and Encrypt and Sign add your own key, so that you can read the message again"));
     m_key = new QComboBox(this);
     m_key->setObjectName(QStringLiteral("selfKey"));
+    m_key->setAccessibleName(tr("Your key to encrypt for"));
     m_key->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_key->setMinimumContentsLength(8);
     auto *layout = new QHBoxLayout(this);
