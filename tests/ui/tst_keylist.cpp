@@ -577,14 +577,15 @@ void TestKeyList::countAndTickedOnly()
     QCOMPARE(panel.count->text(), QStringLiteral("4 keys, none ticked"));
     QCOMPARE(panel.count->textFormat(), Qt::PlainText);
     panel.tick({2, 0});
-    QCOMPARE(panel.count->text(), QStringLiteral("4 keys, 2 ticked: Alice Example, J\u00fcrgen M\u00fcller"));
+    QCOMPARE(panel.count->text(),
+             QStringLiteral("4 keys, 2 ticked: \u2068Alice Example\u2069, \u2068J\u00fcrgen M\u00fcller\u2069"));
     panel.filter->setText(QStringLiteral("carol"));
-    QCOMPARE(panel.count->text(), QStringLiteral("1 of 4 keys shown, 2 ticked, 2 of them hidden by the search: Alice "
-                                                 "Example, J\u00fcrgen M\u00fcller"));
+    QCOMPARE(panel.count->text(), QStringLiteral("1 of 4 keys shown, 2 ticked, 2 of them hidden by the search: "
+                                                 "\u2068Alice Example\u2069, \u2068J\u00fcrgen M\u00fcller\u2069"));
     panel.filter->clear();
     panel.tick({1, 3});
-    QCOMPARE(panel.count->text(),
-             QStringLiteral("4 keys, 4 ticked: Alice Example, Carol Example, J\u00fcrgen M\u00fcller and 1 more"));
+    QCOMPARE(panel.count->text(), QStringLiteral("4 keys, 4 ticked: \u2068Alice Example\u2069, \u2068Carol "
+                                                 "Example\u2069, \u2068J\u00fcrgen M\u00fcller\u2069 and 1 more"));
 
     panel.list->item(1)->setCheckState(Qt::Unchecked);
     panel.tickedOnly->setChecked(true);
@@ -595,9 +596,10 @@ void TestKeyList::countAndTickedOnly()
     panel.list->item(2)->setCheckState(Qt::Unchecked);
     QCOMPARE(panel.shownRows(), QStringList{malloryRow});
     QCOMPARE(panel.tickedRows(), (QList<int>{0, 3}));
-    QVERIFY2(panel.count->text().startsWith(
-                 QLatin1String("1 of 4 keys shown, 2 ticked, 1 of them hidden by the search: Alice Example, Mallory")),
-             qPrintable(panel.count->text()));
+    QVERIFY2(
+        panel.count->text().startsWith(QStringLiteral(
+            "1 of 4 keys shown, 2 ticked, 1 of them hidden by the search: \u2068Alice Example\u2069, \u2068Mallory")),
+        qPrintable(panel.count->text()));
     panel.tickedOnly->setChecked(false);
     panel.filter->clear();
     QCOMPARE(panel.shownRows(), panel.rowTexts());
@@ -697,27 +699,33 @@ void TestKeyList::hiddenTicksCounted()
     QVERIFY(panel.isValid());
     panel.tick({0, 1, 2});
     panel.filter->setText(QStringLiteral("example"));
-    QCOMPARE(panel.count->text(),
-             QStringLiteral("3 of 4 keys shown, 3 ticked: Alice Example, Carol Example, Jürgen Müller"));
+    QCOMPARE(panel.count->text(), QStringLiteral("3 of 4 keys shown, 3 ticked: \u2068Alice Example\u2069, \u2068Carol "
+                                                 "Example\u2069, \u2068J\u00fcrgen M\u00fcller\u2069"));
     QVERIFY(panel.keyList.hiddenCheckedKeys().isEmpty());
     panel.filter->setText(QStringLiteral("carol"));
-    QCOMPARE(panel.count->text(), QStringLiteral("1 of 4 keys shown, 3 ticked, 2 of them hidden by the search: "
-                                                 "Alice Example, Carol Example, Jürgen Müller"));
+    QCOMPARE(
+        panel.count->text(),
+        QStringLiteral("1 of 4 keys shown, 3 ticked, 2 of them hidden by the search: "
+                       "\u2068Alice Example\u2069, \u2068Carol Example\u2069, \u2068J\u00fcrgen M\u00fcller\u2069"));
     QStringList hidden;
     for (const KeyInfo &key : panel.keyList.hiddenCheckedKeys())
         hidden << key.keyId;
     QCOMPARE(hidden, (QStringList{TestKeys::alice, TestKeys::juergen}));
     QCOMPARE(encryptedForStatus(panel.keyList),
-             QStringLiteral("Encrypted for Carol Example, Jürgen Müller and you. "
-                            "The keys of Carol Example and J\u00fcrgen M\u00fcller are not certified: compare their "
-                            "fingerprints. "
-                            "The search hides 2 of these keys: ⁨Alice Example <alice@example.org>⁩, "
-                            "⁨Jürgen Müller <juergen@example.org>⁩."));
+             QStringLiteral(
+                 "Encrypted for \u2068Carol Example\u2069, \u2068J\u00fcrgen M\u00fcller\u2069 and you. The keys of "
+                 "\u2068Carol Example\u2069 and \u2068J\u00fcrgen M\u00fcller\u2069 are not certified: compare their "
+                 "fingerprints. "
+                 "The search hides 2 of these keys: \u2068Alice Example <alice@example.org>\u2069, "
+                 "\u2068J\u00fcrgen M\u00fcller <juergen@example.org>\u2069."));
     panel.filter->setText(QStringLiteral("alice"));
-    QCOMPARE(panel.count->text(), QStringLiteral("1 of 4 keys shown, 3 ticked, 2 of them hidden by the search: "
-                                                 "Alice Example, Carol Example, Jürgen Müller"));
+    QCOMPARE(
+        panel.count->text(),
+        QStringLiteral("1 of 4 keys shown, 3 ticked, 2 of them hidden by the search: "
+                       "\u2068Alice Example\u2069, \u2068Carol Example\u2069, \u2068J\u00fcrgen M\u00fcller\u2069"));
     panel.filter->clear();
-    QCOMPARE(panel.count->text(), QStringLiteral("4 keys, 3 ticked: Alice Example, Carol Example, Jürgen Müller"));
+    QCOMPARE(panel.count->text(), QStringLiteral("4 keys, 3 ticked: \u2068Alice Example\u2069, \u2068Carol "
+                                                 "Example\u2069, \u2068J\u00fcrgen M\u00fcller\u2069"));
 }
 
 // Every key command in the row's menu, each disabled with its reason where it cannot work on the key.

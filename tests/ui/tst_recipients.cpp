@@ -111,26 +111,30 @@ void TestRecipients::encryptFor_data()
     QTest::addColumn<QString>("status");
 
     const QString encrypt = QStringLiteral("encryptAct");
-    const QString juergenWarning = QStringLiteral(" Jürgen Müller's key is not certified: compare its fingerprint.");
+    // Names are isolated for direction within the sentence.
+    const QString juergen = QStringLiteral("\u2068Jürgen Müller\u2069"),
+                  carol = QStringLiteral("\u2068Carol Example\u2069");
+    const QString juergenWarning = QStringLiteral(" %1's key is not certified: compare its fingerprint.").arg(juergen);
     QTest::newRow("off: the ticked keys only")
         << encrypt << QStringList{TestKeys::juergen} << false << TestKeys::alice << QStringList{TestKeys::juergen}
-        << QStringLiteral("Encrypted for Jürgen Müller.") + juergenWarning;
+        << QStringLiteral("Encrypted for %1.").arg(juergen) + juergenWarning;
     QTest::newRow("on: the own key after the ticked ones")
         << encrypt << QStringList{TestKeys::juergen} << true << TestKeys::alice
         << QStringList{TestKeys::juergen, TestKeys::alice}
-        << QStringLiteral("Encrypted for Jürgen Müller and you.") + juergenWarning;
+        << QStringLiteral("Encrypted for %1 and you.").arg(juergen) + juergenWarning;
     QTest::newRow("on, another own key chosen")
         << encrypt << QStringList{TestKeys::carol, TestKeys::juergen} << true << TestKeys::bob
         << QStringList{TestKeys::carol, TestKeys::juergen, TestKeys::bob}
-        << QStringLiteral("Encrypted for Carol Example, Jürgen Müller and you. The keys of Carol Example and "
-                          "Jürgen Müller are not certified: compare their fingerprints.");
+        << QStringLiteral("Encrypted for %1, %2 and you. The keys of %1 and %2 are not certified: compare their "
+                          "fingerprints.")
+               .arg(carol, juergen);
     QTest::newRow("on, the own key ticked as well")
         << encrypt << QStringList{TestKeys::bob, TestKeys::juergen} << true << TestKeys::bob
         << QStringList{TestKeys::bob, TestKeys::juergen}
-        << QStringLiteral("Encrypted for Jürgen Müller and you.") + juergenWarning;
+        << QStringLiteral("Encrypted for %1 and you.").arg(juergen) + juergenWarning;
     QTest::newRow("encrypt and sign, on") << QStringLiteral("encryptSignAct") << QStringList{TestKeys::juergen} << true
                                           << TestKeys::alice << QStringList{TestKeys::juergen, TestKeys::alice}
-                                          << QStringLiteral("Encrypted for Jürgen Müller and you.") + juergenWarning;
+                                          << QStringLiteral("Encrypted for %1 and you.").arg(juergen) + juergenWarning;
     QTest::newRow("encrypt with password: never for a key")
         << QStringLiteral("encryptPasswordAct") << QStringList{TestKeys::juergen} << true << TestKeys::alice
         << QStringList() << QString();

@@ -1,6 +1,7 @@
 #include "keylist.h"
 
 #include "cryptcontext.h"
+#include "isolate.h"
 #include "keysearch.h"
 #include "keytexts.h"
 #include "operationrunner.h"
@@ -154,13 +155,13 @@ QList<int> checkedRows(const QListWidget *list)
     return rows;
 }
 
-// What the count line calls a key: its name, else its address, else its id.
+// What the count line calls a key: its name, else its address, else its id; isolated for direction.
 QString shortName(const KeyInfo &key)
 {
     if (!key.name.isEmpty())
-        return velmora::displaySafe(key.name);
+        return velmora::isolated(velmora::displaySafe(key.name));
     if (!key.email.isEmpty())
-        return velmora::displaySafe(key.email);
+        return velmora::isolated(velmora::displaySafe(key.email));
     return key.keyId;
 }
 
@@ -409,7 +410,7 @@ void KeyList::updateCount()
     if (shownRows < total)
         keys = tr("%1 of %n keys shown", nullptr, total).arg(shownRows);
     else
-        keys = total == 1 ? tr("1 key") : tr("%n keys", nullptr, total);
+        keys = tr("%n keys", nullptr, total);
     const QList<int> ticked = checkedRows(listWidget);
     if (ticked.isEmpty()) {
         keyCount->setText(tr("%1, none ticked").arg(keys));
@@ -610,7 +611,7 @@ QString KeyList::unusableCheckedKey() const
     for (int row : checkedRows(listWidget)) {
         const QString reason = unusableKeyReason(keyInfos.at(row));
         if (!reason.isEmpty())
-            return keyRowText(keyInfos.at(row)) + QLatin1String(": ") + reason;
+            return keySentenceName(keyInfos.at(row)) + QLatin1String(": ") + reason;
     }
     return QString();
 }

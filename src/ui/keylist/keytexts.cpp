@@ -1,12 +1,18 @@
 #include "keytexts.h"
 
 #include "cryptcontext.h"
+#include "isolate.h"
 
 #include <QCoreApplication>
 
 QString keyRowText(const KeyInfo &info)
 {
     return velmora::displaySafe(info.name) + QLatin1String(" <") + velmora::displaySafe(info.email) + QLatin1Char('>');
+}
+
+QString keySentenceName(const KeyInfo &info)
+{
+    return velmora::isolated(keyRowText(info));
 }
 
 QString expiryText(const QDateTime &expires)

@@ -12,6 +12,9 @@ struct KeyInfo;
 
 // "Name <mail>", the key list's row text.
 QString keyRowText(const KeyInfo &info);
+// The same, to go into a sentence: isolated for direction, so that a right-to-left layout shows
+// it whole.
+QString keySentenceName(const KeyInfo &info);
 // Why the key cannot be encrypted to, in a sentence; empty when it can.
 QString unusableKeyReason(const KeyInfo &info);
 // Fingerprint, expiry and validity, and the reason the key cannot encrypt.

@@ -21,7 +21,7 @@ QString listed(const QStringList &names)
 
 QString nameOf(const KeyInfo &key)
 {
-    return velmora::displaySafe(key.name.isEmpty() ? key.email : key.name);
+    return velmora::isolated(velmora::displaySafe(key.name.isEmpty() ? key.email : key.name));
 }
 
 // The self key, unless it is among the ticked ones.
@@ -83,7 +83,7 @@ QString encryptedForStatus(const KeyList &keyList)
     if (!hidden.isEmpty()) {
         QStringList rows;
         for (const KeyInfo &key : hidden)
-            rows.append(velmora::isolated(keyRowText(key)));
+            rows.append(keySentenceName(key));
         status += QLatin1Char(' ') + QCoreApplication::translate("Recipients", "The search hides %n of these keys: %1.",
                                                                  nullptr, int(hidden.size()))
                                          .arg(rows.join(QLatin1String(", ")));

@@ -4,6 +4,7 @@
 #include "documentswap.h"
 #include "keylist.h"
 #include "operationrunner.h"
+#include "palettecolours.h"
 #include "selfkeychoice.h"
 #include "textedit.h"
 
@@ -237,7 +238,10 @@ void ZidIva::createStatusBar()
     problemLabel->setTextFormat(Qt::PlainText);
     problemLabel->setText(problem);
     problemLabel->setToolTip(problem);
-    problemLabel->setStyleSheet(QStringLiteral("color: #a40000"));
+    // A red that reads on this palette's status bar, light or dark.
+    QPalette problemPalette = problemLabel->palette();
+    problemPalette.setColor(QPalette::WindowText, velmora::readableTint(QColor(0xc0, 0x10, 0x10), palette()));
+    problemLabel->setPalette(problemPalette);
     problemLabel->setVisible(!problem.isEmpty());
     statusBar()->addPermanentWidget(problemLabel);
 }
