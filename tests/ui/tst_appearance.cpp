@@ -202,8 +202,6 @@ void TestAppearance::readableVerdict()
     const double closeContrast = drawnContrast(shown, pixels(close->geometry()));
     QVERIFY2(closeContrast >= 3.0, qPrintable(QString::number(closeContrast)));
 
-    if (switchedAfter)
-        return;
     const QList<QTextEdit::ExtraSelection> marks = w.edit->extraSelections();
     QCOMPARE(marks.size(), 1);
     const QTextCharFormat &format = marks.first().format;

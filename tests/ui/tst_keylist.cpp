@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <memory>
@@ -718,6 +719,36 @@ void TestKeyList::hiddenTicksCounted()
                  "fingerprints. "
                  "The search hides 2 of these keys: \u2068Alice Example <alice@example.org>\u2069, "
                  "\u2068J\u00fcrgen M\u00fcller <juergen@example.org>\u2069."));
+    // In a right-to-left layout each user id still reads whole, its closing ">" included: from its
+    // first character to its last, each stands to the right of the one before.
+    const QString status = encryptedForStatus(panel.keyList);
+    const QString id = QStringLiteral("Alice Example <alice@example.org>");
+    const auto readsWhole = [&id](const QString &text) {
+        QTextLayout layout(text, QApplication::font());
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        layout.createLine().setLineWidth(100000);
+        layout.endLayout();
+        const int from = int(text.indexOf(id));
+        // Each character's leading edge: no cursor position between two runs to be ambiguous.
+        const auto edge = [&layout](int at) { return layout.lineAt(0).cursorToX(&at, QTextLine::Leading); };
+        for (int i = from + 1; i < from + id.size() - 1; ++i) {
+            if (edge(i + 1) <= edge(i))
+                return false;
+        }
+        return true;
+    };
+    // The user id as the status gives it, set into a Hebrew sentence ("the key of %1.").
+    const qsizetype start = status.indexOf(QChar(0x2068) + id);
+    QVERIFY(start >= 0);
+    const QString given = status.mid(start, id.size() + 2);
+    QCOMPARE(given.back(), QChar(0x2069));
+    const QString sentence = QStringLiteral("\u05d4\u05de\u05e4\u05ea\u05d7 \u05e9\u05dc %1.");
+    QVERIFY(readsWhole(sentence.arg(given)));
+    // Without the marks the ">" would go to the far end of the line.
+    QVERIFY(!readsWhole(sentence.arg(id)));
     panel.filter->setText(QStringLiteral("alice"));
     QCOMPARE(
         panel.count->text(),
