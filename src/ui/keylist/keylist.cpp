@@ -81,6 +81,10 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
+        // Greyed in the palette of the moment, not in the one the rows were made with.
+        if (index.data(KeyList::unusableRole).toBool() && option->widget)
+            option->palette.setBrush(QPalette::Text,
+                                     option->widget->palette().brush(QPalette::Disabled, QPalette::Text));
         if (option->features & QStyleOptionViewItem::HasDecoration)
             return;
         if (blank.isNull() || blank.availableSizes().value(0) != option->decorationSize) {
