@@ -65,6 +65,7 @@ private slots:
     void encryptFor_data();
     void encryptFor();
     void noKeyTicked();
+    void hiddenRecipientsNamed();
     void choiceIsRemembered();
     void noOwnKey();
     void uncertifiedMark();
@@ -185,6 +186,29 @@ void TestRecipients::encryptFor()
 }
 
 // With nothing ticked the own key is not encrypted for alone: "No Key Selected" as ever.
+// A ticked key the search hides is still a recipient, and the status line names it.
+void TestRecipients::hiddenRecipientsNamed()
+{
+    TestWindow w(home->appDir());
+    auto *tick = w.window.findChild<QCheckBox *>(QStringLiteral("encryptToSelf"));
+    QVERIFY(tick);
+    tick->setChecked(false);
+    w.tick(*home, {TestKeys::carol, TestKeys::juergen});
+    auto *search = w.window.findChild<QLineEdit *>(QStringLiteral("keyFilter"));
+    QVERIFY(search);
+    search->setText(QStringLiteral("carol"));
+    const QString text = QStringLiteral("for two, one out of sight");
+    w.edit->setPlainText(text);
+    w.trigger("encryptAct");
+    QTRY_VERIFY(w.idle() && w.edit->toPlainText() != text);
+    QCOMPARE(recipientsOf(*home, w.window.editorBytes()),
+             (QSet<QString>{subkey.value(TestKeys::carol), subkey.value(TestKeys::juergen)}));
+    const QString status = w.window.statusBar()->currentMessage();
+    QVERIFY2(status.endsWith(QStringLiteral(
+                 " The search hides 1 of these keys: \u2068J\u00fcrgen M\u00fcller <juergen@example.org>\u2069.")),
+             qPrintable(status));
+}
+
 void TestRecipients::noKeyTicked()
 {
     TestWindow w(home->appDir());
