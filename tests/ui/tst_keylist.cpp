@@ -703,6 +703,15 @@ void TestKeyList::hiddenTicksCounted()
     QCOMPARE(panel.count->text(), QStringLiteral("3 of 4 keys shown, 3 ticked: \u2068Alice Example\u2069, \u2068Carol "
                                                  "Example\u2069, \u2068J\u00fcrgen M\u00fcller\u2069"));
     QVERIFY(panel.keyList.hiddenCheckedKeys().isEmpty());
+    // The one ticked key is what a key command works on, unless the search hides it.
+    KeyInfo current;
+    panel.list->item(1)->setCheckState(Qt::Unchecked);
+    panel.list->item(2)->setCheckState(Qt::Unchecked);
+    QVERIFY(panel.keyList.currentKey(current));
+    panel.filter->setText(QStringLiteral("carol"));
+    QVERIFY(!panel.keyList.currentKey(current));
+    panel.tick({1, 2});
+    panel.filter->setText(QStringLiteral("example"));
     panel.filter->setText(QStringLiteral("carol"));
     QCOMPARE(
         panel.count->text(),

@@ -599,7 +599,8 @@ bool KeyList::currentKey(KeyInfo &key) const
     QList<int> rows = selectedRows(listWidget);
     if (rows.isEmpty())
         rows = checkedRows(listWidget);
-    if (rows.size() != 1)
+    // A command does not work on a key the search keeps out of sight.
+    if (rows.size() != 1 || listWidget->item(rows.first())->isHidden())
         return false;
     key = keyInfos.at(rows.first());
     return true;

@@ -50,7 +50,8 @@ public:
     QList<KeyInfo> hiddenCheckedKeys() const;
     QStringList selectedKeyIds() const;
     QList<KeyInfo> keys() const { return keyInfos; }
-    // The highlighted key, else the one ticked key; false when there is neither.
+    // The highlighted key, else the one ticked key unless the search hides it; false when there
+    // is neither.
     [[nodiscard]] bool currentKey(KeyInfo &key) const;
     // "Name <mail>: reason" for the first ticked key that cannot encrypt; empty when all can.
     QString unusableCheckedKey() const;
