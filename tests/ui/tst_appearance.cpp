@@ -89,6 +89,43 @@ QPalette lightPalette()
     return QApplication::style()->standardPalette();
 }
 
+// The widest stretch of drawn columns in image, gaps of up to gap pixels (between words) bridged:
+// a row's text, without its tick box and icons.
+QImage widestInk(const QImage &image, int gap)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const QRgb background = rgb.pixel(rgb.width() / 2, 0);
+    QList<bool> ink;
+    for (int x = 0; x < rgb.width(); ++x) {
+        bool drawn = false;
+        for (int y = 0; y < rgb.height() && !drawn; ++y)
+            drawn = rgb.pixel(x, y) != background;
+        ink << drawn;
+    }
+    int bestFrom = 0, bestTo = -1;
+    for (int x = 0; x < ink.size();) {
+        if (!ink.at(x)) {
+            ++x;
+            continue;
+        }
+        int end = x, blank = 0;
+        for (int i = x; i < ink.size() && blank <= gap; ++i) {
+            if (ink.at(i)) {
+                end = i;
+                blank = 0;
+            } else {
+                ++blank;
+            }
+        }
+        if (end - x > bestTo - bestFrom) {
+            bestFrom = x;
+            bestTo = end;
+        }
+        x = end + 1;
+    }
+    return rgb.copy(bestFrom, 0, bestTo - bestFrom + 1, rgb.height());
+}
+
 } // namespace
 
 // Colours readable whatever the palette, a verdict bar that stays small, icons sharp at scale 2.
@@ -108,6 +145,7 @@ private slots:
     void compactBar();
     void unusableKeyMarked();
     void sharpIcons();
+    void rowsWholeRightToLeft();
 
 private:
     QString clearSigned(const QString &plain) const;
@@ -306,6 +344,39 @@ void TestAppearance::sharpIcons()
         QCOMPARE(drawn.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
                  sharp.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
+}
+
+// A row reads the same in a right-to-left layout, "Name <mail>" whole rather than "<Name <mail".
+void TestAppearance::rowsWholeRightToLeft()
+{
+    const auto rowText = [this](Qt::LayoutDirection direction) {
+        QApplication::setLayoutDirection(direction);
+        TestWindow w(home->appDir());
+        w.window.resize(800, 450);
+        QCoreApplication::processEvents();
+        QListWidgetItem *carol = w.list->item(int(home->keyIds().indexOf(TestKeys::carol)));
+        const QImage view = w.list->viewport()->grab().toImage();
+        const qreal r = view.devicePixelRatio();
+        const QRect row = w.list->visualItemRect(carol);
+        const QImage text = widestInk(view.copy(QRect(row.topLeft() * r, row.size() * r)), int(6 * r));
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        return text;
+    };
+    const QImage leftToRight = rowText(Qt::LeftToRight);
+    const QImage rightToLeft = rowText(Qt::RightToLeft);
+    QVERIFY(leftToRight.width() > 100);
+    QCOMPARE(rightToLeft.size(), leftToRight.size());
+    // The same glyphs in the same order; a text placed at another fraction of a pixel differs
+    // a little in its edges only.
+    int differing = 0;
+    for (int y = 0; y < leftToRight.height(); ++y) {
+        for (int x = 0; x < leftToRight.width(); ++x) {
+            const QRgb a = leftToRight.pixel(x, y), b = rightToLeft.pixel(x, y);
+            differing +=
+                qMax(qAbs(qRed(a) - qRed(b)), qMax(qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b)))) > 96;
+        }
+    }
+    QVERIFY2(differing * 50 < leftToRight.width() * leftToRight.height(), qPrintable(QString::number(differing)));
 }
 
 QTEST_MAIN(TestAppearance)

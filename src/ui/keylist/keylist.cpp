@@ -56,15 +56,20 @@ public:
             return;
         }
         const int side = option.decorationSize.height() > 0 ? option.decorationSize.height() : 16;
+        // The row's end is its left in a right-to-left layout.
+        const bool mirrored = option.direction == Qt::RightToLeft;
         QStyleOptionViewItem rest(option);
-        rest.rect.setRight(option.rect.right() - side - 4);
+        if (mirrored)
+            rest.rect.setLeft(option.rect.left() + side + 4);
+        else
+            rest.rect.setRight(option.rect.right() - side - 4);
         QStyledItemDelegate::paint(painter, rest, index);
         const QWidget *widget = option.widget;
         const QStyle *style = widget ? widget->style() : QApplication::style();
         const QIcon warning =
             style->standardIcon(unusable ? QStyle::SP_BrowserStop : QStyle::SP_MessageBoxWarning, nullptr, widget);
-        const QRect mark(option.rect.right() - side - 2, option.rect.top() + (option.rect.height() - side) / 2, side,
-                         side);
+        const QRect mark(mirrored ? option.rect.left() + 2 : option.rect.right() - side - 2,
+                         option.rect.top() + (option.rect.height() - side) / 2, side, side);
         warning.paint(painter, mark);
     }
 
@@ -81,6 +86,10 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
+        // Drawn isolated for direction, so that a right-to-left layout shows "Name <mail>" whole;
+        // the row's text itself stays as it is.
+        if (!option->text.isEmpty())
+            option->text = velmora::isolated(option->text);
         // Greyed in the palette of the moment, not in the one the rows were made with.
         if (index.data(KeyList::unusableRole).toBool() && option->widget)
             option->palette.setBrush(QPalette::Text,
