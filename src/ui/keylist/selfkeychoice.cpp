@@ -61,7 +61,7 @@ void SelfKeyChoice::setKeys(const QList<KeyInfo> &keys)
     m_key->clear();
     for (const KeyInfo &key : keys) {
         if (key.hasSecretKey == 1 && unusableKeyReason(key).isEmpty()) {
-            m_key->addItem(keyRowText(key), key.fingerprint);
+            m_key->addItem(keySentenceName(key), key.fingerprint);
             m_key->setItemData(m_key->count() - 1, groupedFingerprint(key.fingerprint), Qt::ToolTipRole);
         }
     }
