@@ -377,7 +377,8 @@ void TestZidIvaWindow::verifyFileNamesTheFile()
     auto *bar = w.window.findChild<QWidget *>(QStringLiteral("signatureStatus"));
     QTRY_VERIFY(bar->isVisible());
     const QString text = bar->property("text").toString();
-    QVERIFY2(text.startsWith(QStringLiteral("contract.txt: ")), qPrintable(text));
+    // The name set apart for direction, as every name in a sentence.
+    QVERIFY2(text.startsWith(QStringLiteral("\u2068contract.txt\u2069: ")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Bob")), qPrintable(text));
 }
 

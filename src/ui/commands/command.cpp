@@ -66,7 +66,7 @@ bool Command::onlyOwnKey(KeyInfo &key) const
 
 QString Command::secretKeyMissing(const KeyInfo &key) const
 {
-    return tr("%1 has no secret key in this keyring.").arg(keyRowText(key));
+    return tr("%1 has no secret key in this keyring.").arg(keySentenceName(key));
 }
 
 QMessageBox::StandardButton Command::message(QMessageBox::Icon icon, const QString &text,

@@ -81,7 +81,7 @@ void ZidIva::createOperationStatus()
     });
     connect(runner, &OperationRunner::cancelled, this, [this] { showStatus(tr("Cancelled; nothing changed.")); });
     connect(keyList, &KeyList::keysDeleted, this,
-            [this](int count) { showStatus(count == 1 ? tr("Deleted 1 key.") : tr("Deleted %1 keys.").arg(count)); });
+            [this](int count) { showStatus(tr("Deleted %n keys.", nullptr, count)); });
 }
 
 void ZidIva::showOperationStatus(bool visible)
