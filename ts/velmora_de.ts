@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>AboutCommand</name>
+    <message>
+        <source>&amp;About</source>
+        <translation>Ü&amp;ber</translation>
+    </message>
+    <message>
+        <source>Show the application&apos;s About box</source>
+        <translation>Informationen über das Programm anzeigen</translation>
+    </message>
+    <message>
+        <source>About </source>
+        <translation>Über </translation>
+    </message>
+    <message>
+        <source>&lt;center&gt;This is a tool for simple encryption&lt;br&gt;and decryption of text files.&lt;br&gt;It is free software under the GPL-3.0-or-later licence.&lt;br&gt;&lt;br&gt;&lt;b&gt;Developers:&lt;/b&gt;&lt;br&gt;the velmora developers&lt;br&gt;&lt;br&gt;Questions, bug reports and suggestions&lt;br&gt;are welcome in the project&apos;s issue tracker.&lt;br&gt;&lt;br&gt;Keep your keys safe&lt;br&gt;and your passwords secret.&lt;/center&gt;</source>
+        <translation>&lt;center&gt;Dies ist ein Werkzeug zum einfachen Verschlüsseln&lt;br&gt;und Entschlüsseln von Textdateien.&lt;br&gt;Es ist freie Software unter der Lizenz GPL-3.0-or-later.&lt;br&gt;&lt;br&gt;&lt;b&gt;Entwickler:&lt;/b&gt;&lt;br&gt;die velmora-Entwickler&lt;br&gt;&lt;br&gt;Fragen, Fehlerberichte und Vorschläge&lt;br&gt;sind im Issue-Tracker des Projekts willkommen.&lt;br&gt;&lt;br&gt;Halten Sie Ihre Schlüssel sicher&lt;br&gt;und Ihre Passwörter geheim.&lt;/center&gt;</translation>
+    </message>
+</context>
+<context>
     <name>AddUserIdCommand</name>
     <message>
         <source>Add &amp;User ID...</source>
@@ -252,6 +271,77 @@
     </message>
 </context>
 <context>
+    <name>ClipboardDecryptVerifyCommand</name>
+    <message>
+        <source>&amp;Decrypt/Verify</source>
+        <translation>&amp;Entschlüsseln/Prüfen</translation>
+    </message>
+    <message>
+        <source>Decrypt the clipboard&apos;s messages or check its signatures</source>
+        <translation>Die Nachrichten in der Zwischenablage entschlüsseln oder ihre Signaturen prüfen</translation>
+    </message>
+    <message>
+        <source>Verifying the clipboard</source>
+        <translation>Zwischenablage wird geprüft</translation>
+    </message>
+    <message>
+        <source>Decrypting the clipboard</source>
+        <translation>Zwischenablage wird entschlüsselt</translation>
+    </message>
+</context>
+<context>
+    <name>ClipboardEncryptAndSignCommand</name>
+    <message>
+        <source>Encrypt &amp;and Sign</source>
+        <translation>Verschlüsseln und si&amp;gnieren</translation>
+    </message>
+    <message>
+        <source>Encrypt the clipboard&apos;s text for the ticked keys and sign it</source>
+        <translation>Den Text der Zwischenablage für die angehakten Schlüssel verschlüsseln und signieren</translation>
+    </message>
+    <message>
+        <source>Encrypting and signing the clipboard</source>
+        <translation>Zwischenablage wird verschlüsselt und signiert</translation>
+    </message>
+</context>
+<context>
+    <name>ClipboardEncryptCommand</name>
+    <message>
+        <source>&amp;Encrypt</source>
+        <translation>&amp;Verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Encrypt the clipboard&apos;s text for the ticked keys</source>
+        <translation>Den Text der Zwischenablage für die angehakten Schlüssel verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Encrypting the clipboard</source>
+        <translation>Zwischenablage wird verschlüsselt</translation>
+    </message>
+</context>
+<context>
+    <name>ClipboardSignCommand</name>
+    <message>
+        <source>&amp;Sign</source>
+        <translation>&amp;Signieren</translation>
+    </message>
+    <message>
+        <source>Sign the clipboard&apos;s text with your key</source>
+        <translation>Den Text der Zwischenablage mit Ihrem Schlüssel signieren</translation>
+    </message>
+    <message>
+        <source>Signing the clipboard</source>
+        <translation>Zwischenablage wird signiert</translation>
+    </message>
+</context>
+<context>
+    <name>ClipboardText</name>
+    <message>
+        <source>Some bytes of the text are not UTF-8; they are shown as %1.</source>
+        <translation>Einige Bytes des Textes sind kein UTF-8; sie werden als %1 angezeigt.</translation>
+    </message>
+</context>
+<context>
     <name>Command</name>
     <message>
         <source>%1 has no secret key in this keyring.</source>
@@ -264,6 +354,10 @@
     <message>
         <source>The keyring holds no keys yet: import one or generate your own key pair first.</source>
         <translation>Der Schlüsselbund enthält noch keine Schlüssel: Importieren Sie einen oder erzeugen Sie zuerst Ihr eigenes Schlüsselpaar.</translation>
+    </message>
+    <message>
+        <source>No key is highlighted: %1 works on your only key, %2.</source>
+        <translation>Kein Schlüssel ist markiert: %1 wirkt auf Ihren einzigen Schlüssel, %2.</translation>
     </message>
 </context>
 <context>
@@ -279,6 +373,25 @@
     <message>
         <source>Fingerprint copied: %1</source>
         <translation>Fingerabdruck kopiert: %1</translation>
+    </message>
+</context>
+<context>
+    <name>DecryptCommand</name>
+    <message>
+        <source>&amp;Decrypt</source>
+        <translation>&amp;Entschlüsseln</translation>
+    </message>
+    <message>
+        <source>Ctrl+D</source>
+        <translation>Ctrl+D</translation>
+    </message>
+    <message>
+        <source>Decrypt Message</source>
+        <translation>Nachricht entschlüsseln</translation>
+    </message>
+    <message>
+        <source>Decrypting</source>
+        <translation>Entschlüsseln</translation>
     </message>
 </context>
 <context>
@@ -335,6 +448,17 @@
     </message>
 </context>
 <context>
+    <name>DeleteSelectedKeysCommand</name>
+    <message>
+        <source>Delete Selected Keys</source>
+        <translation>Ausgewählte Schlüssel löschen</translation>
+    </message>
+    <message>
+        <source>Delete the ticked keys from the keyring</source>
+        <translation>Die angehakten Schlüssel aus dem Schlüsselbund löschen</translation>
+    </message>
+</context>
+<context>
     <name>EncryptAndSignCommand</name>
     <message>
         <source>Encrypt &amp;and Sign</source>
@@ -354,6 +478,25 @@
     </message>
 </context>
 <context>
+    <name>EncryptCommand</name>
+    <message>
+        <source>&amp;Encrypt</source>
+        <translation>&amp;Verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Ctrl+E</source>
+        <translation>Ctrl+E</translation>
+    </message>
+    <message>
+        <source>Encrypt Message</source>
+        <translation>Nachricht verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Encrypting</source>
+        <translation>Verschlüsseln</translation>
+    </message>
+</context>
+<context>
     <name>EncryptFileCommand</name>
     <message>
         <source>E&amp;ncrypt File...</source>
@@ -362,10 +505,6 @@
     <message>
         <source>Encrypt a file of any size for the ticked keys</source>
         <translation>Eine Datei beliebiger Größe für die angehakten Schlüssel verschlüsseln</translation>
-    </message>
-    <message>
-        <source>Encrypt File</source>
-        <translation>Datei verschlüsseln</translation>
     </message>
     <message>
         <source>Save Encrypted File</source>
@@ -392,6 +531,14 @@
     <message>
         <source>Encrypted into %1</source>
         <translation>Verschlüsselt in %1</translation>
+    </message>
+    <message>
+        <source>Encrypt File: choose a file (folders are not encrypted)</source>
+        <translation>Datei verschlüsseln: Wählen Sie eine Datei (Ordner werden nicht verschlüsselt)</translation>
+    </message>
+    <message>
+        <source>%1 is a folder. Folders are not encrypted: choose a file, or pack the folder into one archive first.</source>
+        <translation>%1 ist ein Ordner. Ordner werden nicht verschlüsselt: Wählen Sie eine Datei, oder packen Sie den Ordner zuerst in ein Archiv.</translation>
     </message>
 </context>
 <context>
@@ -422,10 +569,6 @@
     <message>
         <source>E&amp;xport Public Key...</source>
         <translation>Öffentlichen Schlüssel e&amp;xportieren...</translation>
-    </message>
-    <message>
-        <source>Save the highlighted key&apos;s public part to a file or the editor</source>
-        <translation>Den öffentlichen Teil des markierten Schlüssels in eine Datei oder den Editor schreiben</translation>
     </message>
     <message>
         <source>Where should the public key of %1 go?</source>
@@ -461,6 +604,18 @@
         <source>Public key saved to %1</source>
         <translation>Öffentlicher Schlüssel gespeichert in %1</translation>
     </message>
+    <message>
+        <source>Save the highlighted key&apos;s public part to a file, the editor or the clipboard</source>
+        <translation>Den öffentlichen Teil des hervorgehobenen Schlüssels in eine Datei, den Editor oder die Zwischenablage übernehmen</translation>
+    </message>
+    <message>
+        <source>Into Clipboard</source>
+        <translation>In die Zwischenablage</translation>
+    </message>
+    <message>
+        <source>Public key copied to the clipboard.</source>
+        <translation>Öffentlicher Schlüssel in die Zwischenablage kopiert.</translation>
+    </message>
 </context>
 <context>
     <name>FileOutcome</name>
@@ -487,6 +642,26 @@
     <message>
         <source>There is no such file or folder</source>
         <translation>Diese Datei oder diesen Ordner gibt es nicht</translation>
+    </message>
+    <message>
+        <source>It is a folder, not a file</source>
+        <translation>Es ist ein Ordner, keine Datei</translation>
+    </message>
+    <message>
+        <source>It is not a regular file but a device, pipe or socket</source>
+        <translation>Es ist keine gewöhnliche Datei, sondern ein Gerät, eine Pipe oder ein Socket</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Datei %1 kann nicht geschrieben werden:
+%2.</translation>
+    </message>
+    <message>
+        <source>Cannot read file %1:
+%2.</source>
+        <translation>Datei %1 kann nicht gelesen werden:
+%2.</translation>
     </message>
 </context>
 <context>
@@ -595,6 +770,62 @@
     </message>
 </context>
 <context>
+    <name>ImportKeyFromEditorCommand</name>
+    <message>
+        <source>Import Key From &amp;Editor</source>
+        <translation>Schlüssel aus dem E&amp;ditor importieren</translation>
+    </message>
+    <message>
+        <source>Import New Key From Editor</source>
+        <translation>Neuen Schlüssel aus dem Editor importieren</translation>
+    </message>
+</context>
+<context>
+    <name>ImportKeyFromFileCommand</name>
+    <message>
+        <source>&amp;Import Key From File</source>
+        <translation>Schlüssel aus Datei &amp;importieren</translation>
+    </message>
+    <message>
+        <source>Ctrl+I</source>
+        <translation>Ctrl+I</translation>
+    </message>
+    <message>
+        <source>Import New Key From File</source>
+        <translation>Neuen Schlüssel aus einer Datei importieren</translation>
+    </message>
+    <message>
+        <source>Key Files</source>
+        <translation>Schlüsseldateien</translation>
+    </message>
+    <message>
+        <source>Open Key</source>
+        <translation>Schlüssel öffnen</translation>
+    </message>
+    <message>
+        <source>couldn&apos;t open file: </source>
+        <translation>Datei konnte nicht geöffnet werden: </translation>
+    </message>
+    <message>
+        <source>It is a folder, not a file</source>
+        <translation>Es ist ein Ordner, keine Datei</translation>
+    </message>
+    <message>
+        <source>It is not a regular file but a device, pipe or socket</source>
+        <translation>Es ist keine gewöhnliche Datei, sondern ein Gerät, eine Pipe oder ein Socket</translation>
+    </message>
+    <message>
+        <source>Application</source>
+        <translation>Anwendung</translation>
+    </message>
+    <message>
+        <source>Cannot read file %1:
+%2.</source>
+        <translation>Datei %1 kann nicht gelesen werden:
+%2.</translation>
+    </message>
+</context>
+<context>
     <name>ImportResultDialog</name>
     <message>
         <source>not imported: %1</source>
@@ -615,10 +846,6 @@
     <message>
         <source>new signatures</source>
         <translation>neue Beglaubigungen</translation>
-    </message>
-    <message>
-        <source>secret key</source>
-        <translation>geheimer Schlüssel</translation>
     </message>
     <message>
         <source>unchanged</source>
@@ -725,6 +952,14 @@
         <translation>Der Import ist fehlgeschlagen: %1. Neue Schlüssel: %2.</translation>
     </message>
     <message>
+        <source>public key %1; secret key %2</source>
+        <translation>öffentlicher Schlüssel %1; geheimer Schlüssel %2</translation>
+    </message>
+    <message>
+        <source>secret key %1</source>
+        <translation>geheimer Schlüssel %1</translation>
+    </message>
+    <message>
         <source>Import finished: %1 new, %2 unchanged.</source>
         <translation>Import beendet: %1 neu, %2 unverändert.</translation>
     </message>
@@ -738,6 +973,10 @@
     <message>
         <source>Reading key details...</source>
         <translation>Schlüsseldetails werden gelesen...</translation>
+    </message>
+    <message>
+        <source>The keyring holds no key of your own: make one with Crypt &gt; Generate Key Pair... or import your backup.</source>
+        <translation>Der Schlüsselbund enthält keinen eigenen Schlüssel: Erzeugen Sie einen mit Krypto &gt; Schlüsselpaar erzeugen... oder importieren Sie Ihre Sicherung.</translation>
     </message>
 </context>
 <context>
@@ -889,6 +1128,44 @@
         <source>Certify...</source>
         <translation>Beglaubigen...</translation>
     </message>
+    <message>
+        <source>a key not in the keyring (%1)</source>
+        <translation>einen Schlüssel, der nicht im Schlüsselbund ist (%1)</translation>
+    </message>
+    <message>
+        <source>yours</source>
+        <translation>Ihre</translation>
+    </message>
+    <message>
+        <source>only in this keyring</source>
+        <translation>nur in diesem Schlüsselbund</translation>
+    </message>
+    <message>
+        <source>taken back</source>
+        <translation>zurückgenommen</translation>
+    </message>
+    <message>
+        <source>certified by %1</source>
+        <translation>beglaubigt von %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more certifications</source>
+        <translation>
+            <numerusform>und %n weitere Beglaubigung</numerusform>
+            <numerusform>und %n weitere Beglaubigungen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>You have certified this key already.</source>
+        <translation>Sie haben diesen Schlüssel schon beglaubigt.</translation>
+    </message>
+</context>
+<context>
+    <name>KeyImportCommand</name>
+    <message>
+        <source>Importing keys</source>
+        <translation>Schlüssel werden importiert</translation>
+    </message>
 </context>
 <context>
     <name>KeyList</name>
@@ -1003,10 +1280,6 @@
             <numerusform>%1 von %n Schlüsseln gezeigt</numerusform>
         </translation>
     </message>
-    <message>
-        <source>1 key</source>
-        <translation>1 Schlüssel</translation>
-    </message>
     <message numerus="yes">
         <source>%n keys</source>
         <translation>
@@ -1049,8 +1322,61 @@
         <translation>Warnung: abgelaufen am %1.</translation>
     </message>
     <message>
-        <source>Extend it with Crypt &gt; Change Expiry...</source>
-        <translation>Verlängern Sie ihn mit Krypto &gt; Ablaufdatum ändern...</translation>
+        <source>Extend it with Crypt &gt; My Key &gt; Change Expiry...</source>
+        <translation>Verlängern Sie ihn mit Krypto &gt; Mein Schlüssel &gt; Ablaufdatum ändern...</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation>Schlüssel</translation>
+    </message>
+    <message>
+        <source>The keys of the keyring. Space ticks the highlighted key as a recipient; Enter shows its details.</source>
+        <translation>Die Schlüssel des Schlüsselbunds. Die Leertaste hakt den markierten Schlüssel als Empfänger an; die Eingabetaste zeigt seine Details.</translation>
+    </message>
+    <message>
+        <source>Shows only the keys whose name, e-mail address, key id or fingerprint hold every word typed</source>
+        <translation>Zeigt nur die Schlüssel, deren Name, E-Mail-Adresse, Schlüssel-ID oder Fingerabdruck jedes eingegebene Wort enthält</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1, %n of them hidden by the search</source>
+        <translation>
+            <numerusform>%1, davon %n von der Suche verborgen</numerusform>
+            <numerusform>%1, davon %n von der Suche verborgen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n ticked</source>
+        <translation>
+            <numerusform>%n angehakt</numerusform>
+            <numerusform>%n angehakt</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1, %2: %3</source>
+        <translation>%1, %2: %3</translation>
+    </message>
+    <message>
+        <source>your own key</source>
+        <translation>Ihr eigener Schlüssel</translation>
+    </message>
+    <message>
+        <source>not certified</source>
+        <translation>nicht beglaubigt</translation>
+    </message>
+    <message>
+        <source>cannot be encrypted to: %1</source>
+        <translation>für ihn kann nicht verschlüsselt werden: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>expires in %n days</source>
+        <translation>
+            <numerusform>läuft in %n Tag ab</numerusform>
+            <numerusform>läuft in %n Tagen ab</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>expired on %1</source>
+        <translation>abgelaufen am %1</translation>
     </message>
 </context>
 <context>
@@ -1156,6 +1482,13 @@ Ist das Ihr eigener Schlüssel? Ja kennzeichnet ihn als Ihren, wie einen hier er
         <source>The keys of %1 are not certified: compare their fingerprints.</source>
         <translation>Die Schlüssel von %1 sind nicht beglaubigt: Vergleichen Sie ihre Fingerabdrücke.</translation>
     </message>
+    <message numerus="yes">
+        <source>The search hides %n of these keys: %1.</source>
+        <translation>
+            <numerusform>Die Suche verbirgt %n dieser Schlüssel: %1.</numerusform>
+            <numerusform>Die Suche verbirgt %n dieser Schlüssel: %1.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>RevokeKeyCommand</name>
@@ -1229,6 +1562,10 @@ Den Schlüssel widerrufen?</translation>
     <message>
         <source>At most %1 bytes, as GnuPG takes no more: as many letters of plain English, half or a third as many of most other scripts.</source>
         <translation>Höchstens %1 Bytes, mehr nimmt GnuPG nicht: so viele Buchstaben einfachen Englischs, halb oder ein Drittel so viele der meisten anderen Schriften.</translation>
+    </message>
+    <message>
+        <source>Choose a reason</source>
+        <translation>Wählen Sie einen Grund</translation>
     </message>
     <message>
         <source>The description has %1 bytes; GnuPG takes at most %2. Please shorten it.</source>
@@ -1325,6 +1662,10 @@ Den Schlüssel widerrufen?</translation>
         <source>Encrypt and Encrypt and Sign add your own key, so that you can read the message again</source>
         <translation>„Verschlüsseln“ und „Verschlüsseln und signieren“ fügen Ihren eigenen Schlüssel hinzu, damit Sie die Nachricht wieder lesen können</translation>
     </message>
+    <message>
+        <source>Your key to encrypt for</source>
+        <translation>Ihr Schlüssel, für den auch verschlüsselt wird</translation>
+    </message>
 </context>
 <context>
     <name>SignCommand</name>
@@ -1343,14 +1684,6 @@ Den Schlüssel widerrufen?</translation>
     <message>
         <source>Signing</source>
         <translation>Wird signiert</translation>
-    </message>
-    <message>
-        <source>Error signing:</source>
-        <translation>Fehler beim Signieren:</translation>
-    </message>
-    <message>
-        <source>Signed as %1.</source>
-        <translation>Signiert als %1.</translation>
     </message>
 </context>
 <context>
@@ -1408,6 +1741,14 @@ Den Schlüssel widerrufen?</translation>
         <source>The signer&apos;s key is certified now: verify again to see the new verdict.</source>
         <translation>Der Schlüssel des Unterzeichners ist jetzt beglaubigt: Prüfen Sie erneut, um das neue Ergebnis zu sehen.</translation>
     </message>
+    <message>
+        <source>Signature check</source>
+        <translation>Signaturprüfung</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
 </context>
 <context>
     <name>SignatureVerdict</name>
@@ -1463,6 +1804,10 @@ Den Schlüssel widerrufen?</translation>
         <source>This block holds no signature.</source>
         <translation>Dieser Block enthält keine Signatur.</translation>
     </message>
+    <message>
+        <source>Only the signed blocks of the text are signed; the rest of it is not.</source>
+        <translation>Nur die signierten Blöcke des Textes sind signiert; der Rest nicht.</translation>
+    </message>
 </context>
 <context>
     <name>SignerChoice</name>
@@ -1515,6 +1860,75 @@ Den Schlüssel widerrufen?</translation>
     </message>
 </context>
 <context>
+    <name>TextOperation</name>
+    <message>
+        <source>No OpenPGP message found in the text.</source>
+        <translation>Im Text wurde keine OpenPGP-Nachricht gefunden.</translation>
+    </message>
+    <message>
+        <source>This is a signature without the text it signs; use Verify File... for a signature file.</source>
+        <translation>Dies ist eine Signatur ohne den Text, den sie signiert; für eine Signaturdatei nehmen Sie „Datei prüfen...“.</translation>
+    </message>
+    <message>
+        <source>Error signing:</source>
+        <translation>Fehler beim Signieren:</translation>
+    </message>
+    <message>
+        <source>Signed as %1.</source>
+        <translation>Signiert als %1.</translation>
+    </message>
+    <message>
+        <source>The decrypted text is %1 MiB, more than the editor takes (%2 MiB).</source>
+        <translation>Der entschlüsselte Text hat %1 MiB, mehr als der Editor aufnimmt (%2 MiB).</translation>
+    </message>
+    <message>
+        <source>Decrypted; the message was not signed.</source>
+        <translation>Entschlüsselt; die Nachricht war nicht signiert.</translation>
+    </message>
+    <message>
+        <source>Error verifying:</source>
+        <translation>Fehler beim Prüfen:</translation>
+    </message>
+    <message>
+        <source>The text holds no signature to check.</source>
+        <translation>Der Text enthält keine Signatur, die sich prüfen ließe.</translation>
+    </message>
+    <message>
+        <source>The text around this signature was changed (its header lines or dash-escaping): the signature does not cover the text as shown. Do not trust it.</source>
+        <translation>Der Text um diese Signatur wurde verändert (Kopfzeilen oder Strich-Maskierung): Die Signatur deckt den angezeigten Text nicht ab. Vertrauen Sie ihm nicht.</translation>
+    </message>
+    <message>
+        <source>This block could not be checked: %1</source>
+        <translation>Dieser Block konnte nicht geprüft werden: %1</translation>
+    </message>
+    <message>
+        <source>The decrypted message holds binary data (%1 bytes); only text can be shown.</source>
+        <translation>Die entschlüsselte Nachricht enthält Binärdaten (%1 Bytes); nur Text kann angezeigt werden.</translation>
+    </message>
+    <message>
+        <source>Binary Data</source>
+        <translation>Binärdaten</translation>
+    </message>
+    <message>
+        <source>Save Decrypted Data</source>
+        <translation>Entschlüsselte Daten speichern</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Datei %1 kann nicht geschrieben werden:
+%2.</translation>
+    </message>
+    <message>
+        <source>Saved &apos;%1&apos;</source>
+        <translation>„%1“ gespeichert</translation>
+    </message>
+</context>
+<context>
     <name>VerifyCommand</name>
     <message>
         <source>&amp;Verify</source>
@@ -1529,28 +1943,8 @@ Den Schlüssel widerrufen?</translation>
         <translation>Die Signatur des Textes prüfen</translation>
     </message>
     <message>
-        <source>Error verifying:</source>
-        <translation>Fehler beim Prüfen:</translation>
-    </message>
-    <message>
         <source>Verifying the signature</source>
         <translation>Signatur wird geprüft</translation>
-    </message>
-    <message>
-        <source>The text holds no signature to check.</source>
-        <translation>Der Text enthält keine Signatur, die sich prüfen ließe.</translation>
-    </message>
-    <message>
-        <source>This is a signature without the text it signs; use Verify File... for a signature file.</source>
-        <translation>Dies ist eine Signatur ohne den Text, den sie signiert; für eine Signaturdatei nehmen Sie „Datei prüfen...“.</translation>
-    </message>
-    <message>
-        <source>The text around this signature was changed (its header lines or dash-escaping): the signature does not cover the text as shown. Do not trust it.</source>
-        <translation>Der Text um diese Signatur wurde verändert (Kopfzeilen oder Strich-Maskierung): Die Signatur deckt den angezeigten Text nicht ab. Vertrauen Sie ihm nicht.</translation>
-    </message>
-    <message>
-        <source>This block could not be checked: %1</source>
-        <translation>Dieser Block konnte nicht geprüft werden: %1</translation>
     </message>
 </context>
 <context>
@@ -1701,58 +2095,6 @@ Den Schlüssel widerrufen?</translation>
         <translation>Den ganzen Text auswählen</translation>
     </message>
     <message>
-        <source>&amp;Encrypt</source>
-        <translation>&amp;Verschlüsseln</translation>
-    </message>
-    <message>
-        <source>Ctrl+E</source>
-        <translation>Ctrl+E</translation>
-    </message>
-    <message>
-        <source>Encrypt Message</source>
-        <translation>Nachricht verschlüsseln</translation>
-    </message>
-    <message>
-        <source>&amp;Decrypt</source>
-        <translation>&amp;Entschlüsseln</translation>
-    </message>
-    <message>
-        <source>Ctrl+D</source>
-        <translation>Ctrl+D</translation>
-    </message>
-    <message>
-        <source>Decrypt Message</source>
-        <translation>Nachricht entschlüsseln</translation>
-    </message>
-    <message>
-        <source>&amp;Import Key From File</source>
-        <translation>Schlüssel aus Datei &amp;importieren</translation>
-    </message>
-    <message>
-        <source>Ctrl+I</source>
-        <translation>Ctrl+I</translation>
-    </message>
-    <message>
-        <source>Import New Key From File</source>
-        <translation>Neuen Schlüssel aus einer Datei importieren</translation>
-    </message>
-    <message>
-        <source>Import Key From &amp;Editor</source>
-        <translation>Schlüssel aus dem E&amp;ditor importieren</translation>
-    </message>
-    <message>
-        <source>Import New Key From Editor</source>
-        <translation>Neuen Schlüssel aus dem Editor importieren</translation>
-    </message>
-    <message>
-        <source>&amp;About</source>
-        <translation>Ü&amp;ber</translation>
-    </message>
-    <message>
-        <source>Show the application&apos;s About box</source>
-        <translation>Informationen über das Programm anzeigen</translation>
-    </message>
-    <message>
         <source>&amp;File</source>
         <translation>&amp;Datei</translation>
     </message>
@@ -1791,22 +2133,6 @@ Den Schlüssel widerrufen?</translation>
     <message>
         <source>%1[*] - %2</source>
         <translation>%1[*] - %2</translation>
-    </message>
-    <message>
-        <source>Key Files</source>
-        <translation>Schlüsseldateien</translation>
-    </message>
-    <message>
-        <source>Open Key</source>
-        <translation>Schlüssel öffnen</translation>
-    </message>
-    <message>
-        <source>couldn&apos;t open file: </source>
-        <translation>Datei konnte nicht geöffnet werden: </translation>
-    </message>
-    <message>
-        <source>About </source>
-        <translation>Über </translation>
     </message>
     <message>
         <source>Application</source>
@@ -1857,20 +2183,8 @@ Beim Speichern würde die Datei verändert.
 Trotzdem öffnen?</translation>
     </message>
     <message>
-        <source>&lt;center&gt;This is a tool for simple encryption&lt;br&gt;and decryption of text files.&lt;br&gt;It is free software under the GPL-3.0-or-later licence.&lt;br&gt;&lt;br&gt;&lt;b&gt;Developers:&lt;/b&gt;&lt;br&gt;the velmora developers&lt;br&gt;&lt;br&gt;Questions, bug reports and suggestions&lt;br&gt;are welcome in the project&apos;s issue tracker.&lt;br&gt;&lt;br&gt;Keep your keys safe&lt;br&gt;and your passwords secret.&lt;/center&gt;</source>
-        <translation>&lt;center&gt;Dies ist ein Werkzeug zum einfachen Verschlüsseln&lt;br&gt;und Entschlüsseln von Textdateien.&lt;br&gt;Es ist freie Software unter der Lizenz GPL-3.0-or-later.&lt;br&gt;&lt;br&gt;&lt;b&gt;Entwickler:&lt;/b&gt;&lt;br&gt;die velmora-Entwickler&lt;br&gt;&lt;br&gt;Fragen, Fehlerberichte und Vorschläge&lt;br&gt;sind im Issue-Tracker des Projekts willkommen.&lt;br&gt;&lt;br&gt;Halten Sie Ihre Schlüssel sicher&lt;br&gt;und Ihre Passwörter geheim.&lt;/center&gt;</translation>
-    </message>
-    <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
-    </message>
-    <message>
-        <source>Encrypt</source>
-        <translation>Verschlüsseln</translation>
-    </message>
-    <message>
-        <source>No OpenPGP message found in the text.</source>
-        <translation>Im Text wurde keine OpenPGP-Nachricht gefunden.</translation>
     </message>
     <message>
         <source>&amp;Undo</source>
@@ -1889,56 +2203,16 @@ Trotzdem öffnen?</translation>
         <translation>Die zuletzt rückgängig gemachte Änderung wiederholen</translation>
     </message>
     <message>
-        <source>Encrypting</source>
-        <translation>Verschlüsseln</translation>
-    </message>
-    <message>
-        <source>Decrypting</source>
-        <translation>Entschlüsseln</translation>
-    </message>
-    <message>
-        <source>Importing keys</source>
-        <translation>Schlüssel werden importiert</translation>
-    </message>
-    <message>
-        <source>Binary Data</source>
-        <translation>Binärdaten</translation>
-    </message>
-    <message>
-        <source>The decrypted message holds binary data (%1 bytes); only text can be shown.</source>
-        <translation>Die entschlüsselte Nachricht enthält Binärdaten (%1 Bytes); nur Text kann angezeigt werden.</translation>
-    </message>
-    <message>
-        <source>Save Decrypted Data</source>
-        <translation>Entschlüsselte Daten speichern</translation>
-    </message>
-    <message>
         <source>Some bytes of the text are not UTF-8; they are shown as %1.</source>
         <translation>Einige Bytes des Textes sind kein UTF-8; sie werden als %1 angezeigt.</translation>
-    </message>
-    <message>
-        <source>The decrypted text is %1 MiB, more than the editor takes (%2 MiB).</source>
-        <translation>Der entschlüsselte Text hat %1 MiB, mehr als der Editor aufnimmt (%2 MiB).</translation>
     </message>
     <message>
         <source>This file is stored as Latin-1, which cannot hold some of the new characters. Save it as UTF-8?</source>
         <translation>Diese Datei ist in Latin-1 gespeichert, das einige der neuen Zeichen nicht aufnehmen kann. Als UTF-8 speichern?</translation>
     </message>
     <message>
-        <source>Decrypted; the message was not signed.</source>
-        <translation>Entschlüsselt; die Nachricht war nicht signiert.</translation>
-    </message>
-    <message>
         <source>Cancelled; nothing changed.</source>
         <translation>Abgebrochen; nichts wurde geändert.</translation>
-    </message>
-    <message>
-        <source>Deleted 1 key.</source>
-        <translation>1 Schlüssel gelöscht.</translation>
-    </message>
-    <message>
-        <source>Deleted %1 keys.</source>
-        <translation>%1 Schlüssel gelöscht.</translation>
     </message>
     <message>
         <source>&amp;Key List</source>
@@ -1947,14 +2221,6 @@ Trotzdem öffnen?</translation>
     <message>
         <source>Show or hide the list of keys</source>
         <translation>Die Liste der Schlüssel zeigen oder verbergen</translation>
-    </message>
-    <message>
-        <source>Your key %1 expired on %2. Extend it with Crypt &gt; Change Expiry...</source>
-        <translation>Ihr Schlüssel %1 ist am %2 abgelaufen. Verlängern Sie ihn mit Krypto &gt; Ablaufdatum ändern...</translation>
-    </message>
-    <message>
-        <source>Your key %1 expires on %2. Extend it with Crypt &gt; Change Expiry...</source>
-        <translation>Ihr Schlüssel %1 läuft am %2 ab. Verlängern Sie ihn mit Krypto &gt; Ablaufdatum ändern...</translation>
     </message>
     <message>
         <source>&amp;My Key</source>
@@ -1967,6 +2233,45 @@ Trotzdem öffnen?</translation>
     <message>
         <source>Loading</source>
         <translation>Laden</translation>
+    </message>
+    <message>
+        <source>Your key %1 expired on %2. Extend it with Crypt &gt; My Key &gt; Change Expiry...</source>
+        <translation>Ihr Schlüssel %1 ist am %2 abgelaufen. Verlängern Sie ihn mit Krypto &gt; Mein Schlüssel &gt; Ablaufdatum ändern...</translation>
+    </message>
+    <message>
+        <source>Your key %1 expires on %2. Extend it with Crypt &gt; My Key &gt; Change Expiry...</source>
+        <translation>Ihr Schlüssel %1 läuft am %2 ab. Verlängern Sie ihn mit Krypto &gt; Mein Schlüssel &gt; Ablaufdatum ändern...</translation>
+    </message>
+    <message>
+        <source>%1 expired on %2</source>
+        <translation>%1 ist am %2 abgelaufen</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>The text to encrypt, decrypt, sign or verify. Tab inserts a tab; Ctrl+Tab moves on, F6 goes to the key search and the key list.</source>
+        <translation>Der Text zum Verschlüsseln, Entschlüsseln, Signieren oder Prüfen. Tab fügt einen Tabulator ein; Strg+Tab geht weiter, F6 wechselt zur Schlüsselsuche und zur Schlüsselliste.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Deleted %n keys.</source>
+        <translation>
+            <numerusform>%n Schlüssel gelöscht.</numerusform>
+            <numerusform>%n Schlüssel gelöscht.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Clipb&amp;oard</source>
+        <translation>&amp;Über die Zwischenablage</translation>
+    </message>
+    <message>
+        <source>Your keys need a new expiry date: %1. Extend them with Crypt &gt; My Key &gt; Change Expiry...</source>
+        <translation>Ihre Schlüssel brauchen ein neues Ablaufdatum: %1. Verlängern Sie sie mit Krypto &gt; Mein Schlüssel &gt; Ablaufdatum ändern...</translation>
+    </message>
+    <message>
+        <source>%1 expires on %2</source>
+        <translation>%1 läuft am %2 ab</translation>
     </message>
     <message>
         <source>It is larger than %1 MiB, the most the editor holds well: it needs about six times a text&apos;s size in memory. Use Decrypt File or Encrypt File for larger files</source>

@@ -23,6 +23,9 @@ RevokeKeyDialog::RevokeKeyDialog(const QString &keyName, QWidget *parent) : QDia
                        int(velmora::RevocationReason::Compromised));
     reasonBox->addItem(tr("It is replaced by a new key"), int(velmora::RevocationReason::Superseded));
     reasonBox->addItem(tr("It is no longer used"), int(velmora::RevocationReason::NoLongerUsed));
+    // No reason is taken for the user: "compromised" tells everyone the key was stolen.
+    reasonBox->setCurrentIndex(-1);
+    reasonBox->setPlaceholderText(tr("Choose a reason"));
     descriptionEdit = new QPlainTextEdit(this);
     descriptionEdit->setObjectName(QStringLiteral("description"));
     descriptionEdit->setTabChangesFocus(true);
@@ -42,6 +45,10 @@ RevokeKeyDialog::RevokeKeyDialog(const QString &keyName, QWidget *parent) : QDia
     form->addRow(QString(), limit);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(tr("Re&voke"));
+    QPushButton *revoke = buttons->button(QDialogButtonBox::Ok);
+    revoke->setEnabled(false);
+    connect(reasonBox, &QComboBox::currentIndexChanged, revoke,
+            [revoke](int index) { revoke->setEnabled(index >= 0); });
     connect(buttons, &QDialogButtonBox::accepted, this, &RevokeKeyDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

@@ -2,6 +2,7 @@
 
 #include "commands/certifykeycommand.h"
 #include "commands/commandset.h"
+#include "commands/deleteselectedkeyscommand.h"
 #include "commands/keydetailscommand.h"
 #include "keydetailsdialog.h"
 #include "keylist.h"
@@ -9,6 +10,9 @@
 #include "signaturestatus.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QIcon>
+#include <QImageReader>
 #include <QLabel>
 #include <QMenu>
 #include <QMetaObject>
@@ -16,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 
 void ZidIva::createOperationStatus()
 {
@@ -36,7 +41,9 @@ void ZidIva::createOperationStatus()
     showOperationStatus(false);
 
     connect(cancelButton, &QPushButton::clicked, runner, &OperationRunner::cancel);
+    connect(cancelButton, &QPushButton::clicked, this, [this] { cancelPressed = true; });
     connect(runner, &OperationRunner::started, this, [this](const QString &name) {
+        cancelPressed = false;
         operationLabel->setText(name);
         operationProgress->setRange(0, 0); // busy until the engine gives a total
         operationProgress->setTextVisible(false);
@@ -53,20 +60,28 @@ void ZidIva::createOperationStatus()
             operationProgress->setTextVisible(true);
         }
     });
+    // What a later operation reports is not hidden behind an older verdict: the one shown stays
+    // only with the report of the operation that made it.
+    connect(runner, &OperationRunner::started, this, [this] { verdictIsCurrent = false; });
     connect(runner, &OperationRunner::finished, this, [this] {
+        QTimer::singleShot(0, this, [this] { verdictIsCurrent = false; });
         showOperationStatus(false);
         setCommandsLocked(false);
+        // The Cancel button had the focus, and hiding it passed the focus on to whatever field
+        // came next: the text is where the user goes on.
+        QWidget *now = focusWidget();
+        if (!now || now == cancelButton || cancelPressed)
+            edit->setFocus(Qt::OtherFocusReason);
+        cancelPressed = false;
         if (closePending) {
             closePending = false;
             // Queued: the operation's own result handling comes first.
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         }
     });
-    connect(runner, &OperationRunner::cancelled, this,
-            [this] { statusBar()->showMessage(tr("Cancelled; nothing changed.")); });
-    connect(keyList, &KeyList::keysDeleted, this, [this](int count) {
-        statusBar()->showMessage(count == 1 ? tr("Deleted 1 key.") : tr("Deleted %1 keys.").arg(count));
-    });
+    connect(runner, &OperationRunner::cancelled, this, [this] { showStatus(tr("Cancelled; nothing changed.")); });
+    connect(keyList, &KeyList::keysDeleted, this,
+            [this](int count) { showStatus(tr("Deleted %n keys.", nullptr, count)); });
 }
 
 void ZidIva::showOperationStatus(bool visible)
@@ -78,11 +93,7 @@ void ZidIva::showOperationStatus(bool visible)
 
 void ZidIva::setCommandsLocked(bool locked)
 {
-    // No second operation, and no editing of the text that is about to be replaced.
-    const QList<QAction *> ownActions{openAct,           saveAct,           saveAsAct, printAct, encryptAct, decryptAct,
-                                      importFromFileAct, importFromEditAct, cutAct,    pasteAct, undoAct,    redoAct};
-    for (QAction *action : ownActions)
-        action->setEnabled(!locked);
+    idleActions->setEnabled(!locked);
     commandsLocked = locked;
     updateCommands();
     edit->setReadOnly(locked);
@@ -91,6 +102,13 @@ void ZidIva::setCommandsLocked(bool locked)
 void ZidIva::createCommands()
 {
     commands = ::createCommands(*this, this);
+    for (Command *command : std::as_const(commands)) {
+        // QIcon takes a missing file as a blank picture; no icon at all lets the buttons show the text alone.
+        const QString iconFile = iconPath + command->iconFile();
+        if (!command->iconFile().isEmpty() && QImageReader(iconFile).canRead())
+            command->action()->setIcon(QIcon(iconFile));
+    }
+    keyList->setDeleteSelectedAction(command<DeleteSelectedKeysCommand>()->action());
     connect(keyList, &KeyList::keyActivated, command<KeyDetailsCommand>(), &KeyDetailsCommand::showFor);
     // Certify from wherever a key's fingerprint is in sight: its details and a signature's verdict.
     auto *certify = command<CertifyKeyCommand>();
@@ -98,6 +116,11 @@ void ZidIva::createCommands()
         connect(dialog, &KeyDetailsDialog::certifyRequested, certify, &CertifyKeyCommand::certify);
     });
     connect(signatureStatus, &SignatureStatus::certifyRequested, certify, &CertifyKeyCommand::certify);
+    // The verdict on the key just certified stays, saying so, beside the certification's report.
+    connect(certify, &CertifyKeyCommand::certified, this, [this](const QString &fingerprint) {
+        if (signatureStatus->uncertifiedFingerprint() == fingerprint)
+            verdictIsCurrent = true;
+    });
     connect(certify, &CertifyKeyCommand::certified, signatureStatus, &SignatureStatus::keyCertified);
     QList<QAction *> keyActions;
     for (Command *command : std::as_const(commands)) {
@@ -117,15 +140,23 @@ void ZidIva::updateCommands()
         command->updateState(commandsLocked, haveKey ? &key : nullptr);
 }
 
-void ZidIva::addCommandGroup(QMenu *cryptMenu, Command::Group group)
+void ZidIva::addCommandGroup(QMenu *menu, Command::Group group)
 {
-    cryptMenu->addSeparator();
-    QMenu *target = cryptMenu;
+    if (!menu->isEmpty())
+        menu->addSeparator();
+    QMenu *target = menu;
     // The Crypt menu has no access keys left for six more entries: the care of one's own key
     // gets a submenu of its own.
     if (group == Command::Group::KeyCare) {
-        target = cryptMenu->addMenu(tr("&My Key"));
+        target = menu->addMenu(tr("&My Key"));
+        target->setToolTipsVisible(true);
         target->menuAction()->setObjectName(QStringLiteral("keyCareMenu"));
+    }
+    // The message commands again, on the clipboard's text.
+    if (group == Command::Group::Clipboard) {
+        target = menu->addMenu(tr("Clipb&oard"));
+        target->menuAction()->setObjectName(QStringLiteral("clipboardMenu"));
+        target->setToolTipsVisible(true);
     }
     for (Command *command : std::as_const(commands)) {
         if (command->group() == group)
