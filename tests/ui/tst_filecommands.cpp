@@ -374,8 +374,9 @@ void TestFileCommands::storedNameTheFolderCannotTake()
     QTRY_COMPARE(m_answerer->pending(), 0);
     QVERIFY(waitForIdle(&w.window));
     QCOMPARE(TestHome::readFile(folder + QStringLiteral("/m")), QByteArray("the report"));
-    QVERIFY2(w.window.statusBar()->currentMessage().endsWith(QStringLiteral("/m")),
-             qPrintable(w.window.statusBar()->currentMessage()));
+    QString status = w.window.statusBar()->currentMessage();
+    status.remove(QChar(0x2068)).remove(QChar(0x2069));
+    QVERIFY2(status.endsWith(QStringLiteral("/m")), qPrintable(status));
 }
 
 void TestFileCommands::drops_data()

@@ -566,6 +566,7 @@ void TestKeyCare::revokeKey()
     } else if (cancelAt == QLatin1String("too long")) {
         // Refused in the dialog, which stays open, before the engine could blame the password.
         answerer.enqueue(okButton("revokeKeyDialog", [](QWidget *dialog) {
+            dialog->findChild<QComboBox *>(QStringLiteral("reason"))->setCurrentIndex(0);
             dialog->findChild<QPlainTextEdit *>(QStringLiteral("description"))
                 ->setPlainText(QString(20000, QLatin1Char('x')));
         }));

@@ -288,10 +288,12 @@ void TestRecipients::vouchedRecipient_data()
     QTest::addColumn<bool>("aliceTrusted");
     QTest::addColumn<QString>("status");
     // Alice certified "Mallory Real", not the primary "Your Bank Security".
-    QTest::newRow("one user id certified") << true << QStringLiteral("Encrypted for Mallory Real.");
-    QTest::newRow("none certified") << false
-                                    << QStringLiteral("Encrypted for Your Bank Security. Your Bank Security's key is "
-                                                      "not certified: compare its fingerprint.");
+    // Names are isolated from the text around them.
+    const QString real = QStringLiteral("\u2068Mallory Real\u2069");
+    const QString bank = QStringLiteral("\u2068Your Bank Security\u2069");
+    QTest::newRow("one user id certified") << true << QStringLiteral("Encrypted for %1.").arg(real);
+    QTest::newRow("none certified")
+        << false << QStringLiteral("Encrypted for %1. %1's key is not certified: compare its fingerprint.").arg(bank);
 }
 
 // Whom a message is for is said by a user id vouched for, never by one anyone could have added.
