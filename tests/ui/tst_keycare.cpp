@@ -675,8 +675,9 @@ int occurrencesInMemory(const QByteArray &xoredNeedle, char mask)
         unsigned long from = 0, to = 0;
         char perms[5] = {};
         if (std::sscanf(line.c_str(), "%lx-%lx %4s", &from, &to, perms) != 3 || perms[0] != 'r' ||
-            line.find("[vvar]") != std::string::npos || line.find("[vsyscall]") != std::string::npos)
-            continue;
+            line.find("[vvar]") != std::string::npos || line.find("[vsyscall]") != std::string::npos ||
+            to - from > (1UL << 32))
+            continue; // the sanitizers' shadow memory: terabytes reserved, none of it the program's data
         for (unsigned long at = from; at < to;) {
             const size_t want = std::min<unsigned long>(block.size(), to - at);
             const ssize_t got = ::pread(mem, block.data(), want, off_t(at));
