@@ -267,6 +267,7 @@ KeyDetailsResult keyDetails(const RunOptions &options, const QString &fingerprin
     d.disabled = key->disabled;
     d.invalid = key->invalid;
     d.canEncrypt = key->can_encrypt;
+    d.origin = gpgme_keyorg_t(key->origin);
     for (gpgme_user_id_t u = key->uids; u; u = u->next)
         d.userIds.append({fromEngine(u->uid), fromEngine(u->name), fromEngine(u->email), u->validity, u->revoked != 0,
                           u->invalid != 0});

@@ -1,5 +1,7 @@
 #include "cryptcontext.h"
 
+#include "cryptnet.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -74,6 +76,8 @@ CryptContext::~CryptContext()
 {
     forgetUnconfirmed();
     clearPassphrase();
+    // A lookup's dirmngr would go on running from the keyring folder.
+    velmora::stopDirmngr(m_engine);
     // The folder's own agent would keep running from it, and a stick it is on could not be
     // unplugged cleanly.
     const QString gpgconf = portableGpgconf(QFileInfo(m_engine.enginePath).path());
@@ -150,6 +154,8 @@ void CryptContext::prepareHomeDir()
         qDebug().noquote().nospace() << "keyring path is not a directory: " << homeDir;
         return;
     }
+
+    velmora::prepareNetworkConfig(homeDir);
 
     QFile conf(homeDir + QStringLiteral("/gpg-agent.conf"));
     QByteArray current;
