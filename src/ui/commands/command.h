@@ -34,7 +34,8 @@ public:
     Q_DECLARE_FLAGS(Restrictions, Restriction)
 
     // Where the window puts the action: the Crypt menu's groups, in this order, with separators.
-    enum class Group { Sign, Keys, KeyCare, Files, View };
+    // Network comes last, after the key list's entry, in a submenu of its own.
+    enum class Group { Sign, Keys, KeyCare, Files, View, Network };
 
     explicit Command(CommandHost &host, QObject *parent = nullptr);
     ~Command() override;

@@ -14,6 +14,10 @@
 #include "findkeycommand.h"
 #include "generatekeycommand.h"
 #include "keydetailscommand.h"
+#include "keyservercommand.h"
+#include "lookupkeycommand.h"
+#include "publishkeycommand.h"
+#include "refreshkeyscommand.h"
 #include "revokekeycommand.h"
 #include "revokeuseridcommand.h"
 #include "saverevocationcertificatecommand.h"
@@ -40,5 +44,8 @@ QList<Command *> createCommands(CommandHost &host, QObject *parent)
         new SignFileCommand(host, parent),        new VerifyFileCommand(host, parent),
 
         new FindKeyCommand(host, parent),
+
+        new LookUpKeyCommand(host, parent),       new RefreshKeysCommand(host, parent),
+        new PublishKeyCommand(host, parent),      new KeyServerCommand(host, parent),
     };
 }

@@ -251,6 +251,7 @@ void ZidIva::createDockWindows()
     keyListAct->setText(tr("&Key List"));
     keyListAct->setStatusTip(tr("Show or hide the list of keys"));
     cryptMenu->addAction(keyListAct);
+    addCommandGroup(cryptMenu, Command::Group::Network);
 }
 
 void ZidIva::showEvent(QShowEvent *event)

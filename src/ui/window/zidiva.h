@@ -145,6 +145,8 @@ private:
     void addCommandGroup(QMenu *cryptMenu, Command::Group group);
     // After a listing: the status bar names the own key that expires first, if it expires soon or has expired.
     void warnAboutExpiry();
+    // After a lookup from the verdict bar brought the signer's key: the text is checked again.
+    void verifyAfterSignerImport(const QStringList &fingerprints);
     // What the last import did, in a dialog that stays beside the window.
     void showImportResult(const velmora::ImportResult &result, ImportResultDialog::Source source);
     // The signature bar (zidiva_sign.cpp).

@@ -1,8 +1,11 @@
 #include "zidiva.h"
 
+#include "armor.h"
 #include "commands/certifykeycommand.h"
 #include "commands/commandset.h"
 #include "commands/keydetailscommand.h"
+#include "commands/lookupkeycommand.h"
+#include "commands/verifycommand.h"
 #include "keydetailsdialog.h"
 #include "keylist.h"
 #include "operationrunner.h"
@@ -99,6 +102,10 @@ void ZidIva::createCommands()
     });
     connect(signatureStatus, &SignatureStatus::certifyRequested, certify, &CertifyKeyCommand::certify);
     connect(certify, &CertifyKeyCommand::certified, signatureStatus, &SignatureStatus::keyCertified);
+    // The unknown signer: looked up from the bar, and the text checked again once the key came.
+    auto *lookUp = command<LookUpKeyCommand>();
+    connect(signatureStatus, &SignatureStatus::lookUpRequested, lookUp, &LookUpKeyCommand::lookUp);
+    connect(lookUp, &LookUpKeyCommand::imported, this, &ZidIva::verifyAfterSignerImport);
     QList<QAction *> keyActions;
     for (Command *command : std::as_const(commands)) {
         if (command->onKeyMenu())
@@ -126,9 +133,36 @@ void ZidIva::addCommandGroup(QMenu *cryptMenu, Command::Group group)
     if (group == Command::Group::KeyCare) {
         target = cryptMenu->addMenu(tr("&My Key"));
         target->menuAction()->setObjectName(QStringLiteral("keyCareMenu"));
+    } else if (group == Command::Group::Network) {
+        // Nothing here runs unasked: each entry tells a server of a key.
+        target = cryptMenu->addMenu(tr("&Online"));
+        target->menuAction()->setObjectName(QStringLiteral("networkMenu"));
+        target->setToolTipsVisible(true);
     }
     for (Command *command : std::as_const(commands)) {
         if (command->group() == group)
             target->addAction(command->action());
     }
+}
+
+void ZidIva::verifyAfterSignerImport(const QStringList &fingerprints)
+{
+    const QString missing = signatureStatus->missingKey();
+    if (missing.isEmpty())
+        return;
+    bool signer = false;
+    for (const QString &fpr : fingerprints)
+        signer = signer || fpr.endsWith(missing, Qt::CaseInsensitive);
+    if (!signer)
+        return;
+    // A signed text is still in the editor: it is checked again. A decrypted one is not the
+    // message any more, so the bar says to decrypt again.
+    bool signedText = false;
+    for (const velmora::ArmorBlock &block : velmora::findArmorBlocks(edit->toPlainText()))
+        signedText =
+            signedText || block.kind == QLatin1String("SIGNED MESSAGE") || block.kind == QLatin1String("MESSAGE");
+    signatureStatus->keyImported(fingerprints, signedText);
+    // The list is read again first, through the same runner.
+    if (signedText)
+        connect(keyList, &KeyList::refreshed, command<VerifyCommand>(), &Command::trigger, Qt::SingleShotConnection);
 }
