@@ -7,8 +7,9 @@
 # cursor theme), xkbcommon, Wayland's client libraries, the OpenGL and EGL dispatch libraries
 # with libdrm and libgbm. What those load in turn (libbsd, libmd and libffi under them, the
 # GPU drivers) comes from the system with them. Everything else is in lib/: Qt, GPGME,
-# GnuPG's libraries, ICU, glib, fontconfig, freetype, the XCB extension and utility
-# libraries, the C++ runtime.
+# GnuPG's libraries (dirmngr's GnuTLS and LDAP ones included), libqrencode, ICU, glib,
+# fontconfig, freetype, the XCB extension and utility libraries, the C++ runtime. The
+# certificate store that dirmngr trusts for web key directories is the system's.
 VELMORA_SYSTEM_LIBS=(
     # glibc and the loader
     ld-linux-x86-64.so.2 libc.so.6 libm.so.6 libmvec.so.1 libpthread.so.0 libdl.so.2 librt.so.1
