@@ -551,7 +551,20 @@ ImportResult importPackets(const RunOptions &options, const QByteArray &packets,
 ImportResult receive(const RunOptions &options, const QStringList &fingerprints, QStringList *missing)
 {
     ImportResult result;
-    const DirmngrAnswer answer = keyServerGet(options, fingerprints);
+    // An assuan line holds 1000 bytes: twenty fingerprints a command.
+    DirmngrAnswer answer;
+    for (qsizetype at = 0; at < fingerprints.size(); at += 20) {
+        const DirmngrAnswer part = keyServerGet(options, fingerprints.mid(at, 20));
+        answer.data += part.data;
+        if (answer.url.isEmpty())
+            answer.url = part.url;
+        if (part.error && !answer.error)
+            answer.error = part.error;
+        if (options.cancel && options.cancel->isCancelled()) {
+            result.error = gpgme_error(GPG_ERR_CANCELED);
+            return result;
+        }
+    }
     QByteArray packets;
     QSet<QString> sent;
     for (const KeyPackets &key : splitKeys(dearmored(answer.data))) {
