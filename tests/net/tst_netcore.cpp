@@ -70,6 +70,7 @@ private slots:
     void serverSendsMore();
     void refresh_data();
     void refresh();
+    void refreshMany();
     void publish();
     void faults_data();
     void faults();
@@ -340,6 +341,30 @@ void TestNetCore::refresh()
     const QString asked = servers->requests().value(requestsBefore);
     QVERIFY2(asked.contains(fromWkd ? QStringLiteral("/.well-known/openpgpkey/") : QStringLiteral("/pks/lookup")),
              qPrintable(asked));
+}
+
+void TestNetCore::refreshMany()
+{
+    // More keys than one command to dirmngr can name.
+    auto home = userHome();
+    QVERIFY(home);
+    QStringList fprs;
+    for (int i = 0; i < 25; ++i) {
+        const QString fpr = makeTestKey(*source, QStringLiteral("Many %1 <many%1@example.org>").arg(i));
+        QVERIFY(!fpr.isEmpty());
+        QVERIFY(servers->putHkpKey(*source, fpr));
+        fprs.append(fpr);
+    }
+    QByteArray keys;
+    source->gpg(QStringList{QStringLiteral("--export")} + fprs, QByteArray(), &keys);
+    QCOMPARE(home->gpg({QStringLiteral("--import")}, keys), 0);
+    const velmora::RefreshResult refreshed = velmora::refreshKeys(optionsFor(*home), fprs);
+    QVERIFY2(refreshed.ok(), qPrintable(velmora::errorString(refreshed.error)));
+    QCOMPARE(refreshed.keys.size(), 25);
+    for (const velmora::KeyChange &change : refreshed.keys) {
+        QVERIFY2(change.found, qPrintable(change.fingerprint));
+        QVERIFY(change.unchanged());
+    }
 }
 
 void TestNetCore::publish()
