@@ -1242,6 +1242,13 @@
     </message>
 </context>
 <context>
+    <name>LookUpOffer</name>
+    <message>
+        <source>Look up %1 online...</source>
+        <translation>%1 online nachschlagen...</translation>
+    </message>
+</context>
+<context>
     <name>NetworkCommand</name>
     <message>
         <source>No key server is set (Crypt &gt; Online &gt; Key Server...): %1</source>

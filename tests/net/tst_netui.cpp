@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -93,6 +95,8 @@ private slots:
     void publish();
     void keyServerDialog();
     void failureNamesServer();
+    void offerFromSearchField();
+    void dirmngrEndsWithWindow();
 
 private:
     std::unique_ptr<TestHome> source;
@@ -327,6 +331,68 @@ void TestNetUi::failureNamesServer()
     QVERIFY2(text.startsWith(QStringLiteral("The key server hkp://down.example.org:11372 could not be asked: ")),
              qPrintable(text));
     QCOMPARE(w.list->count(), 0);
+}
+
+void TestNetUi::offerFromSearchField()
+{
+    NetWindow net;
+    QVERIFY(net.ready);
+    QByteArray key;
+    source->gpg({QStringLiteral("--export"), bob}, QByteArray(), &key);
+    QCOMPARE(net.home.gpg({QStringLiteral("--import")}, key), 0);
+    TestWindow w(net.home.appDir());
+    auto *filter = w.window.findChild<QLineEdit *>(QStringLiteral("keyFilter"));
+    auto *offer = w.window.findChild<QPushButton *>(QStringLiteral("lookUpOfferButton"));
+    QVERIFY(filter && offer);
+    // A key of the keyring matches, or no address is typed: nothing is offered.
+    for (const QString &typed : {QStringLiteral("bob@example.org"), QStringLiteral("alice"), QString()}) {
+        filter->setText(typed);
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        QVERIFY2(!offer->isVisible(), qPrintable(typed));
+    }
+    filter->setText(QStringLiteral("alice@example.org"));
+    QTRY_VERIFY(offer->isVisible());
+    QVERIFY(servers->requests().isEmpty());
+    offer->click();
+    QVERIFY(waitForIdle(&w.window));
+    QDialog *dialog = lookUpDialog(w);
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(dialog->findChild<QTreeWidget *>(QStringLiteral("lookUpResults"))->topLevelItemCount(), 1);
+}
+
+namespace {
+
+// Processes whose command line names dirmngr and this keyring.
+int dirmngrsOf(const QString &homeDir)
+{
+    int count = 0;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &pid : pids) {
+        QFile cmdline(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray args = cmdline.readAll();
+        if (args.contains("dirmngr") && args.contains(QFile::encodeName(homeDir)))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+void TestNetUi::dirmngrEndsWithWindow()
+{
+    NetWindow net;
+    QVERIFY(net.ready);
+    {
+        TestWindow w(net.home.appDir());
+        w.trigger("lookUpKeyAct");
+        search(w, QStringLiteral("alice@example.org"));
+        QVERIFY(dirmngrsOf(net.home.homeDir()) > 0);
+        lookUpDialog(w)->close();
+    }
+    QTRY_COMPARE(dirmngrsOf(net.home.homeDir()), 0);
 }
 
 VELMORA_NETWORK_TEST_MAIN(TestNetUi)

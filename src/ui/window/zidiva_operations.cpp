@@ -8,6 +8,7 @@
 #include "commands/verifycommand.h"
 #include "keydetailsdialog.h"
 #include "keylist.h"
+#include "lookupoffer.h"
 #include "operationrunner.h"
 #include "signaturestatus.h"
 
@@ -106,6 +107,7 @@ void ZidIva::createCommands()
     auto *lookUp = command<LookUpKeyCommand>();
     connect(signatureStatus, &SignatureStatus::lookUpRequested, lookUp, &LookUpKeyCommand::lookUp);
     connect(lookUp, &LookUpKeyCommand::imported, this, &ZidIva::verifyAfterSignerImport);
+    new LookUpOffer(keyList, lookUp);
     QList<QAction *> keyActions;
     for (Command *command : std::as_const(commands)) {
         if (command->onKeyMenu())
