@@ -19,7 +19,7 @@ QString NetworkCommand::keyServerProblem(gpgme_error_t error) const
 {
     const QString server = keyServer();
     if (server.isEmpty())
-        return tr("No key server is set (Crypt > Online > Key Server...): %1").arg(reason(error));
+        return tr("No key server is set (Crypt > Network > Key Server...): %1").arg(reason(error));
     return tr("The key server %1 could not be asked: %2").arg(server, reason(error));
 }
 

@@ -3,7 +3,7 @@
 #include "command.h"
 
 // A command that asks a server on the user's behalf: it waits for other operations and sits in
-// the Crypt menu's Online submenu.
+// the Crypt menu's Network submenu.
 class NetworkCommand : public Command
 {
     Q_OBJECT

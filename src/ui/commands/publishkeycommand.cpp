@@ -13,7 +13,7 @@ void PublishKeyCommand::execute(const KeyInfo &key)
 {
     const QString server = keyServer();
     if (server.isEmpty()) {
-        message(QMessageBox::Warning, tr("No key server is set (Crypt > Online > Key Server...)."));
+        message(QMessageBox::Warning, tr("No key server is set (Crypt > Network > Key Server...)."));
         return;
     }
     const QString name = keyRowText(key);
