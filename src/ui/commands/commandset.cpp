@@ -22,11 +22,11 @@
 #include "findkeycommand.h"
 #include "generatekeycommand.h"
 #include "keydetailscommand.h"
+#include "keyimportcommand.h"
 #include "keyservercommand.h"
 #include "lookupkeycommand.h"
 #include "publishkeycommand.h"
 #include "refreshkeyscommand.h"
-#include "keyimportcommand.h"
 #include "revokekeycommand.h"
 #include "revokeuseridcommand.h"
 #include "saverevocationcertificatecommand.h"
@@ -79,7 +79,9 @@ QList<Command *> createCommands(CommandHost &host, QObject *parent)
 
         new AboutCommand(host, parent),
 
-        new LookUpKeyCommand(host, parent),       new RefreshKeysCommand(host, parent),
-        new PublishKeyCommand(host, parent),      new KeyServerCommand(host, parent),
+        new LookUpKeyCommand(host, parent),
+        new RefreshKeysCommand(host, parent),
+        new PublishKeyCommand(host, parent),
+        new KeyServerCommand(host, parent),
     };
 }
