@@ -1444,6 +1444,10 @@
         <source>Imported.</source>
         <translation>Importiert.</translation>
     </message>
+    <message>
+        <source>Another operation is running: try again once it has ended.</source>
+        <translation>Ein anderer Vorgang läuft: versuchen Sie es erneut, wenn er beendet ist.</translation>
+    </message>
 </context>
 <context>
     <name>LookUpKeyDialog</name>

@@ -71,8 +71,11 @@ void LookUpKeyCommand::search(const QString &query)
             else if (!problems.isEmpty() && m_dialog)
                 m_dialog->showNote(note + QLatin1Char('\n') + problems.join(QLatin1Char('\n')));
         });
-    if (started && m_dialog)
-        m_dialog->setBusy(true);
+    if (m_dialog) {
+        m_dialog->setBusy(started);
+        if (!started)
+            m_dialog->showNote(tr("Another operation is running: try again once it has ended."));
+    }
 }
 
 void LookUpKeyCommand::import(const QList<velmora::FoundKey> &keys)
@@ -110,6 +113,9 @@ void LookUpKeyCommand::import(const QList<velmora::FoundKey> &keys)
                 m_dialog->showNote(tr("Imported."));
             emit imported(fingerprints);
         });
-    if (started && m_dialog)
-        m_dialog->setBusy(true);
+    if (m_dialog) {
+        m_dialog->setBusy(started);
+        if (!started)
+            m_dialog->showNote(tr("Another operation is running: try again once it has ended."));
+    }
 }
