@@ -269,11 +269,14 @@ struct KeyState
     bool revoked = false;
 };
 
-// Every key of the keyring by fingerprint; false when the listing failed.
-bool keyringState(OperationContext &ctx, QHash<QString, KeyState> &keys)
+// Every key of the keyring by fingerprint, with its secret part unless withSecret is false;
+// false when the listing failed.
+bool keyringState(OperationContext &ctx, QHash<QString, KeyState> &keys, bool withSecret = true)
 {
     keys.clear();
     for (const int secret : {0, 1}) {
+        if (secret && !withSecret)
+            break;
         const gpgme_error_t err = runKeyListing(
             ctx, [&] { return gpgme_op_keylist_start(ctx.get(), nullptr, secret); },
             [&](GpgmeKey key) {
@@ -346,7 +349,7 @@ ImportResult importKeys(const RunOptions &options, const QByteArray &keyData)
 }
 
 ImportResult runImport(const RunOptions &options, const std::function<gpgme_error_t(gpgme_ctx_t)> &start,
-                       const std::function<bool()> &inputUnread)
+                       const std::function<bool()> &inputUnread, bool publicOnly)
 {
     ImportResult result;
     OperationContext ctx(options);
@@ -364,7 +367,7 @@ ImportResult runImport(const RunOptions &options, const std::function<gpgme_erro
 
     // What the keyring holds before, to tell what a failed or cancelled import left in it.
     QHash<QString, KeyState> before;
-    if (!keyringState(ctx, before)) {
+    if (!keyringState(ctx, before, !publicOnly)) {
         result.error = ctx.finish(gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_GENERAL));
         return result;
     }
@@ -394,7 +397,7 @@ ImportResult runImport(const RunOptions &options, const std::function<gpgme_erro
     quiet.progress = nullptr;
     OperationContext listing(quiet);
     QHash<QString, KeyState> after;
-    const bool listed = !listing.error() && keyringState(listing, after);
+    const bool listed = !listing.error() && keyringState(listing, after, !publicOnly);
     if (result.error) {
         if (!listed)
             return result;

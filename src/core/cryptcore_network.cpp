@@ -543,7 +543,7 @@ ImportResult importPackets(const RunOptions &options, const QByteArray &packets,
             gpgme_set_ctx_flag(ctx, "key-origin", origin.constData());
             return gpgme_op_import_start(ctx, data.get());
         },
-        [&] { return gpgme_data_seek(data.get(), 0, SEEK_CUR) < off_t(packets.size()); });
+        [&] { return gpgme_data_seek(data.get(), 0, SEEK_CUR) < off_t(packets.size()); }, true);
 }
 
 // Fetches the fingerprints from the key server and imports their keys, and nothing else the
