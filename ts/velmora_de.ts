@@ -1929,6 +1929,10 @@ Trotzdem öffnen?</translation>
         <source>Loading</source>
         <translation>Laden</translation>
     </message>
+    <message>
+        <source>The program&apos;s folder is not writable, so your keyring and settings are kept in your own folder %1.</source>
+        <translation>Der Ordner des Programms ist nicht beschreibbar, daher liegen Ihr Schlüsselbund und Ihre Einstellungen in Ihrem eigenen Ordner %1.</translation>
+    </message>
 </context>
 <context>
     <name>velmora</name>

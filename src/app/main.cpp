@@ -1,3 +1,4 @@
+#include "endingsignals.h"
 #include "selftest.h"
 #include "startup.h"
 #include "zidiva.h"
@@ -14,6 +15,8 @@ int main(int argc, char *argv[])
     if (const int status = Startup::answerCommandLine(argc, argv); status >= 0)
         return status;
     QApplication app(argc, argv);
+    // At once, so a signal during start-up waits for the event loop rather than killing the program.
+    EndingSignals endingSignals;
     Startup::setApplicationIdentity();
     // Windows shows IDI_ICON1 from the executable; elsewhere the icon comes from the resource.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora.png")));
@@ -29,6 +32,9 @@ int main(int argc, char *argv[])
     // Owned here, so its destructor runs before the application's and wipes the kept passphrase.
     const std::unique_ptr<ZidIva> window(Startup::createMainWindow());
     window->show();
+    // Ends as Quit does, with the shell's status for a program a signal ended.
+    QObject::connect(&endingSignals, &EndingSignals::received, window.get(),
+                     [&window](int number) { window->closeWithoutAsking(128 + number); });
     if (const QString keyFile = SelfTest::keyFileFrom(QCoreApplication::arguments()); !keyFile.isEmpty())
         return SelfTest(*window, keyFile).run();
     Startup::openCommandLineFile(*window, QCoreApplication::arguments());

@@ -6,8 +6,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
+#include <cerrno>
 #include <clocale>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -74,14 +82,36 @@ CryptContext::~CryptContext()
 {
     forgetUnconfirmed();
     clearPassphrase();
-    // The folder's own agent would keep running from it, and a stick it is on could not be
-    // unplugged cleanly.
-    const QString gpgconf = portableGpgconf(QFileInfo(m_engine.enginePath).path());
+    // The keyring's agent and dirmngr would keep running after us: a stick the folder is on
+    // could not be unplugged cleanly, and a logout would leave them behind. Another velmora
+    // on the same keyring still holds its share of the lock and keeps them.
+    bool last = true;
+#ifdef Q_OS_UNIX
+    if (m_instanceLock >= 0)
+        last = ::flock(m_instanceLock, LOCK_EX | LOCK_NB) == 0;
+#endif
+    if (last && QFileInfo(m_engine.homeDir).isDir())
+        stopEngineHelpers();
+#ifdef Q_OS_UNIX
+    if (m_instanceLock >= 0)
+        ::close(m_instanceLock);
+#endif
+}
+
+void CryptContext::stopEngineHelpers() const
+{
+    // The folder's own gpgconf; else the one beside the engine the link leads to; else any.
+    QString gpgconf = portableGpgconf(QFileInfo(m_engine.enginePath).path());
+    if (gpgconf.isEmpty()) {
+        const QFileInfo engine(m_engine.enginePath);
+        const QFileInfo beside(engine.canonicalPath() + QStringLiteral("/gpgconf"));
+        gpgconf = beside.isExecutable() ? beside.filePath() : QStandardPaths::findExecutable(QStringLiteral("gpgconf"));
+    }
     if (gpgconf.isEmpty())
         return;
     QProcess stop;
     stop.start(gpgconf,
-               {QStringLiteral("--homedir"), m_engine.homeDir, QStringLiteral("--kill"), QStringLiteral("gpg-agent")});
+               {QStringLiteral("--homedir"), m_engine.homeDir, QStringLiteral("--kill"), QStringLiteral("all")});
     if (stop.waitForStarted(engineTimeoutMs) && !stop.waitForFinished(engineTimeoutMs))
         stop.kill();
     stop.waitForFinished(1000);
@@ -120,6 +150,7 @@ void CryptContext::configure(const QString &appDir)
         qDebug().noquote().nospace() << m_engine.engineProblem;
 
     prepareHomeDir();
+    holdInstanceLock();
     m_engine.checkAgent();
     if (!m_engine.agentProblem.isEmpty())
         qDebug().noquote().nospace() << m_engine.agentProblem;
@@ -166,6 +197,25 @@ void CryptContext::prepareHomeDir()
     if (!current.isEmpty() && !current.endsWith('\n'))
         conf.write("\n");
     conf.write(agentCacheOptions);
+}
+
+void CryptContext::holdInstanceLock()
+{
+#ifdef Q_OS_UNIX
+    // Shared with every other velmora on the keyring. Waits while one that ends stops the
+    // agent, so that ours is not the one it stops.
+    const QByteArray path = QFile::encodeName(m_engine.homeDir + QStringLiteral("/velmora.lock"));
+    m_instanceLock = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_instanceLock < 0)
+        return;
+    while (::flock(m_instanceLock, LOCK_SH) != 0) {
+        if (errno != EINTR) {
+            ::close(m_instanceLock);
+            m_instanceLock = -1;
+            return;
+        }
+    }
+#endif
 }
 
 velmora::RunOptions CryptContext::runOptions(velmora::Cancellation *cancel) const

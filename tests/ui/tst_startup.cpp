@@ -212,8 +212,10 @@ void TestStartup::commandLine_data()
     QTest::newRow("a file name") << QStringList{program, QStringLiteral("letter.txt")} << QString();
     QTest::newRow("version") << QStringList{program, QStringLiteral("--version")} << QStringLiteral("velmora 0.1\n");
     QTest::newRow("help") << QStringList{program, QStringLiteral("--help")} << QStringLiteral("-d ");
+    QTest::newRow("help with Qt's options has ours too")
+        << QStringList{program, QStringLiteral("--help-all")} << QStringLiteral("--max-output-mib <MiB>");
     QTest::newRow("help with Qt's options")
-        << QStringList{program, QStringLiteral("--help-all")} << QStringLiteral("-d ");
+        << QStringList{program, QStringLiteral("--help-all")} << QStringLiteral("--platform <platformName[:options]>");
     QTest::newRow("help among unknown options")
         << QStringList{program, QStringLiteral("--no-such-option"), QStringLiteral("-h")} << QStringLiteral("-d ");
 }
@@ -232,6 +234,8 @@ void TestStartup::commandLine()
             QVERIFY2(got.contains(QLatin1String("--version")) && got.contains(QLatin1String("OpenPGP")),
                      qPrintable(got));
         }
+        // Qt's options only where asked for.
+        QCOMPARE(got.contains(QLatin1String("--platform")), arguments.contains(QLatin1String("--help-all")));
     }
 }
 

@@ -15,14 +15,14 @@ void setApplicationIdentity();
 
 // Loads "ts/velmora_" followed by localeName, relative to the working directory and with
 // Qt's fallbacks (de_DE: velmora_de_DE.qm, velmora_de.qm, velmora.qm ...), else the same from
-// the ts folder beside the running executable (or in appDir), and installs the translator
+// the ts folder of the layout at the running executable's folder (or at appDir: beside it, or
+// share/velmora for a system installation), and installs the translator
 // even when nothing was found. Returns whether a file was loaded.
 bool installTranslation(QTranslator &translator, const QString &localeName);
 bool installTranslation(QTranslator &translator, const QString &localeName, const QString &appDir);
 
-// Loads Qt's own catalogue "qtbase_" followed by localeName from the ts folder beside the
-// running executable (or in appDir), else from Qt's translations folder, and installs it
-// when found. Returns whether a file was loaded.
+// Loads Qt's own catalogue "qtbase_" followed by localeName from the layout's ts folder (as above), else from Qt's
+// translations folder, and installs it when found. Returns whether a file was loaded.
 bool installQtTranslation(QTranslator &translator, const QString &localeName);
 bool installQtTranslation(QTranslator &translator, const QString &localeName, const QString &appDir);
 

@@ -1,5 +1,6 @@
 #include "zidiva.h"
 
+#include "applayout.h"
 #include "cryptcontext.h"
 #include "documentswap.h"
 #include "keylist.h"
@@ -29,10 +30,13 @@ ZidIva::ZidIva() : ZidIva(QCoreApplication::applicationDirPath()) {}
 ZidIva::ZidIva(const QString &appDir)
 {
     cryptContext = new CryptContext(appDir);
-    iconPath = appDir + QStringLiteral("/icons/");
+    const velmora::AppLayout layout = velmora::AppLayout::forAppDir(appDir);
+    iconPath = layout.dataDir + QStringLiteral("/icons/");
+    if (layout.perUser)
+        userDataFolder = layout.userDir;
     // The file dialog keeps its history in the user's settings: beside the keyring, so that
     // a portable folder writes nothing outside itself.
-    const QString settingsDir = appDir + QStringLiteral("/settings");
+    const QString &settingsDir = layout.settingsDir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir);
     settingsFile = settingsDir + QStringLiteral("/velmora.ini");

@@ -91,6 +91,11 @@ public:
         return nullptr;
     }
 
+    // Ends the window as Quit does, but asks nothing and saves nothing (a logout, a signal):
+    // open dialogs are dismissed, a running operation is cancelled, and the event loop ends
+    // with status once the window has closed.
+    void closeWithoutAsking(int status);
+
     // Opens fileName as Open does, without asking about the text now in the editor.
     void openFile(const QString &fileName);
     // Handles dropped files one after the other: keys are imported, messages decrypted,
@@ -203,6 +208,10 @@ private:
     QLabel *problemLabel = nullptr;
     // A close was asked for while an operation ran: it follows once the operation has ended.
     bool closePending = false;
+    // Set by closeWithoutAsking: the event loop's status, or -1.
+    int unaskedEndStatus = -1;
+    // The user's own folder that holds keyring and settings, when the program's cannot; else empty.
+    QString userDataFolder;
     DocumentSwap *documentSwap = nullptr;
     QList<Command *> commands;
     bool commandsLocked = false;

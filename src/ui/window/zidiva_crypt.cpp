@@ -408,7 +408,14 @@ void ZidIva::about()
                             "<br>"
                             "Keep your keys safe<br>"
                             "and your passwords secret.</center>");
-    QMessageBox::about(this, title, heading + body);
+    QString text = heading + body;
+    if (!userDataFolder.isEmpty())
+        text += QLatin1String("<p>") +
+                tr("The program's folder is not writable, so your keyring and settings are kept in your own "
+                   "folder %1.")
+                    .arg(userDataFolder.toHtmlEscaped()) +
+                QLatin1String("</p>");
+    QMessageBox::about(this, title, text);
 }
 
 QString ZidIva::editorText() const

@@ -147,6 +147,11 @@ void ZidIva::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    if (unaskedEndStatus >= 0) {
+        event->accept();
+        QCoreApplication::exit(unaskedEndStatus);
+        return;
+    }
     if (maybeSave()) {
         event->accept();
         saveLayout();
