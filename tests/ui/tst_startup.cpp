@@ -40,6 +40,7 @@ private slots:
     void mainWindow();
     void commandLineErrors_data();
     void commandLineErrors();
+    void opensTheFileNamed_data();
     void opensTheFileNamed();
     void germanWindow();
     void selfTestSwitch_data();
@@ -347,17 +348,35 @@ void TestStartup::commandLineErrors()
         QVERIFY2(got.contains(error), qPrintable(got));
 }
 
+void TestStartup::opensTheFileNamed_data()
+{
+    QTest::addColumn<bool>("keyFile");
+    QTest::newRow("a text") << false;
+    // What a desktop hands over for application/pgp-keys.
+    QTest::newRow("a key file") << true;
+}
+
 void TestStartup::opensTheFileNamed()
 {
+    QFETCH(bool, keyFile);
     TestHome home;
     QVERIFY(home.isValid());
-    const QString file = home.appDir() + QStringLiteral("/Brief für Jürgen.txt");
-    QVERIFY(TestHome::writeFile(file, "Dear J\xc3\xbcrgen\n"));
+    const QString file = home.appDir() + (keyFile ? QStringLiteral("/Schlüssel von Carol.asc")
+                                                  : QStringLiteral("/Brief für Jürgen.txt"));
+    QVERIFY(TestHome::writeFile(file, keyFile ? TestHome::readData(TestKeys::carolFile)
+                                              : QByteArray("Dear J\xc3\xbcrgen\n")));
     Startup::setApplicationIdentity();
     std::unique_ptr<ZidIva> window(Startup::createMainWindow(home.appDir()));
+    DialogAnswerer answerer;
     Startup::openCommandLineFile(*window, {QStringLiteral("velmora"), QStringLiteral("-d"), file});
-    QCOMPARE(window->editor()->toPlainText(), QStringLiteral("Dear Jürgen\n"));
-    QCOMPARE(window->windowTitle(), QStringLiteral("Brief für Jürgen.txt[*] - velmora"));
+    if (keyFile) {
+        QTRY_VERIFY_WITH_TIMEOUT(home.keyIds().contains(TestKeys::carol), 30000);
+        QCOMPARE(window->editor()->toPlainText(), QString());
+    } else {
+        QTRY_COMPARE(window->editor()->toPlainText(), QStringLiteral("Dear Jürgen\n"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Brief für Jürgen.txt[*] - velmora"));
+    }
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
 }
 
 void TestStartup::selfTestSwitch_data()

@@ -281,9 +281,10 @@ int answerCommandLine(int &argc, char **argv)
 
 void openCommandLineFile(ZidIva &window, const QStringList &arguments)
 {
+    // As if dropped on the window: a desktop hands over keys and messages as well as texts.
     const QString file = commandLineFile(arguments);
     if (!file.isEmpty())
-        window.openFile(QFileInfo(file).absoluteFilePath());
+        window.openDroppedFiles({QFileInfo(file).absoluteFilePath()});
 }
 
 bool applyArguments(const QStringList &arguments)

@@ -41,7 +41,8 @@ QString displayProblem(const QStringList &arguments, const QProcessEnvironment &
 // status 1); -1 when the program is to start. Runs before the GUI starts, which would abort
 // without a display.
 int answerCommandLine(int &argc, char **argv);
-// Opens the file the command line names, as Open does.
+// Opens the file the command line names as a dropped one: a key file is imported, a message
+// decrypted, a signature checked, anything else opened as Open does.
 void openCommandLineFile(ZidIva &window, const QStringList &arguments);
 
 // Applies the command line's settings ("--max-output-mib N"); returns false, with a line on the
