@@ -32,9 +32,15 @@ int main(int argc, char *argv[])
     // Owned here, so its destructor runs before the application's and wipes the kept passphrase.
     const std::unique_ptr<ZidIva> window(Startup::createMainWindow());
     window->show();
-    // Ends as Quit does, with the shell's status for a program a signal ended.
-    QObject::connect(&endingSignals, &EndingSignals::received, window.get(),
-                     [&window](int number) { window->closeWithoutAsking(128 + number); });
+    // Ends as Quit does, with the shell's status for a program a signal ended. The loop ends
+    // even where another of the program's windows is still open.
+    int endingSignal = 0;
+    QObject::connect(&endingSignals, &EndingSignals::received, window.get(), [&window, &endingSignal](int number) {
+        endingSignal = number;
+        window->closeWithoutAsking();
+    });
+    QObject::connect(window.get(), &ZidIva::closedWithoutAsking, &app,
+                     [&endingSignal] { QCoreApplication::exit(128 + endingSignal); });
     if (const QString keyFile = SelfTest::keyFileFrom(QCoreApplication::arguments()); !keyFile.isEmpty())
         return SelfTest(*window, keyFile).run();
     Startup::openCommandLineFile(*window, QCoreApplication::arguments());

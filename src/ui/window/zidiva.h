@@ -91,16 +91,19 @@ public:
         return nullptr;
     }
 
-    // Ends the window as Quit does, but asks nothing and saves nothing (a logout, a signal):
-    // open dialogs are dismissed, a running operation is cancelled, and the event loop ends
-    // with status once the window has closed.
-    void closeWithoutAsking(int status);
+    // Closes the window as Quit does, but asks nothing and saves nothing (a logout, a signal):
+    // open dialogs are dismissed and a running operation is cancelled first. closedWithoutAsking
+    // follows once the window has closed.
+    void closeWithoutAsking();
 
     // Opens fileName as Open does, without asking about the text now in the editor.
     void openFile(const QString &fileName);
     // Handles dropped files one after the other: keys are imported, messages decrypted,
     // signatures checked against their files, anything else opened as a text.
     void openDroppedFiles(const QStringList &fileNames);
+
+signals:
+    void closedWithoutAsking();
 
 public slots:
     void encrypt();
@@ -208,8 +211,8 @@ private:
     QLabel *problemLabel = nullptr;
     // A close was asked for while an operation ran: it follows once the operation has ended.
     bool closePending = false;
-    // Set by closeWithoutAsking: the event loop's status, or -1.
-    int unaskedEndStatus = -1;
+    // Set by closeWithoutAsking.
+    bool closingUnasked = false;
     // The user's own folder that holds keyring and settings, when the program's cannot; else empty.
     QString userDataFolder;
     DocumentSwap *documentSwap = nullptr;

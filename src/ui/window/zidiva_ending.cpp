@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QDialog>
 
-void ZidIva::closeWithoutAsking(int status)
+void ZidIva::closeWithoutAsking()
 {
-    unaskedEndStatus = status;
+    closingUnasked = true;
     // A dialog's own event loop would otherwise go on; a dismissed prompt cancels its operation.
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget *widget : windows) {

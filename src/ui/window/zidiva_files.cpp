@@ -147,9 +147,9 @@ void ZidIva::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (unaskedEndStatus >= 0) {
+    if (closingUnasked) {
         event->accept();
-        QCoreApplication::exit(unaskedEndStatus);
+        emit closedWithoutAsking();
         return;
     }
     if (maybeSave()) {
