@@ -1,5 +1,7 @@
 #include "cryptcontext.h"
 
+#include "applayout.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -142,7 +144,10 @@ void CryptContext::configure(const QString &appDir)
     // Meanwhile the checks below run and the window is built.
     velmora::startEngineSurvey();
 
-    m_engine = velmora::EngineConfig::forAppDir(appDir);
+    const velmora::AppLayout layout = velmora::AppLayout::forAppDir(appDir);
+    m_engine.enginePath = layout.enginePath;
+    m_engine.homeDir = layout.homeDir;
+    m_userDataFolder = layout.perUser ? layout.userDir : QString();
     // GPGME does not look at a per-context engine path; without this check a missing engine
     // shows up later as "No data" or an empty key list, and a stalled one hangs the caller.
     m_engine.checkEngine(engineTimeoutMs);

@@ -78,6 +78,9 @@ public:
 
     QString enginePath() const { return m_engine.enginePath; }
     QString homeDir() const { return m_engine.homeDir; }
+    // The user's own folder that holds the keyring and the settings, as the program's folder
+    // cannot (velmora::AppLayout); empty when they are beside the program.
+    QString userDataFolder() const { return m_userDataFolder; }
     bool hasPassphrase() const { return !cachedPassphrase.isEmpty(); }
 
     // For operations run elsewhere (the window's background work): engine, keyring and this
@@ -124,4 +127,5 @@ private:
     // Set by decrypt before it runs again after a rejected passphrase.
     bool m_previousAnswerRejected = false;
     int m_instanceLock = -1;
+    QString m_userDataFolder;
 };
