@@ -1233,10 +1233,6 @@
             <numerusform>%1 von %n Schlüsseln gezeigt</numerusform>
         </translation>
     </message>
-    <message>
-        <source>1 key</source>
-        <translation>1 Schlüssel</translation>
-    </message>
     <message numerus="yes">
         <source>%n keys</source>
         <translation>
@@ -1281,6 +1277,59 @@
     <message>
         <source>Extend it with Crypt &gt; Change Expiry...</source>
         <translation>Verlängern Sie ihn mit Krypto &gt; Ablaufdatum ändern...</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation>Schlüssel</translation>
+    </message>
+    <message>
+        <source>The keys of the keyring. Space ticks the highlighted key as a recipient; Enter shows its details.</source>
+        <translation>Die Schlüssel des Schlüsselbunds. Die Leertaste hakt den markierten Schlüssel als Empfänger an; die Eingabetaste zeigt seine Details.</translation>
+    </message>
+    <message>
+        <source>Shows only the keys whose name, e-mail address, key id or fingerprint hold every word typed</source>
+        <translation>Zeigt nur die Schlüssel, deren Name, E-Mail-Adresse, Schlüssel-ID oder Fingerabdruck jedes eingegebene Wort enthält</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1, %n of them hidden by the search</source>
+        <translation>
+            <numerusform>%1, davon %n von der Suche verborgen</numerusform>
+            <numerusform>%1, davon %n von der Suche verborgen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n ticked</source>
+        <translation>
+            <numerusform>%n angehakt</numerusform>
+            <numerusform>%n angehakt</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1, %2: %3</source>
+        <translation>%1, %2: %3</translation>
+    </message>
+    <message>
+        <source>your own key</source>
+        <translation>Ihr eigener Schlüssel</translation>
+    </message>
+    <message>
+        <source>not certified</source>
+        <translation>nicht beglaubigt</translation>
+    </message>
+    <message>
+        <source>cannot be encrypted to: %1</source>
+        <translation>für ihn kann nicht verschlüsselt werden: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>expires in %n days</source>
+        <translation>
+            <numerusform>läuft in %n Tag ab</numerusform>
+            <numerusform>läuft in %n Tagen ab</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>expired on %1</source>
+        <translation>abgelaufen am %1</translation>
     </message>
 </context>
 <context>
@@ -1354,6 +1403,13 @@
     <message>
         <source>The keys of %1 are not certified: compare their fingerprints.</source>
         <translation>Die Schlüssel von %1 sind nicht beglaubigt: Vergleichen Sie ihre Fingerabdrücke.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The search hides %n of these keys: %1.</source>
+        <translation>
+            <numerusform>Die Suche verbirgt %n dieser Schlüssel: %1.</numerusform>
+            <numerusform>Die Suche verbirgt %n dieser Schlüssel: %1.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1516,6 +1572,10 @@ Den Schlüssel widerrufen?</translation>
         <source>Encrypt and Encrypt and Sign add your own key, so that you can read the message again</source>
         <translation>„Verschlüsseln“ und „Verschlüsseln und signieren“ fügen Ihren eigenen Schlüssel hinzu, damit Sie die Nachricht wieder lesen können</translation>
     </message>
+    <message>
+        <source>Your key to encrypt for</source>
+        <translation>Ihr Schlüssel, für den auch verschlüsselt wird</translation>
+    </message>
 </context>
 <context>
     <name>SignCommand</name>
@@ -1590,6 +1650,10 @@ Den Schlüssel widerrufen?</translation>
     <message>
         <source>The signer&apos;s key is certified now: verify again to see the new verdict.</source>
         <translation>Der Schlüssel des Unterzeichners ist jetzt beglaubigt: Prüfen Sie erneut, um das neue Ergebnis zu sehen.</translation>
+    </message>
+    <message>
+        <source>Signature check</source>
+        <translation>Signaturprüfung</translation>
     </message>
 </context>
 <context>
@@ -2061,14 +2125,6 @@ Trotzdem öffnen?</translation>
         <translation>Abgebrochen; nichts wurde geändert.</translation>
     </message>
     <message>
-        <source>Deleted 1 key.</source>
-        <translation>1 Schlüssel gelöscht.</translation>
-    </message>
-    <message>
-        <source>Deleted %1 keys.</source>
-        <translation>%1 Schlüssel gelöscht.</translation>
-    </message>
-    <message>
         <source>&amp;Key List</source>
         <translation>Schlüsselliste an&amp;zeigen</translation>
     </message>
@@ -2095,6 +2151,21 @@ Trotzdem öffnen?</translation>
     <message>
         <source>Loading</source>
         <translation>Laden</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>The text to encrypt, decrypt, sign or verify. Tab inserts a tab; Ctrl+Tab moves on, F6 goes to the key search and the key list.</source>
+        <translation>Der Text zum Verschlüsseln, Entschlüsseln, Signieren oder Prüfen. Tab fügt einen Tabulator ein; Strg+Tab geht weiter, F6 wechselt zur Schlüsselsuche und zur Schlüsselliste.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Deleted %n keys.</source>
+        <translation>
+            <numerusform>%n Schlüssel gelöscht.</numerusform>
+            <numerusform>%n Schlüssel gelöscht.</numerusform>
+        </translation>
     </message>
     <message>
         <source>Clipb&amp;oard</source>

@@ -53,7 +53,7 @@ QString Command::unavailableReason(const KeyInfo *key) const
 
 QString Command::secretKeyMissing(const KeyInfo &key) const
 {
-    return tr("%1 has no secret key in this keyring.").arg(keyRowText(key));
+    return tr("%1 has no secret key in this keyring.").arg(keySentenceName(key));
 }
 
 QMessageBox::StandardButton Command::message(QMessageBox::Icon icon, const QString &text,

@@ -38,10 +38,19 @@ bool installTranslation(QTranslator &translator, const QString &localeName, cons
     // directory first, as ever; the folder beside the executable makes a copied folder speak
     // the user's language wherever it is started from.
     const QString name = QStringLiteral("velmora_") + localeName;
-    const bool loaded = translator.load(QStringLiteral("ts/") + name) ||
-                        translator.load(name, velmora::AppLayout::forAppDir(appDir).dataDir + QStringLiteral("/ts"));
+    const QString tsDir = velmora::AppLayout::forAppDir(appDir).dataDir + QStringLiteral("/ts");
+    const bool loaded = translator.load(QStringLiteral("ts/") + name) || translator.load(name, tsDir);
+    // Without a catalogue the texts stay English, which still needs its plural forms.
+    if (!loaded)
+        loadEnglishPlurals(translator, appDir);
     QCoreApplication::installTranslator(&translator);
     return loaded;
+}
+
+bool loadEnglishPlurals(QTranslator &translator, const QString &appDir)
+{
+    return translator.load(QStringLiteral("velmora_en"),
+                           velmora::AppLayout::forAppDir(appDir).dataDir + QStringLiteral("/ts"));
 }
 
 bool installQtTranslation(QTranslator &translator, const QString &localeName)

@@ -16,10 +16,13 @@ void setApplicationIdentity();
 // Loads "ts/velmora_" followed by localeName, relative to the working directory and with
 // Qt's fallbacks (de_DE: velmora_de_DE.qm, velmora_de.qm, velmora.qm ...), else the same from
 // the ts folder of the layout at the running executable's folder (or at appDir: beside it, or
-// share/velmora for a system installation), and installs the translator
-// even when nothing was found. Returns whether a file was loaded.
+// share/velmora for a system installation), and installs the translator even when nothing was
+// found, with English's plural forms (velmora_en.qm in that ts folder) then. Returns whether a
+// catalogue for localeName was loaded.
 bool installTranslation(QTranslator &translator, const QString &localeName);
 bool installTranslation(QTranslator &translator, const QString &localeName, const QString &appDir);
+// Loads the English plural forms ("1 key", "2 keys") from the ts folder of the layout at appDir.
+bool loadEnglishPlurals(QTranslator &translator, const QString &appDir);
 
 // Loads Qt's own catalogue "qtbase_" followed by localeName from the layout's ts folder (as above), else from Qt's
 // translations folder, and installs it when found. Returns whether a file was loaded.

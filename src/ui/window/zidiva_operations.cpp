@@ -68,9 +68,8 @@ void ZidIva::createOperationStatus()
     });
     connect(runner, &OperationRunner::cancelled, this,
             [this] { statusBar()->showMessage(tr("Cancelled; nothing changed.")); });
-    connect(keyList, &KeyList::keysDeleted, this, [this](int count) {
-        statusBar()->showMessage(count == 1 ? tr("Deleted 1 key.") : tr("Deleted %1 keys.").arg(count));
-    });
+    connect(keyList, &KeyList::keysDeleted, this,
+            [this](int count) { statusBar()->showMessage(tr("Deleted %n keys.", nullptr, count)); });
 }
 
 void ZidIva::showOperationStatus(bool visible)

@@ -45,7 +45,11 @@ void ZidIva::showSignedParts(const QList<velmora::SignedPart> &parts, bool whole
         mark.cursor = QTextCursor(edit->document());
         mark.cursor.setPosition(int(part.start));
         mark.cursor.setPosition(int(part.start + part.length), QTextCursor::KeepAnchor);
-        mark.format.setBackground(QColor(SignatureStatus::colourOf(part.kind())));
+        // Background and text together, from the editor's palette: readable in a dark theme too.
+        QColor background, text;
+        SignatureStatus::colourHighlight(part.kind(), edit->palette(), background, text);
+        mark.format.setBackground(background);
+        mark.format.setForeground(text);
         marks.append(mark);
     }
     edit->setExtraSelections(marks);
