@@ -24,9 +24,14 @@ bool wanted(const char *name)
     return onlyCases.isEmpty() || onlyCases.contains(QLatin1String(name));
 }
 
+// The keyrings of the run: their agents and dirmngrs are stopped on a failure too.
+QList<const TestHome *> homes;
+
 [[noreturn]] void fail(const char *what)
 {
     std::fprintf(stderr, "velmora-bench-net: %s\n", what);
+    for (const TestHome *home : std::as_const(homes))
+        home->stopAgent();
     std::exit(1);
 }
 
@@ -96,6 +101,7 @@ int main(int argc, char **argv)
     if (!servers.start())
         fail("the local servers did not start");
     TestHome source;
+    homes.append(&source);
     const QString alice = makeTestKey(source, QStringLiteral("Alice <alice@example.org>"));
     const QString bob = makeTestKey(source, QStringLiteral("Bob <bob@example.org>"));
     if (alice.isEmpty() || bob.isEmpty() || !servers.putHkpKey(source, bob))
@@ -105,6 +111,8 @@ int main(int argc, char **argv)
     servers.putWkdKey(QStringLiteral("alice@example.org"), aliceKey);
 
     TestHome ours, theirs;
+    homes.append(&ours);
+    homes.append(&theirs);
     if (!LocalServers::configure(ours.homeDir()) || !LocalServers::configure(theirs.homeDir()))
         fail("cannot configure the keyrings");
     const velmora::RunOptions options = optionsFor(ours);
