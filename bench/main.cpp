@@ -7,6 +7,7 @@
 #include "cryptfiles.h"
 #include "keylist.h"
 #include "operationrunner.h"
+#include "selfkeychoice.h"
 #include "zidiva.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -112,8 +114,10 @@ bool wanted(const char *name)
     return onlyCases.isEmpty() || onlyCases.contains(QLatin1String(name));
 }
 
-// With withStall, the line also gives stall_ms: the longest stall of the GUI thread over all runs.
-void report(const char *name, const Side &velmora, const Side &gpg, bool withStall = false)
+// With withStall, the line also gives stall_ms: the longest stall of the GUI thread over all runs;
+// with withOverhead, overhead_ms: what velmora took beyond the gpg command, median against median.
+void report(const char *name, const Side &velmora, const Side &gpg, bool withStall = false,
+            bool withOverhead = false)
 {
     if (!wanted(name))
         return;
@@ -168,6 +172,8 @@ void report(const char *name, const Side &velmora, const Side &gpg, bool withSta
                 double(peak) / (1024.0 * 1024.0));
     if (withStall)
         std::printf(" stall_ms=%.0f", stall * 1000.0);
+    if (withOverhead)
+        std::printf(" overhead_ms=%.1f", (v - g) * 1000.0);
     std::printf("\n");
     std::fflush(stdout);
 }
@@ -436,8 +442,10 @@ int main(int argc, char **argv)
     }
 
     // gui-encrypt-10mb and the random cases: from the action's trigger until the result is in
-    // the editor, through the window's runner.
-    const auto guiCase = [&](const char *name, const QByteArray &plainText, bool decrypting) {
+    // the editor, through the window's runner. The mail-sized cases also paint the result, and
+    // encrypt as a new user's window does: to the ticked key and, through "Also encrypt for me",
+    // to the first own key, which the gpg command is given as well.
+    const auto guiCase = [&](const char *name, const QByteArray &plainText, bool decrypting, bool mailSized = false) {
         if (!wanted(name))
             return;
         ZidIva window(layout.appDir());
@@ -455,6 +463,10 @@ int main(int argc, char **argv)
         if (items.isEmpty())
             fail("the encryption key is not in the key list");
         items.first()->setCheckState(Qt::Checked);
+        auto *self = window.findChild<SelfKeyChoice *>();
+        const QString selfKey = self ? self->selfKeyFingerprint() : QString();
+        if (mailSized && selfKey.isEmpty())
+            fail("\"Also encrypt for me\" is not ticked in a new window");
         const QString plainString = QString::fromUtf8(plainText);
         QByteArray message;
         if (!ctx.encrypt({keyId}, plainText, message))
@@ -467,9 +479,11 @@ int main(int argc, char **argv)
             if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
                 fail("cannot write the case's input file");
         }
-        const QStringList gpgArgs =
+        QStringList gpgArgs =
             decrypting ? QStringList{QStringLiteral("--decrypt"), QStringLiteral("-o"), outFile, inFile}
                        : encryptArgs + QStringList{QStringLiteral("-o"), cipherFile, inFile};
+        if (mailSized && !decrypting)
+            gpgArgs = encryptArgs + QStringList{QStringLiteral("-r"), selfKey, QStringLiteral("-o"), cipherFile, inFile};
         report(name,
                {[&] {
                     edit->setPlainText(decrypting ? messageString : plainString);
@@ -478,6 +492,8 @@ int main(int argc, char **argv)
                 [&] {
                     (decrypting ? decryptAct : encryptAct)->trigger();
                     waitForRunner(runner);
+                    if (mailSized)
+                        edit->viewport()->repaint();
                     const QString first = edit->document()->firstBlock().text();
                     if (decrypting ? first != plainString.left(first.size()) || first.isEmpty()
                                    : !first.startsWith(QLatin1String("-----BEGIN PGP MESSAGE")))
@@ -488,9 +504,18 @@ int main(int argc, char **argv)
                     if (Bench::gpg(home, gpgArgs) != 0)
                         failCase("gpg failed");
                 }},
-               true);
+               true, mailSized);
         edit->document()->setModified(false);
     };
+    if (wanted("gui-encrypt-10kb") || wanted("gui-decrypt-10kb") || wanted("gui-encrypt-1mb") ||
+        wanted("gui-decrypt-1mb")) {
+        const QByteArray small = Bench::makeText(10 * 1024);
+        guiCase("gui-encrypt-10kb", small, false, true);
+        guiCase("gui-decrypt-10kb", small, true, true);
+        const QByteArray mail = Bench::makeText(1024 * 1024);
+        guiCase("gui-encrypt-1mb", mail, false, true);
+        guiCase("gui-decrypt-1mb", mail, true, true);
+    }
     guiCase("gui-encrypt-10mb", text, false);
     if (wanted("gui-encrypt-10mb"))
         std::printf("  (gui-encrypt-10mb: text %.1f MiB, memory goal %.1f MiB)\n", double(text.size()) / 1048576.0,
@@ -535,6 +560,56 @@ int main(int argc, char **argv)
                 }},
                true);
         floor.reset();
+        edit->document()->setModified(false);
+    }
+
+    // gui-copy-10mb: Select All and Copy of a 10 MiB text, then the clipboard's text read as another
+    // program's paste reads it (in UTF-8); the longest stall of the GUI thread is the figure.
+    if (wanted("gui-copy-10mb")) {
+        const QString text = QString::fromLatin1(Bench::makeRandomBase64(10 * 1024 * 1024));
+        ZidIva window(layout.appDir());
+        window.resize(800, 450);
+        window.show();
+        auto *runner = window.findChild<OperationRunner *>(QStringLiteral("operationRunner"));
+        auto *edit = window.findChild<QPlainTextEdit *>(QStringLiteral("edit"));
+        auto *selectAllAct = window.findChild<QAction *>(QStringLiteral("selectAllAct"));
+        auto *copyAct = window.findChild<QAction *>(QStringLiteral("copyAct"));
+        if (!runner || !edit || !selectAllAct || !copyAct)
+            fail("window parts not found");
+        waitForRunner(runner);
+        edit->setPlainText(text);
+        QCoreApplication::processEvents();
+        QList<double> totals;
+        double stall = 0;
+        for (int i = 0; i <= runs; ++i) {
+            QGuiApplication::clipboard()->clear();
+            edit->moveCursor(QTextCursor::Start);
+            QCoreApplication::processEvents();
+            QByteArray served;
+            const double start = Bench::now();
+            const double runStall = longestStall([&] {
+                selectAllAct->trigger();
+                QCoreApplication::processEvents();
+                copyAct->trigger();
+                QCoreApplication::processEvents();
+                const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+                served = data ? data->text().toUtf8() : QByteArray();
+                QCoreApplication::processEvents();
+            });
+            const double elapsed = Bench::now() - start;
+            if (served.size() != text.size()) {
+                std::printf("case gui-copy-10mb FAILED velmora: the clipboard did not get the whole text\n");
+                break;
+            }
+            if (i > 0) {
+                totals << elapsed;
+                stall = qMax(stall, runStall);
+            }
+        }
+        if (!totals.isEmpty())
+            std::printf("case gui-copy-10mb velmora_s=%.4f stall_ms=%.0f\n", Bench::median(totals), stall * 1000.0);
+        std::fflush(stdout);
+        QGuiApplication::clipboard()->clear();
         edit->document()->setModified(false);
     }
 
