@@ -116,8 +116,7 @@ bool wanted(const char *name)
 
 // With withStall, the line also gives stall_ms: the longest stall of the GUI thread over all runs;
 // with withOverhead, overhead_ms: what velmora took beyond the gpg command, median against median.
-void report(const char *name, const Side &velmora, const Side &gpg, bool withStall = false,
-            bool withOverhead = false)
+void report(const char *name, const Side &velmora, const Side &gpg, bool withStall = false, bool withOverhead = false)
 {
     if (!wanted(name))
         return;
@@ -479,11 +478,12 @@ int main(int argc, char **argv)
             if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
                 fail("cannot write the case's input file");
         }
-        QStringList gpgArgs =
-            decrypting ? QStringList{QStringLiteral("--decrypt"), QStringLiteral("-o"), outFile, inFile}
-                       : encryptArgs + QStringList{QStringLiteral("-o"), cipherFile, inFile};
+        QStringList gpgArgs = decrypting
+                                  ? QStringList{QStringLiteral("--decrypt"), QStringLiteral("-o"), outFile, inFile}
+                                  : encryptArgs + QStringList{QStringLiteral("-o"), cipherFile, inFile};
         if (mailSized && !decrypting)
-            gpgArgs = encryptArgs + QStringList{QStringLiteral("-r"), selfKey, QStringLiteral("-o"), cipherFile, inFile};
+            gpgArgs =
+                encryptArgs + QStringList{QStringLiteral("-r"), selfKey, QStringLiteral("-o"), cipherFile, inFile};
         report(name,
                {[&] {
                     edit->setPlainText(decrypting ? messageString : plainString);
