@@ -505,6 +505,18 @@ int main(int argc, char **argv)
                         failCase("gpg failed");
                 }},
                true, mailSized);
+        if (mailSized && decrypting && caseFailure.isEmpty()) {
+            // What Qt alone takes to make the editor's document of the result: with the engine's
+            // time, the floor of a decryption whose text is built beside the editor.
+            QList<double> builds;
+            for (int i = 0; i < runs; ++i) {
+                const double start = Bench::now();
+                QTextDocument document;
+                document.setPlainText(plainString);
+                builds << Bench::now() - start;
+            }
+            std::printf("  (%s: the result's document alone takes %.1f ms)\n", name, Bench::median(builds) * 1000.0);
+        }
         edit->document()->setModified(false);
     };
     if (wanted("gui-encrypt-10kb") || wanted("gui-decrypt-10kb") || wanted("gui-encrypt-1mb") ||
