@@ -825,9 +825,9 @@ int main(int argc, char **argv)
     }
 
     // encrypt-file-1gib, decrypt-file-1gib: 1 GiB of random bytes from file to file, binary as
-    // gpg writes it by default; ours includes putting the output in place (flushed to disk). The
-    // gpg command compresses what cannot be compressed, as a user's `gpg -e` does; ours does not,
-    // and the message both decrypt is ours, so uncompressed.
+    // gpg writes it by default; ours includes putting the output in place (flushed to disk). Ours
+    // does not compress what cannot be compressed, so the gpg command is told the same (-z 0): the
+    // same work on both sides. The message both decrypt is ours, so uncompressed.
     if (wanted("encrypt-file-1gib") || wanted("decrypt-file-1gib")) {
         const QString bigPlain = layout.path(QStringLiteral("big.bin"));
         const QString bigCipher = layout.path(QStringLiteral("big.bin.gpg"));
@@ -850,6 +850,8 @@ int main(int argc, char **argv)
                                      QStringLiteral("always"),
                                      QStringLiteral("-r"),
                                      keyId,
+                                     QStringLiteral("-z"),
+                                     QStringLiteral("0"),
                                      QStringLiteral("-o")};
         // A gigabyte a run: three runs are enough to see the ratio.
         const int savedRuns = runs;
