@@ -260,27 +260,41 @@ void reportArmorSearch()
 
 } // namespace
 
-// The child of startup-listed-1000: a window on appDir that says "listed" once its key list is full.
-int startupProbe(const QString &appDir)
+// The child of startup-listed-1000: a window on appDir that says "listed" once its key list is full,
+// then its timeline: milliseconds from the parent's launch (VELMORA_BENCH_T0) to main, to the
+// window built and shown, to its first key row and to the last.
+int startupProbe(const QString &appDir, double entered)
 {
+    const double t0 = qEnvironmentVariable("VELMORA_BENCH_T0").toDouble();
+    const auto ms = [t0](double t) { return (t - t0) * 1000.0; };
+    const double appMade = Bench::now();
     ZidIva window(appDir);
+    const double built = Bench::now();
     window.resize(800, 450);
     window.show();
+    const double shown = Bench::now();
+    double firstRow = 0;
     auto *list = window.findChild<QListWidget *>(QStringLiteral("listWidget"));
-    while (!list || list->count() < Bench::secretKeys + Bench::publicOnlyKeys)
+    while (!list || list->count() < Bench::secretKeys + Bench::publicOnlyKeys) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (firstRow == 0 && list && list->count() > 0)
+            firstRow = Bench::now();
+    }
     QCoreApplication::processEvents();
-    std::printf("listed\n");
+    const double full = Bench::now();
+    std::printf("listed\n%.1f %.1f %.1f %.1f %.1f %.1f\n", ms(entered), ms(appMade), ms(built), ms(shown),
+                ms(firstRow > 0 ? firstRow : full), ms(full));
     std::fflush(stdout);
     return 0;
 }
 
 int main(int argc, char **argv)
 {
+    const double entered = Bench::now();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--startup-probe") == 0)
-        return startupProbe(QString::fromLocal8Bit(argv[2]));
+        return startupProbe(QString::fromLocal8Bit(argv[2]), entered);
     QTimer dialogWatch;
     QObject::connect(&dialogWatch, &QTimer::timeout, &closeDialogs);
     dialogWatch.start(50);
@@ -904,10 +918,14 @@ int main(int argc, char **argv)
     // startup-listed-1000: from the start of a process to its window's key list holding 1000 keys.
     if (wanted("startup-listed-1000")) {
         QProcess probe;
+        QList<QList<double>> marks(6);
         report(
             "startup-listed-1000",
             {nullptr,
              [&] {
+                 QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                 env.insert(QStringLiteral("VELMORA_BENCH_T0"), QString::number(Bench::now(), 'f', 6));
+                 probe.setProcessEnvironment(env);
                  probe.start(QCoreApplication::applicationFilePath(),
                              {QStringLiteral("--startup-probe"), layout.appDir()});
                  while (!probe.canReadLine() && probe.state() != QProcess::NotRunning)
@@ -918,11 +936,41 @@ int main(int argc, char **argv)
                  const double end = Bench::now();
                  probe.waitForFinished(30000);
                  stopwatchEnd = end;
+                 const QList<QByteArray> times = probe.readLine().trimmed().split(' ');
+                 for (int i = 0; i < marks.size() && i < times.size(); ++i)
+                     marks[i] << times.at(i).toDouble();
              }},
             {nullptr, [&] {
                  if (Bench::gpg(home, {QStringLiteral("--list-keys"), QStringLiteral("--with-colons")}, outFile) != 0)
                      failCase("gpg --list-keys failed");
              }});
+        // The gpg command's own timeline: from its launch to its first key and to its end.
+        QList<double> gpgFirst;
+        QList<double> gpgDone;
+        for (int i = 0; i < runs; ++i) {
+            QProcess listing;
+            double first = 0;
+            QObject::connect(&listing, &QProcess::readyReadStandardOutput, [&] {
+                if (first == 0)
+                    first = Bench::now();
+                listing.readAllStandardOutput();
+            });
+            const double start = Bench::now();
+            listing.start(QStringLiteral(VELMORA_BENCH_GPG),
+                          {QStringLiteral("--homedir"), home, QStringLiteral("--batch"), QStringLiteral("--list-keys"),
+                           QStringLiteral("--with-colons")});
+            if (!listing.waitForFinished(30000))
+                break;
+            listing.readAllStandardOutput();
+            gpgFirst << ((first > 0 ? first : Bench::now()) - start) * 1000.0;
+            gpgDone << (Bench::now() - start) * 1000.0;
+        }
+        if (!marks.first().isEmpty() && !gpgDone.isEmpty())
+            std::printf("  (startup-listed-1000, ms from the launch: main %.0f, application %.0f, window built %.0f, "
+                        "shown %.0f, first key row %.0f, all keys %.0f; gpg --list-keys: first key %.0f, done %.0f)\n",
+                        Bench::median(marks[0]), Bench::median(marks[1]), Bench::median(marks[2]),
+                        Bench::median(marks[3]), Bench::median(marks[4]), Bench::median(marks[5]),
+                        Bench::median(gpgFirst), Bench::median(gpgDone));
     }
     return 0;
 }
