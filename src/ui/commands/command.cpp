@@ -12,8 +12,9 @@ Command::Command(CommandHost &host, QObject *parent) : QObject(parent), m_host(h
 Command::~Command() = default;
 
 void Command::setUpAction(const char *objectName, const QString &text, const QString &shortcut,
-                          const QString &statusTip)
+                          const QString &statusTip, const QString &iconFile)
 {
+    m_iconFile = iconFile;
     m_action = new QAction(text, this);
     m_action->setObjectName(QLatin1String(objectName));
     if (!shortcut.isEmpty())

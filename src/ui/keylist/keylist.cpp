@@ -270,7 +270,9 @@ void KeyList::setLocked(bool lock)
 {
     // Rows are about to be rebuilt or their keys are in use: no deletion meanwhile.
     locked = lock;
-    deleteButton->setEnabled(!lock);
+    // A command behind the button locks it itself.
+    if (!deleteSelectedAct)
+        deleteButton->setEnabled(!lock);
     deleteKeyAct->setEnabled(!lock);
 }
 
@@ -550,6 +552,15 @@ bool KeyList::currentKey(KeyInfo &key) const
 void KeyList::setKeyActions(const QList<QAction *> &actions)
 {
     keyActions = actions;
+}
+
+void KeyList::setDeleteSelectedAction(QAction *action)
+{
+    deleteSelectedAct = action;
+    disconnect(deleteButton, &QPushButton::clicked, this, &KeyList::deleteKeys);
+    connect(deleteButton, &QPushButton::clicked, action, &QAction::trigger);
+    connect(action, &QAction::enabledChanged, deleteButton, &QPushButton::setEnabled);
+    deleteButton->setEnabled(action->isEnabled());
 }
 
 QString KeyList::unusableCheckedKey() const

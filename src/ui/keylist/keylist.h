@@ -54,6 +54,9 @@ public:
     SelfKeyChoice *selfKeyChoice() const { return selfChoice; }
     // Commands on a key, offered in the context menu after its own entries.
     void setKeyActions(const QList<QAction *> &actions);
+    // The command the "Delete Selected Keys" button triggers, and whose state it shows, instead of
+    // deleting the ticked keys itself.
+    void setDeleteSelectedAction(QAction *action);
     // Brings the panel into view and puts the cursor in the search field, its text selected.
     void startSearch();
     // Lists the keys again, keeping the ticks and the highlight of the keys still there.
@@ -110,6 +113,7 @@ private:
     QLabel *emptyLabel = nullptr;
     QPushButton *deleteButton = nullptr;
     QAction *deleteKeyAct = nullptr;
+    QAction *deleteSelectedAct = nullptr;
     SelfKeyChoice *selfChoice = nullptr;
     QList<QAction *> keyActions;
     QString iconPath;
