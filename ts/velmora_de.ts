@@ -363,6 +363,10 @@
         <source>The keyring holds no keys yet: import one or generate your own key pair first.</source>
         <translation>Der Schlüsselbund enthält noch keine Schlüssel: Importieren Sie einen oder erzeugen Sie zuerst Ihr eigenes Schlüsselpaar.</translation>
     </message>
+    <message>
+        <source>No key is highlighted: %1 works on your only key, %2.</source>
+        <translation>Kein Schlüssel ist markiert: %1 wirkt auf Ihren einzigen Schlüssel, %2.</translation>
+    </message>
 </context>
 <context>
     <name>CopyFingerprintCommand</name>
@@ -507,10 +511,6 @@
         <translation>Eine Datei beliebiger Größe für die angehakten Schlüssel verschlüsseln</translation>
     </message>
     <message>
-        <source>Encrypt File</source>
-        <translation>Datei verschlüsseln</translation>
-    </message>
-    <message>
         <source>Save Encrypted File</source>
         <translation>Verschlüsselte Datei speichern</translation>
     </message>
@@ -535,6 +535,14 @@
     <message>
         <source>Encrypted into %1</source>
         <translation>Verschlüsselt in %1</translation>
+    </message>
+    <message>
+        <source>Encrypt File: choose a file (folders are not encrypted)</source>
+        <translation>Datei verschlüsseln: Wählen Sie eine Datei (Ordner werden nicht verschlüsselt)</translation>
+    </message>
+    <message>
+        <source>%1 is a folder. Folders are not encrypted: choose a file, or pack the folder into one archive first.</source>
+        <translation>%1 ist ein Ordner. Ordner werden nicht verschlüsselt: Wählen Sie eine Datei, oder packen Sie den Ordner zuerst in ein Archiv.</translation>
     </message>
 </context>
 <context>
@@ -844,10 +852,6 @@
         <translation>neue Beglaubigungen</translation>
     </message>
     <message>
-        <source>secret key</source>
-        <translation>geheimer Schlüssel</translation>
-    </message>
-    <message>
         <source>unchanged</source>
         <translation>unverändert</translation>
     </message>
@@ -943,6 +947,14 @@
         <source>Expired, not usable: %1</source>
         <translation>Abgelaufen, nicht verwendbar: %1</translation>
     </message>
+    <message>
+        <source>public key %1; secret key %2</source>
+        <translation>öffentlicher Schlüssel %1; geheimer Schlüssel %2</translation>
+    </message>
+    <message>
+        <source>secret key %1</source>
+        <translation>geheimer Schlüssel %1</translation>
+    </message>
 </context>
 <context>
     <name>KeyCareCommand</name>
@@ -953,6 +965,10 @@
     <message>
         <source>Reading key details...</source>
         <translation>Schlüsseldetails werden gelesen...</translation>
+    </message>
+    <message>
+        <source>The keyring holds no key of your own: make one with Crypt &gt; Generate Key Pair... or import your backup.</source>
+        <translation>Der Schlüsselbund enthält keinen eigenen Schlüssel: Erzeugen Sie einen mit Krypto &gt; Schlüsselpaar erzeugen... oder importieren Sie Ihre Sicherung.</translation>
     </message>
 </context>
 <context>
@@ -1104,6 +1120,37 @@
         <source>Certify...</source>
         <translation>Beglaubigen...</translation>
     </message>
+    <message>
+        <source>a key not in the keyring (%1)</source>
+        <translation>einen Schlüssel, der nicht im Schlüsselbund ist (%1)</translation>
+    </message>
+    <message>
+        <source>yours</source>
+        <translation>Ihre</translation>
+    </message>
+    <message>
+        <source>only in this keyring</source>
+        <translation>nur in diesem Schlüsselbund</translation>
+    </message>
+    <message>
+        <source>taken back</source>
+        <translation>zurückgenommen</translation>
+    </message>
+    <message>
+        <source>certified by %1</source>
+        <translation>beglaubigt von %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more certifications</source>
+        <translation>
+            <numerusform>und %n weitere Beglaubigung</numerusform>
+            <numerusform>und %n weitere Beglaubigungen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>You have certified this key already.</source>
+        <translation>Sie haben diesen Schlüssel schon beglaubigt.</translation>
+    </message>
 </context>
 <context>
     <name>KeyImportCommand</name>
@@ -1229,10 +1276,6 @@
             <numerusform>%1 von %n Schlüsseln gezeigt</numerusform>
         </translation>
     </message>
-    <message>
-        <source>1 key</source>
-        <translation>1 Schlüssel</translation>
-    </message>
     <message numerus="yes">
         <source>%n keys</source>
         <translation>
@@ -1275,8 +1318,61 @@
         <translation>Warnung: abgelaufen am %1.</translation>
     </message>
     <message>
-        <source>Extend it with Crypt &gt; Change Expiry...</source>
-        <translation>Verlängern Sie ihn mit Krypto &gt; Ablaufdatum ändern...</translation>
+        <source>Extend it with Crypt &gt; My Key &gt; Change Expiry...</source>
+        <translation>Verlängern Sie ihn mit Krypto &gt; Mein Schlüssel &gt; Ablaufdatum ändern...</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation>Schlüssel</translation>
+    </message>
+    <message>
+        <source>The keys of the keyring. Space ticks the highlighted key as a recipient; Enter shows its details.</source>
+        <translation>Die Schlüssel des Schlüsselbunds. Die Leertaste hakt den markierten Schlüssel als Empfänger an; die Eingabetaste zeigt seine Details.</translation>
+    </message>
+    <message>
+        <source>Shows only the keys whose name, e-mail address, key id or fingerprint hold every word typed</source>
+        <translation>Zeigt nur die Schlüssel, deren Name, E-Mail-Adresse, Schlüssel-ID oder Fingerabdruck jedes eingegebene Wort enthält</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1, %n of them hidden by the search</source>
+        <translation>
+            <numerusform>%1, davon %n von der Suche verborgen</numerusform>
+            <numerusform>%1, davon %n von der Suche verborgen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n ticked</source>
+        <translation>
+            <numerusform>%n angehakt</numerusform>
+            <numerusform>%n angehakt</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1, %2: %3</source>
+        <translation>%1, %2: %3</translation>
+    </message>
+    <message>
+        <source>your own key</source>
+        <translation>Ihr eigener Schlüssel</translation>
+    </message>
+    <message>
+        <source>not certified</source>
+        <translation>nicht beglaubigt</translation>
+    </message>
+    <message>
+        <source>cannot be encrypted to: %1</source>
+        <translation>für ihn kann nicht verschlüsselt werden: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>expires in %n days</source>
+        <translation>
+            <numerusform>läuft in %n Tag ab</numerusform>
+            <numerusform>läuft in %n Tagen ab</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>expired on %1</source>
+        <translation>abgelaufen am %1</translation>
     </message>
 </context>
 <context>
@@ -1351,6 +1447,13 @@
         <source>The keys of %1 are not certified: compare their fingerprints.</source>
         <translation>Die Schlüssel von %1 sind nicht beglaubigt: Vergleichen Sie ihre Fingerabdrücke.</translation>
     </message>
+    <message numerus="yes">
+        <source>The search hides %n of these keys: %1.</source>
+        <translation>
+            <numerusform>Die Suche verbirgt %n dieser Schlüssel: %1.</numerusform>
+            <numerusform>Die Suche verbirgt %n dieser Schlüssel: %1.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>RevokeKeyCommand</name>
@@ -1420,6 +1523,10 @@ Den Schlüssel widerrufen?</translation>
     <message>
         <source>Re&amp;voke</source>
         <translation>&amp;Widerrufen</translation>
+    </message>
+    <message>
+        <source>Choose a reason</source>
+        <translation>Wählen Sie einen Grund</translation>
     </message>
 </context>
 <context>
@@ -1512,6 +1619,10 @@ Den Schlüssel widerrufen?</translation>
         <source>Encrypt and Encrypt and Sign add your own key, so that you can read the message again</source>
         <translation>„Verschlüsseln“ und „Verschlüsseln und signieren“ fügen Ihren eigenen Schlüssel hinzu, damit Sie die Nachricht wieder lesen können</translation>
     </message>
+    <message>
+        <source>Your key to encrypt for</source>
+        <translation>Ihr Schlüssel, für den auch verschlüsselt wird</translation>
+    </message>
 </context>
 <context>
     <name>SignCommand</name>
@@ -1586,6 +1697,14 @@ Den Schlüssel widerrufen?</translation>
     <message>
         <source>The signer&apos;s key is certified now: verify again to see the new verdict.</source>
         <translation>Der Schlüssel des Unterzeichners ist jetzt beglaubigt: Prüfen Sie erneut, um das neue Ergebnis zu sehen.</translation>
+    </message>
+    <message>
+        <source>Signature check</source>
+        <translation>Signaturprüfung</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -2057,28 +2176,12 @@ Trotzdem öffnen?</translation>
         <translation>Abgebrochen; nichts wurde geändert.</translation>
     </message>
     <message>
-        <source>Deleted 1 key.</source>
-        <translation>1 Schlüssel gelöscht.</translation>
-    </message>
-    <message>
-        <source>Deleted %1 keys.</source>
-        <translation>%1 Schlüssel gelöscht.</translation>
-    </message>
-    <message>
         <source>&amp;Key List</source>
         <translation>Schlüsselliste an&amp;zeigen</translation>
     </message>
     <message>
         <source>Show or hide the list of keys</source>
         <translation>Die Liste der Schlüssel zeigen oder verbergen</translation>
-    </message>
-    <message>
-        <source>Your key %1 expired on %2. Extend it with Crypt &gt; Change Expiry...</source>
-        <translation>Ihr Schlüssel %1 ist am %2 abgelaufen. Verlängern Sie ihn mit Krypto &gt; Ablaufdatum ändern...</translation>
-    </message>
-    <message>
-        <source>Your key %1 expires on %2. Extend it with Crypt &gt; Change Expiry...</source>
-        <translation>Ihr Schlüssel %1 läuft am %2 ab. Verlängern Sie ihn mit Krypto &gt; Ablaufdatum ändern...</translation>
     </message>
     <message>
         <source>&amp;My Key</source>
@@ -2093,8 +2196,43 @@ Trotzdem öffnen?</translation>
         <translation>Laden</translation>
     </message>
     <message>
+        <source>Your key %1 expired on %2. Extend it with Crypt &gt; My Key &gt; Change Expiry...</source>
+        <translation>Ihr Schlüssel %1 ist am %2 abgelaufen. Verlängern Sie ihn mit Krypto &gt; Mein Schlüssel &gt; Ablaufdatum ändern...</translation>
+    </message>
+    <message>
+        <source>Your key %1 expires on %2. Extend it with Crypt &gt; My Key &gt; Change Expiry...</source>
+        <translation>Ihr Schlüssel %1 läuft am %2 ab. Verlängern Sie ihn mit Krypto &gt; Mein Schlüssel &gt; Ablaufdatum ändern...</translation>
+    </message>
+    <message>
+        <source>%1 expired on %2</source>
+        <translation>%1 ist am %2 abgelaufen</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>The text to encrypt, decrypt, sign or verify. Tab inserts a tab; Ctrl+Tab moves on, F6 goes to the key search and the key list.</source>
+        <translation>Der Text zum Verschlüsseln, Entschlüsseln, Signieren oder Prüfen. Tab fügt einen Tabulator ein; Strg+Tab geht weiter, F6 wechselt zur Schlüsselsuche und zur Schlüsselliste.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Deleted %n keys.</source>
+        <translation>
+            <numerusform>%n Schlüssel gelöscht.</numerusform>
+            <numerusform>%n Schlüssel gelöscht.</numerusform>
+        </translation>
+    </message>
+    <message>
         <source>Clipb&amp;oard</source>
         <translation>&amp;Über die Zwischenablage</translation>
+    </message>
+    <message>
+        <source>Your keys need a new expiry date: %1. Extend them with Crypt &gt; My Key &gt; Change Expiry...</source>
+        <translation>Ihre Schlüssel brauchen ein neues Ablaufdatum: %1. Verlängern Sie sie mit Krypto &gt; Mein Schlüssel &gt; Ablaufdatum ändern...</translation>
+    </message>
+    <message>
+        <source>%1 expires on %2</source>
+        <translation>%1 läuft am %2 ab</translation>
     </message>
 </context>
 <context>

@@ -279,8 +279,9 @@ void TestTextOperation::unusableKeyWarnsEveryEncryption()
     answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
     w.trigger(command.toLatin1().constData());
     QCOMPARE(answerer.seenClasses(), QStringList{QStringLiteral("QMessageBox")});
+    // The user id isolated for direction within the sentence.
     QCOMPARE(answerer.seen().first().text,
-             QStringLiteral("Dave Signer <dave@example.org>: the key has no subkey that can encrypt."));
+             QStringLiteral("\u2068Dave Signer <dave@example.org>\u2069: the key has no subkey that can encrypt."));
     QCOMPARE(w.edit->toPlainText(), plain);
     QCOMPARE(clipboard(), plain);
 }

@@ -2,6 +2,7 @@
 
 #include "cryptfiles.h"
 #include "fileoutcome.h"
+#include "isolate.h"
 #include "keylist.h"
 #include "recipients.h"
 
@@ -19,9 +20,18 @@ void EncryptFileCommand::execute(const KeyInfo &)
         CryptContext::showFailure(QStringLiteral("No Key Selected"), QStringLiteral("No Key Selected"));
         return;
     }
-    const QString input = host().chooseFileName(CommandHost::FileChoice::Open, tr("Encrypt File"));
+    // A folder chosen in the dialog only opens there: the title says why.
+    const QString input = host().chooseFileName(CommandHost::FileChoice::Open,
+                                                tr("Encrypt File: choose a file (folders are not encrypted)"));
     if (input.isEmpty())
         return;
+    if (QFileInfo(input).isDir()) {
+        message(QMessageBox::Information,
+                tr("%1 is a folder. Folders are not encrypted: choose a file, or pack the folder into one archive "
+                   "first.")
+                    .arg(input));
+        return;
+    }
     // The save dialog asks before it names a file that exists.
     const QString output = host().chooseFileName(
         CommandHost::FileChoice::Save, tr("Save Encrypted File"),
@@ -36,7 +46,7 @@ void EncryptFileCommand::encryptFile(const QString &input, const QString &output
     const QStringList ids = recipientIds(*host().keyListPanel());
     const bool armor = output.endsWith(QLatin1String(".asc"), Qt::CaseInsensitive);
     run<velmora::EncryptFileResult>(
-        tr("Encrypting %1").arg(QFileInfo(input).fileName()),
+        tr("Encrypting %1").arg(velmora::isolated(QFileInfo(input).fileName())),
         [ids, input, output, armor](const velmora::RunOptions &options) {
             return velmora::encryptFile(options, ids, input, output, armor);
         },
@@ -50,9 +60,10 @@ void EncryptFileCommand::encryptFile(const QString &input, const QString &output
                         ? QString()
                         : tr("Keys that cannot be used: %1").arg(result.invalidNamed.join(QStringLiteral(", ")));
                 message(QMessageBox::Critical,
-                        tr("Cannot encrypt %1:\n%2").arg(input, FileOutcome::engineText(crypt(), result, refused)));
+                        tr("Cannot encrypt %1:\n%2")
+                            .arg(velmora::isolated(input), FileOutcome::engineText(crypt(), result, refused)));
                 return;
             }
-            host().showStatus(tr("Encrypted into %1").arg(output));
+            host().showStatus(tr("Encrypted into %1").arg(velmora::isolated(output)));
         });
 }

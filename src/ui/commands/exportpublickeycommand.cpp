@@ -15,8 +15,9 @@ ExportPublicKeyCommand::ExportPublicKeyCommand(CommandHost &host, QObject *paren
 
 void ExportPublicKeyCommand::execute(const KeyInfo &key)
 {
-    QMessageBox ask(QMessageBox::Question, title(), tr("Where should the public key of %1 go?").arg(keyRowText(key)),
-                    QMessageBox::Cancel, host().dialogParent());
+    QMessageBox ask(QMessageBox::Question, title(),
+                    tr("Where should the public key of %1 go?").arg(keySentenceName(key)), QMessageBox::Cancel,
+                    host().dialogParent());
     ask.setTextFormat(Qt::PlainText);
     QPushButton *toFile = ask.addButton(tr("Save to File"), QMessageBox::AcceptRole);
     QPushButton *toEditor = ask.addButton(tr("Into Editor"), QMessageBox::AcceptRole);

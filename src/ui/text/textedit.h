@@ -21,4 +21,6 @@ protected:
     // into blanks, which breaks a signature over the copied text.
     QMimeData *createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData *source) override;
+    // Tab inserts a tab; Ctrl+Tab and Ctrl+Shift+Tab move on to the next or previous widget.
+    void keyPressEvent(QKeyEvent *event) override;
 };

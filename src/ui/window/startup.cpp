@@ -39,8 +39,16 @@ bool installTranslation(QTranslator &translator, const QString &localeName, cons
     const QString name = QStringLiteral("velmora_") + localeName;
     const bool loaded =
         translator.load(QStringLiteral("ts/") + name) || translator.load(name, appDir + QStringLiteral("/ts"));
+    // Without a catalogue the texts stay English, which still needs its plural forms.
+    if (!loaded)
+        loadEnglishPlurals(translator, appDir);
     QCoreApplication::installTranslator(&translator);
     return loaded;
+}
+
+bool loadEnglishPlurals(QTranslator &translator, const QString &appDir)
+{
+    return translator.load(QStringLiteral("velmora_en"), appDir + QStringLiteral("/ts"));
 }
 
 bool installQtTranslation(QTranslator &translator, const QString &localeName)
@@ -232,11 +240,17 @@ int answerCommandLine(int &argc, char **argv)
     return 1;
 }
 
-void openCommandLineFile(ZidIva &window, const QStringList &arguments)
+QString commandLineFilePath(const QStringList &arguments)
 {
     const QString file = commandLineFile(arguments);
+    return file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
+}
+
+void openCommandLineFile(ZidIva &window, const QStringList &arguments)
+{
+    const QString file = commandLineFilePath(arguments);
     if (!file.isEmpty())
-        window.openFile(QFileInfo(file).absoluteFilePath());
+        window.openFile(file);
 }
 
 bool applyArguments(const QStringList &arguments)

@@ -4,13 +4,17 @@
 #include "commands/encryptcommand.h"
 #include "cryptcontext.h"
 #include "documentswap.h"
+#include "elidingstatusbar.h"
 #include "keylist.h"
 #include "operationrunner.h"
+#include "palettecolours.h"
 #include "selfkeychoice.h"
 #include "textedit.h"
+#include "windowshortcuts.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QFileInfo>
@@ -22,6 +26,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSettings>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTextDocument>
@@ -43,6 +48,9 @@ ZidIva::ZidIva(const QString &appDir)
     auto *textEdit = new TextEdit;
     edit = textEdit;
     edit->setObjectName(QStringLiteral("edit"));
+    edit->setAccessibleName(tr("Text"));
+    edit->setAccessibleDescription(tr("The text to encrypt, decrypt, sign or verify. Tab inserts a tab; Ctrl+Tab "
+                                      "moves on, F6 goes to the key search and the key list."));
     setCentralWidget(edit);
     documentSwap = new DocumentSwap(edit, this);
     edit->viewport()->installEventFilter(this);
@@ -53,6 +61,7 @@ ZidIva::ZidIva(const QString &appDir)
     keyList->setIconPath(iconPath);
     keyList->selfKeyChoice()->setSettingsFile(settingsFile);
 
+    setStatusBar(new ElidingStatusBar(this));
     createActions();
     createMenus();
     createToolBars();
@@ -62,6 +71,7 @@ ZidIva::ZidIva(const QString &appDir)
     keyList->setOperationRunner(runner);
     keyList->setCryptContext(cryptContext);
     createDockWindows();
+    new WindowShortcuts(this);
     // The title's mark follows the document, whatever changed it and whichever document it is.
     connect(edit, &QPlainTextEdit::modificationChanged, this, &QWidget::setWindowModified);
     connect(textEdit, &TextEdit::largeInsertRequested, this, &ZidIva::insertLargeText);
@@ -222,7 +232,10 @@ void ZidIva::createStatusBar()
     problemLabel->setTextFormat(Qt::PlainText);
     problemLabel->setText(problem);
     problemLabel->setToolTip(problem);
-    problemLabel->setStyleSheet(QStringLiteral("color: #a40000"));
+    // A red that reads on this palette's status bar, light or dark.
+    QPalette problemPalette = problemLabel->palette();
+    problemPalette.setColor(QPalette::WindowText, velmora::readableTint(QColor(0xc0, 0x10, 0x10), palette()));
+    problemLabel->setPalette(problemPalette);
     problemLabel->setVisible(!problem.isEmpty());
     statusBar()->addPermanentWidget(problemLabel);
 }
@@ -241,6 +254,38 @@ void ZidIva::createDockWindows()
     keyListAct->setText(tr("&Key List"));
     keyListAct->setStatusTip(tr("Show or hide the list of keys"));
     cryptMenu->addAction(keyListAct);
+
+    // F6 and Shift+F6 go round the window's panes: the editor, the key search, the key list.
+    const auto movePane = [this, dock](bool forward) {
+        QList<QWidget *> panes{edit};
+        panes += keyList->focusPanes();
+        const QWidget *focused = QApplication::focusWidget();
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < panes.size(); ++i) {
+            if (focused && (focused == panes.at(i) || panes.at(i)->isAncestorOf(focused)))
+                at = i;
+        }
+        if (at < 0)
+            at = forward ? panes.size() - 1 : 0;
+        for (qsizetype step = 1; step <= panes.size(); ++step) {
+            const qsizetype next = (at + (forward ? step : panes.size() - step)) % panes.size();
+            QWidget *pane = panes.at(next);
+            if (pane != edit && !dock->isVisible()) {
+                dock->show();
+                dock->raise();
+            }
+            if (pane->isEnabled()) {
+                pane->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+    };
+    auto *nextPane = new QShortcut(QKeySequence(Qt::Key_F6), this);
+    nextPane->setObjectName(QStringLiteral("nextPaneShortcut"));
+    connect(nextPane, &QShortcut::activated, this, [movePane] { movePane(true); });
+    auto *previousPane = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6), this);
+    previousPane->setObjectName(QStringLiteral("previousPaneShortcut"));
+    connect(previousPane, &QShortcut::activated, this, [movePane] { movePane(false); });
 }
 
 void ZidIva::showEvent(QShowEvent *event)

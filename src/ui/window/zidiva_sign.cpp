@@ -2,10 +2,12 @@
 
 #include "armor.h"
 #include "messageblocks.h"
+#include "operationrunner.h"
 #include "signaturestatus.h"
 #include "signatureverdict.h"
 
 #include <QColor>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTextCursor>
@@ -30,12 +32,24 @@ void ZidIva::showSignatures(const QList<velmora::SignatureInfo> &signatures)
     showSignedParts({whole}, true);
 }
 
+void ZidIva::showFileSignatures(const QList<velmora::SignatureInfo> &signatures, const QString &fileName)
+{
+    clearSignatures();
+    if (signatures.isEmpty())
+        return;
+    velmora::SignedPart whole;
+    whole.signatures = signatures;
+    signatureStatus->showVerdict(velmora::partsVerdict({whole}, true), QFileInfo(fileName).fileName());
+    verdictIsCurrent = true;
+}
+
 void ZidIva::showSignedParts(const QList<velmora::SignedPart> &parts, bool wholeText)
 {
     clearSignatures();
     if (parts.isEmpty())
         return;
     signatureStatus->showVerdict(velmora::partsVerdict(parts, wholeText));
+    verdictIsCurrent = true;
     if (wholeText && parts.size() == 1)
         return;
     // The signed parts stand out from the text around them, each in the colour of its own verdict.
@@ -45,7 +59,11 @@ void ZidIva::showSignedParts(const QList<velmora::SignedPart> &parts, bool whole
         mark.cursor = QTextCursor(edit->document());
         mark.cursor.setPosition(int(part.start));
         mark.cursor.setPosition(int(part.start + part.length), QTextCursor::KeepAnchor);
-        mark.format.setBackground(QColor(SignatureStatus::colourOf(part.kind())));
+        // Background and text together, from the editor's palette: readable in a dark theme too.
+        QColor background, text;
+        SignatureStatus::colourHighlight(part.kind(), edit->palette(), background, text);
+        mark.format.setBackground(background);
+        mark.format.setForeground(text);
         marks.append(mark);
     }
     edit->setExtraSelections(marks);
@@ -55,6 +73,7 @@ void ZidIva::showVerdict(const velmora::SignatureVerdict &verdict)
 {
     clearSignatures();
     signatureStatus->showVerdict(verdict);
+    verdictIsCurrent = true;
 }
 
 void ZidIva::clearSignatures()
