@@ -415,9 +415,12 @@ ImportResult importKeys(const RunOptions &options, const QByteArray &keyData)
     ImportResult result;
     if ((result.error = newInputData(data, keyData)))
         return result;
-    return runImport(
+    result = runImport(
         options, [&](gpgme_ctx_t ctx) { return gpgme_op_import_start(ctx, data.get()); },
         [&] { return gpgme_data_seek(data.get(), 0, SEEK_CUR) < off_t(keyData.size()); });
+    if (result.ok())
+        keepRevocationCertificates(options.engine, keyData, result);
+    return result;
 }
 
 ImportResult runImport(const RunOptions &options, const std::function<gpgme_error_t(gpgme_ctx_t)> &start,
@@ -514,7 +517,6 @@ ImportResult runImport(const RunOptions &options, const std::function<gpgme_erro
         const KeyState state = after.value(fingerprint);
         result.keys.append({fingerprint, s->result, s->status, state.expired, state.revoked});
     }
-    keepRevocationCertificates(options.engine, keyData, result);
     return result;
 }
 
