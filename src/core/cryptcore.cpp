@@ -102,7 +102,10 @@ void initialiseGpgme()
 {
     // GPGME refuses to work until its version has been checked once.
     static std::once_flag initialised;
-    std::call_once(initialised, [] { gpgme_check_version(nullptr); });
+    std::call_once(initialised, [] {
+        adoptEngines();
+        gpgme_check_version(nullptr);
+    });
 }
 
 void startEngineSurvey()
@@ -122,8 +125,8 @@ void Cancellation::cancel()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_cancelled = true;
-#ifndef Q_OS_LINUX
-    // On Linux the operation's own loop looks at the flag and ends its engine.
+#if !VELMORA_LINUX_WATCH
+    // With the engine watch the operation's own loop looks at the flag and ends its engine.
     if (m_ctx)
         gpgme_cancel_async(m_ctx);
 #endif

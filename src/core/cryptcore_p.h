@@ -19,6 +19,9 @@ namespace velmora {
 
 // GPGME's version check, which it wants once before anything else; safe from any thread.
 void initialiseGpgme();
+// Makes this process the one that GPGME's engines (and what they leave behind) fall to when the
+// process that started them ends, so that the engine watch finds them among its children.
+void adoptEngines();
 
 struct GpgmeContextDeleter
 {
