@@ -804,14 +804,25 @@ void useLargeBuffers(const GpgmeData &data)
 // waits for its output to be read.
 void useInputBuffers(const GpgmeData &) {}
 
+namespace {
+
+// A cancellation that came while GPGME finished is still one: the result may be partial.
+gpgme_error_t unlessCancelled(const OperationContext &ctx, gpgme_error_t err)
+{
+    const Cancellation *cancel = ctx.options().cancel;
+    return cancel && cancel->isCancelled() ? gpgme_error(GPG_ERR_CANCELED) : err;
+}
+
+} // namespace
+
 gpgme_error_t runWithLargePipes(OperationContext &ctx, const std::function<gpgme_error_t()> &start)
 {
     const gpgme_error_t err = start();
     if (err)
-        return err;
+        return unlessCancelled(ctx, err);
     gpgme_error_t status = 0;
     gpgme_wait(ctx.get(), &status, 1);
-    return status;
+    return unlessCancelled(ctx, status);
 }
 
 gpgme_error_t runKeyListing(OperationContext &ctx, const std::function<gpgme_error_t()> &start,
@@ -825,7 +836,7 @@ gpgme_error_t runKeyListing(OperationContext &ctx, const std::function<gpgme_err
             onKey(std::move(key));
     }
     gpgme_op_keylist_end(ctx.get());
-    return gpgme_err_code(err) == GPG_ERR_EOF ? 0 : err;
+    return unlessCancelled(ctx, gpgme_err_code(err) == GPG_ERR_EOF ? 0 : err);
 }
 
 #endif

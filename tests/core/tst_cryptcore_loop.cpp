@@ -67,9 +67,17 @@ class TestCryptCoreLoop : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void adoptedProcessesAreReaped();
     void childOfQProcessKeepsItsExit();
 };
+
+void TestCryptCoreLoop::initTestCase()
+{
+#if !VELMORA_LINUX_WATCH
+    QSKIP("Only the engine watch adopts what the engines leave behind");
+#endif
+}
 
 void TestCryptCoreLoop::adoptedProcessesAreReaped()
 {

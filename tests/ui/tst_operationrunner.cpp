@@ -303,6 +303,9 @@ void TestOperationRunner::cancelEndsOnlyItsEngine_data()
 
 void TestOperationRunner::cancelEndsOnlyItsEngine()
 {
+#if !VELMORA_LINUX_WATCH
+    QSKIP("GPGME's own wait ends neither a silent engine nor what it started: only the engine watch does");
+#endif
     QFETCH(int, op);
     QFETCH(int, inputSize);
     TestHome home;
@@ -382,6 +385,9 @@ void TestOperationRunner::engineKilled_data()
 
 void TestOperationRunner::engineKilled()
 {
+#if !VELMORA_LINUX_WATCH
+    QSKIP("GPGME's own wait waits as long as anything holds the engine's pipes: only the engine watch does not");
+#endif
     QFETCH(int, op);
     QFETCH(bool, cancelFirst);
     QFETCH(bool, cancelAfter);
