@@ -176,6 +176,29 @@ qint64 spawnHolder(bool readEnds)
     return err == 0 ? qint64(pid) : 0;
 }
 
+// The engine's ends of its pipes, opened anew through /proc and kept across exec: what a child
+// started now takes along, as one started while GPGME still held the engine's ends does.
+QList<int> openEngineEnds(qint64 engine)
+{
+    QList<int> fds;
+    const QString dir = QStringLiteral("/proc/%1/fd/").arg(engine);
+    for (const QString &fd : QDir(dir).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        const QByteArray path = QFile::encodeName(dir + fd);
+        char link[64] = {};
+        if (::readlink(path.constData(), link, sizeof(link) - 1) <= 0 || std::strncmp(link, "pipe:[", 6) != 0)
+            continue;
+        QFile info(QStringLiteral("/proc/%1/fdinfo/%2").arg(engine).arg(fd));
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = info.readAll();
+        const int flags = int(std::strtol(text.constData() + text.indexOf("flags:") + 6, nullptr, 8));
+        const int opened = ::open(path.constData(), (flags & O_ACCMODE) | O_NONBLOCK);
+        if (opened >= 0)
+            fds.append(opened);
+    }
+    return fds;
+}
+
 QString describe(const Outcome &outcome)
 {
     return QStringLiteral("finished %1 after %2 ms: %3 %4")
@@ -347,6 +370,13 @@ void TestOperationRunner::cancelEndsOnlyItsEngine()
     const qint64 writesOurs = spawnHolder(false);
     holders << readsOurs << writesOurs;
     QVERIFY(readsOurs > 0 && writesOurs > 0);
+    // A child of QProcess that holds the engine's ends and none of ours: its maker waits for it.
+    const QList<int> engineEnds = openEngineEnds(engine);
+    QVERIFY(!engineEnds.isEmpty());
+    const qint64 inheritor = bystander();
+    for (int fd : engineEnds)
+        ::close(fd);
+    QVERIFY(inheritor > 0);
     QTRY_VERIFY_WITH_TIMEOUT(executableOf(readsOurs).endsWith(QLatin1String("/sleep")), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(executableOf(writesOurs).endsWith(QLatin1String("/sleep")), 10000);
     QVERIFY(!outcome->finished);
@@ -364,6 +394,7 @@ void TestOperationRunner::cancelEndsOnlyItsEngine()
     QVERIFY(running(during));
     QVERIFY(running(readsOurs));
     QVERIFY(running(writesOurs));
+    QVERIFY(running(inheritor));
 }
 
 void TestOperationRunner::engineKilled_data()
