@@ -1,14 +1,17 @@
 #include "zidiva.h"
 
+#include "applayout.h"
 #include "commands/decryptcommand.h"
 #include "commands/encryptcommand.h"
 #include "cryptcontext.h"
 #include "documentswap.h"
+#include "elidingstatusbar.h"
 #include "keylist.h"
 #include "operationrunner.h"
 #include "palettecolours.h"
 #include "selfkeychoice.h"
 #include "textedit.h"
+#include "windowshortcuts.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -35,10 +38,11 @@ ZidIva::ZidIva() : ZidIva(QCoreApplication::applicationDirPath()) {}
 ZidIva::ZidIva(const QString &appDir)
 {
     cryptContext = new CryptContext(appDir);
-    iconPath = appDir + QStringLiteral("/icons/");
+    const velmora::AppLayout layout = velmora::AppLayout::forAppDir(appDir);
+    iconPath = layout.dataDir + QStringLiteral("/icons/");
     // The file dialog keeps its history in the user's settings: beside the keyring, so that
     // a portable folder writes nothing outside itself.
-    const QString settingsDir = appDir + QStringLiteral("/settings");
+    const QString &settingsDir = layout.settingsDir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir);
     settingsFile = settingsDir + QStringLiteral("/velmora.ini");
@@ -59,6 +63,7 @@ ZidIva::ZidIva(const QString &appDir)
     keyList->setIconPath(iconPath);
     keyList->selfKeyChoice()->setSettingsFile(settingsFile);
 
+    setStatusBar(new ElidingStatusBar(this));
     createActions();
     createMenus();
     createToolBars();
@@ -68,6 +73,7 @@ ZidIva::ZidIva(const QString &appDir)
     keyList->setOperationRunner(runner);
     keyList->setCryptContext(cryptContext);
     createDockWindows();
+    new WindowShortcuts(this);
     // The title's mark follows the document, whatever changed it and whichever document it is.
     connect(edit, &QPlainTextEdit::modificationChanged, this, &QWidget::setWindowModified);
     connect(textEdit, &TextEdit::largeInsertRequested, this, &ZidIva::insertLargeText);
