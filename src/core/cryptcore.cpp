@@ -360,7 +360,8 @@ gpgme_error_t OperationContext::runAskingAgain(const std::function<gpgme_error_t
 StatusSeen::StatusSeen(OperationContext &ctx, const char *keyword) : keyword(keyword)
 {
     ctx.setStatusHandler([this](const char *line, const char *) -> gpgme_error_t {
-        if (line && !std::strcmp(line, this->keyword))
+        // GPGME ends with an empty line of its own where the engine's lines end.
+        if (line && (this->keyword ? !std::strcmp(line, this->keyword) : *line != '\0'))
             seen = true;
         return 0;
     });

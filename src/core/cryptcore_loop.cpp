@@ -846,4 +846,9 @@ gpgme_error_t engineEndedError()
     return gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_EPIPE);
 }
 
+gpgme_error_t unlessSilent(const StatusSeen &spoke, gpgme_error_t err)
+{
+    return gpgme_err_code(err) == GPG_ERR_NO_DATA && !spoke.seen ? engineEndedError() : err;
+}
+
 } // namespace velmora

@@ -100,6 +100,7 @@ private:
 // encryption as a success with what it had written so far, so its closing line is what tells.
 struct StatusSeen
 {
+    // A null keyword: any status line at all.
     explicit StatusSeen(OperationContext &ctx, const char *keyword);
     const char *keyword;
     bool seen = false;
@@ -141,6 +142,10 @@ gpgme_error_t runKeyListing(OperationContext &ctx, const std::function<gpgme_err
                             const std::function<void(GpgmeKey)> &onKey);
 // What a run reports whose engine ended before it was done.
 gpgme_error_t engineEndedError();
+// err, or a verification's "no signature" (GPG_ERR_NO_DATA, from GPGME or for want of signatures)
+// when the engine never spoke: it ended before it was done (killed, or never ran its program),
+// and GPGME takes an engine that died without a word for one that found no signature.
+gpgme_error_t unlessSilent(const StatusSeen &spoke, gpgme_error_t err);
 // Output data objects for large texts: GPGME reads them from the engine in larger pieces.
 void useLargeBuffers(const GpgmeData &data);
 // Input data objects: GPGME writes them to the engine in pieces of 64 KiB instead of 4 KiB.

@@ -1,4 +1,5 @@
 #include "cryptcore.h"
+#include "fakeengine.h"
 #include "testhome.h"
 
 #include <QDeadlineTimer>
@@ -70,6 +71,8 @@ private slots:
     void initTestCase();
     void adoptedProcessesAreReaped();
     void childOfQProcessKeepsItsExit();
+    void silentEngineIsNoVerdict_data();
+    void silentEngineIsNoVerdict();
 };
 
 void TestCryptCoreLoop::initTestCase()
@@ -129,6 +132,34 @@ void TestCryptCoreLoop::childOfQProcessKeepsItsExit()
     QVERIFY(process.waitForFinished(5000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 7);
+}
+
+void TestCryptCoreLoop::silentEngineIsNoVerdict_data()
+{
+    QTest::addColumn<QByteArray>("end");
+    QTest::newRow("killed before a word") << QByteArray("kill -9 $$");
+    // What GPGME's child does when the engine cannot be started (no memory for it, say).
+    QTest::newRow("never ran its program") << QByteArray("exit 8");
+}
+
+// An engine that ends without a word has checked nothing: the text's signatures are not missing.
+void TestCryptCoreLoop::silentEngineIsNoVerdict()
+{
+    QFETCH(QByteArray, end);
+    TestHome home;
+    QVERIFY(home.importKeys({TestKeys::bobFile}));
+    QByteArray signedText;
+    QCOMPARE(
+        home.gpg({QStringLiteral("--local-user"), TestKeys::bob, QStringLiteral("--clearsign")}, "text\n", &signedText),
+        0);
+    QVERIFY(FakeEngine::writeScript(home.appDir() + QStringLiteral("/bin/gpg"),
+                                    "#!/bin/sh\nfor a in \"$@\"; do [ \"$a\" = --version ] && exec " VELMORA_TEST_GPG
+                                    " \"$@\"; done\n" +
+                                        end + "\n"));
+    const VerifyResult result = verify(optionsFor(home), signedText);
+    QVERIFY(result.signatures.isEmpty());
+    // As every run whose engine ended before it was done.
+    QCOMPARE(gpgme_err_code(result.error), GPG_ERR_EPIPE);
 }
 
 QTEST_GUILESS_MAIN(TestCryptCoreLoop)
