@@ -9,7 +9,8 @@
 # the GLX and EGL dispatch libraries with libdrm and libgbm. What those load in turn (libbsd,
 # libmd and libffi under them, the GPU drivers) comes from the system with them. Xcursor and
 # Xrender are opened by Qt only where the system has them (the cursor theme), never linked.
-# Everything else is in lib/: Qt, GPGME, GnuPG's libraries, ICU, glib, fontconfig, freetype,
+# Everything else is in lib/: Qt, GPGME, GnuPG's libraries (dirmngr's GnuTLS and LDAP ones
+# included), libqrencode, ICU, glib, fontconfig, freetype,
 # the XCB extension and utility libraries, the C++ runtime, and the libraries a desktop has
 # only once a Qt or GTK program brought them: libOpenGL (GLVND's OpenGL without GLX), Wayland's
 # cursor and EGL window libraries.

@@ -277,6 +277,8 @@ struct KeyDetails
     bool invalid = false;
     bool canEncrypt = false;
     bool hasSecretKey = false;
+    // Where the keyring got the key: a web key directory, a key server, a file ...
+    gpgme_keyorg_t origin = GPGME_KEYORG_UNKNOWN;
     QList<UserIdDetails> userIds;
     QList<SubkeyDetails> subkeys; // the primary key first
 };

@@ -1,6 +1,7 @@
 #include "cryptcontext.h"
 
 #include "applayout.h"
+#include "cryptnet.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -186,6 +187,8 @@ void CryptContext::prepareHomeDir()
         qDebug().noquote().nospace() << "keyring path is not a directory: " << homeDir;
         return;
     }
+
+    velmora::prepareNetworkConfig(homeDir);
 
     QFile conf(homeDir + QStringLiteral("/gpg-agent.conf"));
     QByteArray current;

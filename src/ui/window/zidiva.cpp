@@ -256,6 +256,7 @@ void ZidIva::createDockWindows()
     keyListAct->setText(tr("&Key List"));
     keyListAct->setStatusTip(tr("Show or hide the list of keys"));
     cryptMenu->addAction(keyListAct);
+    addCommandGroup(cryptMenu, Command::Group::Network);
 
     // F6 and Shift+F6 go round the window's panes: the editor, the key search, the key list.
     const auto movePane = [this, dock](bool forward) {

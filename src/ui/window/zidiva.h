@@ -161,6 +161,8 @@ private:
     void addCommandGroup(QMenu *menu, Command::Group group);
     // After a listing: the status bar names the own key that expires first, if it expires soon or has expired.
     void warnAboutExpiry();
+    // After a lookup from the verdict bar brought the signer's key: the text is checked again.
+    void verifyAfterSignerImport(const QStringList &fingerprints);
     // The signature bar (zidiva_sign.cpp).
     void createSignatureStatus();
 
