@@ -458,7 +458,7 @@ public:
         // waited for a moment, unless nothing holds its ends any more.
         QElapsedTimer clock;
         clock.start();
-        while (m_engine < 0 && clock.elapsed() < stopGraceMs && !hungUp(loop)) {
+        while (m_engine < 0 && !m_stopEnds.empty() && clock.elapsed() < stopGraceMs && !hungUp(loop)) {
             lookForEngine(m_stopEnds);
             if (m_engine < 0)
                 ::usleep(lookGapMs * 1000);
@@ -535,7 +535,8 @@ private:
     {
         std::vector<pollfd> polled;
         for (const auto &handler : loop.handlers) {
-            if (!handler->removed)
+            struct stat st;
+            if (!handler->removed && ::fstat(handler->fd, &st) == 0 && S_ISFIFO(st.st_mode))
                 polled.push_back({handler->fd, 0, 0});
         }
         if (polled.empty() || ::poll(polled.data(), nfds_t(polled.size()), 0) < 0)
