@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QtTest>
 
 #include <csignal>
@@ -199,6 +200,30 @@ QList<int> openEngineEnds(qint64 engine)
     return fds;
 }
 
+// Whether this process no longer holds the engine's ends of its pipes: GPGME closes them once
+// the engine is started, and a child started before that takes them along.
+bool engineEndsClosedHere(qint64 engine)
+{
+    QSet<QByteArray> engineInodes;
+    const QString dir = QStringLiteral("/proc/%1/fd/").arg(engine);
+    for (const QString &fd : QDir(dir).entryList(QDir::System | QDir::NoDotAndDotDot))
+        engineInodes.insert(QFile::encodeName(QFile::symLinkTarget(dir + fd)).split('/').last());
+    for (const QString &fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        char link[64] = {};
+        const QByteArray path = "/proc/self/fd/" + fd.toLatin1();
+        if (::readlink(path.constData(), link, sizeof(link) - 1) <= 0 || !engineInodes.contains(QByteArray(link)))
+            continue;
+        QFile info(QStringLiteral("/proc/self/fdinfo/") + fd);
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = info.readAll();
+        // Ours are closed on exec; the engine's are not.
+        if (!(std::strtol(text.constData() + text.indexOf("flags:") + 6, nullptr, 8) & O_CLOEXEC))
+            return false;
+    }
+    return true;
+}
+
 QString describe(const Outcome &outcome)
 {
     return QStringLiteral("finished %1 after %2 ms: %3 %4")
@@ -364,6 +389,7 @@ void TestOperationRunner::cancelEndsOnlyItsEngine()
     QTRY_VERIFY_WITH_TIMEOUT(executableOf(engine).endsWith(QLatin1String("/sleep")), 10000);
     const qint64 during = bystander();
     QVERIFY(during > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(engineEndsClosedHere(engine), 10000);
     // Children that hold only our ends of one kind: a pipe's end is the engine's only where it
     // goes the other way from ours, in both directions (the large import still writes its input).
     const qint64 readsOurs = spawnHolder(true);
