@@ -105,7 +105,10 @@ void initialiseGpgme()
 {
     // GPGME refuses to work until its version has been checked once.
     static std::once_flag initialised;
-    std::call_once(initialised, [] { gpgme_check_version(nullptr); });
+    std::call_once(initialised, [] {
+        adoptEngines();
+        gpgme_check_version(nullptr);
+    });
 }
 
 void startEngineSurvey()
@@ -125,8 +128,8 @@ void Cancellation::cancel()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_cancelled = true;
-#ifndef Q_OS_LINUX
-    // On Linux the operation's own loop looks at the flag and ends its engine.
+#if !VELMORA_LINUX_WATCH
+    // With the engine watch the operation's own loop looks at the flag and ends its engine.
     if (m_ctx)
         gpgme_cancel_async(m_ctx);
 #endif
@@ -380,7 +383,8 @@ gpgme_error_t OperationContext::runAskingAgain(const std::function<gpgme_error_t
 StatusSeen::StatusSeen(OperationContext &ctx, const char *keyword) : keyword(keyword)
 {
     ctx.setStatusHandler([this](const char *line, const char *) -> gpgme_error_t {
-        if (line && !std::strcmp(line, this->keyword))
+        // GPGME ends with an empty line of its own where the engine's lines end.
+        if (line && (this->keyword ? !std::strcmp(line, this->keyword) : *line != '\0'))
             seen = true;
         return 0;
     });

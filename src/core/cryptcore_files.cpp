@@ -376,6 +376,7 @@ VerifyFileResult verifyFile(const RunOptions &options, const QString &signature,
     OperationContext ctx(quiet);
     if ((result.error = ctx.error()))
         return result;
+    StatusSeen spoke(ctx, nullptr);
     FileSource signatureSource;
     signatureSource.reportsProgress = false;
     FileSource dataSource;
@@ -384,8 +385,9 @@ VerifyFileResult verifyFile(const RunOptions &options, const QString &signature,
     if (!openSource(signatureSource, sig, options, signature, result, result.problem) ||
         !openSource(dataSource, signedData, options, data, result, result.problem))
         return result;
-    result.error = ctx.finish(
-        runWithLargePipes(ctx, [&] { return gpgme_op_verify_start(ctx.get(), sig.get(), signedData.get(), nullptr); }));
+    result.error = unlessSilent(spoke, ctx.finish(runWithLargePipes(ctx, [&] {
+        return gpgme_op_verify_start(ctx.get(), sig.get(), signedData.get(), nullptr);
+    })));
     if (!result.cancelled()) {
         if (signatureSource.error) {
             result.problem = {signature, signatureSource.error, false};
@@ -399,7 +401,7 @@ VerifyFileResult verifyFile(const RunOptions &options, const QString &signature,
         return result;
     collectSignatures(ctx, result.signatures);
     if (result.signatures.isEmpty())
-        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_DATA);
+        result.error = unlessSilent(spoke, gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_DATA));
     return result;
 }
 

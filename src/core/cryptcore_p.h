@@ -19,6 +19,9 @@ namespace velmora {
 
 // GPGME's version check, which it wants once before anything else; safe from any thread.
 void initialiseGpgme();
+// Makes this process the one that GPGME's engines (and what they leave behind) fall to when the
+// process that started them ends, so that the engine watch finds them among its children.
+void adoptEngines();
 
 struct GpgmeContextDeleter
 {
@@ -103,6 +106,7 @@ private:
 // encryption as a success with what it had written so far, so its closing line is what tells.
 struct StatusSeen
 {
+    // A null keyword: any status line at all.
     explicit StatusSeen(OperationContext &ctx, const char *keyword);
     const char *keyword;
     bool seen = false;
@@ -150,6 +154,10 @@ ImportResult runImport(const RunOptions &options, const std::function<gpgme_erro
                        const std::function<bool()> &unread, bool publicOnly = false);
 // What a run reports whose engine ended before it was done.
 gpgme_error_t engineEndedError();
+// err, or a verification's "no signature" (GPG_ERR_NO_DATA, from GPGME or for want of signatures)
+// when the engine never spoke: it ended before it was done (killed, or never ran its program),
+// and GPGME takes an engine that died without a word for one that found no signature.
+gpgme_error_t unlessSilent(const StatusSeen &spoke, gpgme_error_t err);
 // Output data objects for large texts: GPGME reads them from the engine in larger pieces.
 void useLargeBuffers(const GpgmeData &data);
 // Input data objects: GPGME writes them to the engine in pieces of 64 KiB instead of 4 KiB.
