@@ -42,6 +42,8 @@ private slots:
 
     void preparedText_data();
     void preparedText();
+    void preparedTextOverLimit_data();
+    void preparedTextOverLimit();
     void replacedTextUndo_data();
     void replacedTextUndo();
     void largeTextSearchedOnWorker();
@@ -139,6 +141,40 @@ void TestDocumentSwap::preparedText()
     QTextDocument reference;
     reference.setPlainText(expected);
     QCOMPARE(document->toPlainText(), reference.toPlainText());
+}
+
+// A text past the editor's limit is refused after the run: nothing may be built of it meanwhile,
+// or the refused text costs a document several times its size. Within the limit, as before.
+void TestDocumentSwap::preparedTextOverLimit_data()
+{
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<bool>("built");
+    const qint64 piece = 300 * 1024;
+    QTest::newRow("within") << 4 * piece << true;
+    QTest::newRow("past, after building began") << 2 * piece << false;
+    QTest::newRow("past from the first write") << piece / 2 << false;
+}
+
+void TestDocumentSwap::preparedTextOverLimit()
+{
+    QFETCH(qint64, limit);
+    QFETCH(bool, built);
+    const qsizetype piece = 300 * 1024;
+    QByteArray bytes;
+    while (bytes.size() < 3 * piece)
+        bytes += "a line of the decrypted text\n";
+    PreparedText prepared(DocumentSwap::Look(), thread());
+    prepared.setLimit(limit);
+    for (qsizetype written = piece; written < bytes.size(); written += piece)
+        prepared.feed(bytes.left(written));
+    prepared.feed(bytes);
+    // Even when asked to show it: the limit decides.
+    prepared.finish(bytes);
+    bool marked = false;
+    std::unique_ptr<QTextDocument> document(prepared.take(bytes, &marked));
+    QCOMPARE(bool(document), built);
+    if (document)
+        QCOMPARE(document->characterCount(), bytes.size() + 1);
 }
 
 void TestDocumentSwap::replacedTextUndo_data()

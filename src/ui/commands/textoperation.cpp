@@ -294,6 +294,8 @@ void TextOperation::decrypt(const QString &name, Decryption engine)
     }
     const std::shared_ptr<PreparedText> prepared = m_place->prepare();
     const qint64 shownLimit = limit;
+    if (prepared)
+        prepared->setLimit(shownLimit);
     m_host.operationRunner()->start<QList<velmora::DecryptResult>>(
         name, m_host.context()->runOptions(),
         [searchHere, plan, prepared, engine, shownLimit](const velmora::RunOptions &options) {

@@ -341,7 +341,16 @@ void PreparedText::feed(const QByteArray &soFar)
 {
     if (soFar.size() < m_fed) {
         m_fed = 0;
+        m_overLimit = false;
         push(Piece{QByteArray(), true});
+    }
+    if (m_overLimit)
+        return;
+    if (m_limit >= 0 && soFar.size() > m_limit) {
+        m_overLimit = true;
+        if (m_builder.joinable())
+            push(Piece{QByteArray(), true});
+        return;
     }
     if (soFar.size() - m_fed < feedPiece)
         return;
@@ -441,7 +450,7 @@ void PreparedText::append(const QString &text, bool last)
 void PreparedText::finish(const QByteArray &bytes)
 {
     stopBuilding();
-    if (bytes.size() < DocumentSwap::largeText / 2) {
+    if (bytes.size() < DocumentSwap::largeText / 2 || m_overLimit || (m_limit >= 0 && bytes.size() > m_limit)) {
         m_document.reset();
         return;
     }

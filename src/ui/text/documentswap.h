@@ -95,6 +95,9 @@ public:
     explicit PreparedText(const DocumentSwap::Look &look, QThread *target);
     ~PreparedText();
 
+    // Output past bytes is not for the editor: nothing is built of it, and what was is dropped,
+    // so a text refused for its size costs no document several times as large. Before the run.
+    void setLimit(qint64 bytes) { m_limit = bytes; }
     // options with the engine's output coming here as it is written.
     velmora::RunOptions streaming(const velmora::RunOptions &options);
     // On the worker: all the output so far (shorter than before when the engine started anew).
@@ -130,6 +133,8 @@ private:
     QThread *m_target;
     std::unique_ptr<QTextDocument> m_document;
     qsizetype m_fed = 0;
+    qint64 m_limit = -1;
+    bool m_overLimit = false;
     // The builder's own while it runs.
     QStringDecoder m_decoder;
     QString m_carry;
