@@ -45,7 +45,7 @@ QString Command::unavailableReason(const KeyInfo *key) const
 {
     if ((restrictions() & (NeedsKey | NeedsSecretKey | NeedsKeyring)) && m_host.keyListPanel()->keys().isEmpty())
         return tr("The keyring holds no keys yet: import one or generate your own key pair first.");
-    if (key && (restrictions() & NeedsSecretKey) && key->hasSecretKey != 1)
+    if (key && (restrictions() & NeedsSecretKey) && !key->hasSecretKey)
         return secretKeyMissing(*key);
     return QString();
 }
@@ -73,7 +73,7 @@ void Command::trigger()
             message(QMessageBox::Information, tr("Select a key first: highlight it in the list, or tick just one."));
             return;
         }
-        if ((needs & NeedsSecretKey) && key.hasSecretKey != 1) {
+        if ((needs & NeedsSecretKey) && !key.hasSecretKey) {
             message(QMessageBox::Warning, secretKeyMissing(key));
             return;
         }

@@ -15,7 +15,7 @@ void EncryptAndSignCommand::execute(const KeyInfo &)
 {
     const QStringList ids = host().keyListPanel()->checkedKeyIds();
     if (ids.isEmpty()) {
-        CryptContext::showFailure(QStringLiteral("No Key Selected"), QStringLiteral("No Key Selected"));
+        crypt().showNoKeySelected();
         return;
     }
     const QString signer = chooseSigner(host());

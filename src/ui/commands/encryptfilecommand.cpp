@@ -16,7 +16,7 @@ EncryptFileCommand::EncryptFileCommand(CommandHost &host, QObject *parent) : Com
 void EncryptFileCommand::execute(const KeyInfo &)
 {
     if (host().keyListPanel()->checkedKeyIds().isEmpty()) {
-        CryptContext::showFailure(QStringLiteral("No Key Selected"), QStringLiteral("No Key Selected"));
+        crypt().showNoKeySelected();
         return;
     }
     const QString input = host().chooseFileName(CommandHost::FileChoice::Open, tr("Encrypt File"));

@@ -11,7 +11,7 @@ QString KeyCareCommand::unavailableReason(const KeyInfo *key) const
 {
     if (!key)
         return QString();
-    if (key->hasSecretKey != 1)
+    if (!key->hasSecretKey)
         return secretKeyMissing(*key);
     if (key->revoked)
         return tr("%1 has been revoked: it can no longer be changed.").arg(keyRowText(*key));

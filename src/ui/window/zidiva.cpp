@@ -29,6 +29,7 @@ ZidIva::ZidIva() : ZidIva(QCoreApplication::applicationDirPath()) {}
 ZidIva::ZidIva(const QString &appDir)
 {
     cryptContext = new CryptContext(appDir);
+    cryptContext->setDialogParent(this);
     iconPath = appDir + QStringLiteral("/icons/");
     // The file dialog keeps its history in the user's settings: beside the keyring, so that
     // a portable folder writes nothing outside itself.

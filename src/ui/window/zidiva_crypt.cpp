@@ -187,7 +187,7 @@ void ZidIva::decrypt()
     if (searchHere) {
         makePlan(*plan);
         if (plan->noMessage) {
-            showNoMessageFound(QStringLiteral("Error decrypting:"));
+            showNoMessageFound(CryptContext::tr("Error decrypting:"));
             return;
         }
     }
@@ -220,7 +220,7 @@ void ZidIva::decrypt()
         },
         [this, plan, prepared](QList<velmora::DecryptResult> &results) {
             if (plan->noMessage) {
-                showNoMessageFound(QStringLiteral("Error decrypting:"));
+                showNoMessageFound(CryptContext::tr("Error decrypting:"));
                 return;
             }
             QList<QByteArray> outputs;

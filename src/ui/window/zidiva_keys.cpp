@@ -21,8 +21,7 @@ void ZidIva::warnAboutExpiry()
     const QList<KeyInfo> keys = keyList->keys();
     const KeyInfo *first = nullptr;
     for (const KeyInfo &key : keys) {
-        if (key.hasSecretKey == 1 && expiryWarning(key) != ExpiryWarning::None &&
-            (!first || key.expires < first->expires))
+        if (key.hasSecretKey && expiryWarning(key) != ExpiryWarning::None && (!first || key.expires < first->expires))
             first = &key;
     }
     if (!first)

@@ -90,7 +90,7 @@ QByteArray ZidIva::keyData(const QByteArray &data)
 
 void ZidIva::showNoMessageFound(const QString &title)
 {
-    CryptContext::showFailure(title, noMessageFound());
+    CryptContext::showFailure(title, noMessageFound(), this);
 }
 
 QList<TextRange> ZidIva::replaceBlocks(const QString &text, const QList<velmora::ArmorBlock> &blocks,
