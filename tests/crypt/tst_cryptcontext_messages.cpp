@@ -5,6 +5,8 @@
 
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QScopeGuard>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -69,6 +71,8 @@ private slots:
     void decryptFails();
     void decryptCancelled();
     void decryptNamesMissingSecretKey();
+
+    void germanTexts();
 
 private:
     // Answers what the test did not expect, so that cleanup() fails it instead of a hang.
@@ -344,6 +348,40 @@ void TestCryptContextMessages::decryptNamesMissingSecretKey()
     const QString text = answerer.seen().at(0).text;
     QVERIFY2(text.startsWith(QStringLiteral("No secret key for 0x")), qPrintable(text));
     QVERIFY2(text.endsWith(QStringLiteral(" (Jürgen Müller <juergen@example.org>)")), qPrintable(text));
+    QVERIFY(answerer.unexpected().isEmpty());
+}
+
+void TestCryptContextMessages::germanTexts()
+{
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(VELMORA_TEST_LAYOUT "/ts/velmora_de.qm")));
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+    const auto removeTranslator = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+
+    TestHome home;
+    QVERIFY(home.isValid());
+    CryptContext ctx(home.appDir());
+    QWidget window;
+    ctx.setDialogParent(&window);
+    DialogAnswerer answerer;
+    velmora::PassphraseProvider::Request request;
+    request.userIdHint = QStringLiteral("DF9E24CBCA57EA47 Alice");
+    request.previousWasBad = true;
+    answerer.enqueue(DialogAnswerer::reject());
+    QByteArray answer;
+    QVERIFY(!ctx.providePassphrase(request, answer));
+    BoxLook look;
+    answerer.enqueue(closeBox(&look));
+    QByteArray output;
+    QVERIFY(!ctx.encrypt({}, "text", output));
+
+    QCOMPARE(answerer.seen().size(), 2);
+    QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Passwort eingeben"));
+    QCOMPARE(answerer.seen().at(0).text,
+             QStringLiteral("<i>Falsches Passwort.</i><br><br>\n\n<b>Passwort eingeben für</b><br>\n Alice\n"));
+    QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Kein Schlüssel ausgewählt"));
+    QCOMPARE(answerer.seen().at(1).text, QStringLiteral("Kein Schlüssel ausgewählt"));
+    QVERIFY(look.parent == &window);
     QVERIFY(answerer.unexpected().isEmpty());
 }
 
