@@ -58,17 +58,22 @@ bool TestHome::copyReadyKeyring(const QStringList &dataFiles) const
     QStringList names;
     for (const QString &file : dataFiles)
         names << QFileInfo(file).completeBaseName();
-    const QDir ready(dataFile(QStringLiteral("keyrings/") + names.join(QLatin1Char('+'))));
+    return !names.isEmpty() && useKeyring(names.join(QLatin1Char('+')));
+}
+
+bool TestHome::useKeyring(const QString &name) const
+{
+    const QDir ready(dataFile(QStringLiteral("keyrings/") + name));
     const QDir home(homeDir());
-    if (names.isEmpty() || !ready.exists() || home.exists(QStringLiteral("pubring.kbx")) ||
+    if (!ready.exists() || home.exists(QStringLiteral("pubring.kbx")) ||
         home.exists(QStringLiteral("private-keys-v1.d")))
         return false;
     // A checkout leaves the files readable by all, as git keeps no other modes.
     const auto copy = [](const QString &from, const QString &to) {
         return QFile::copy(from, to) && QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     };
-    for (const QString &name : {QStringLiteral("pubring.kbx"), QStringLiteral("trustdb.gpg")}) {
-        if (!copy(ready.filePath(name), home.filePath(name)))
+    for (const QString &file : {QStringLiteral("pubring.kbx"), QStringLiteral("trustdb.gpg")}) {
+        if (!copy(ready.filePath(file), home.filePath(file)))
             return false;
     }
     const QDir keys(ready.filePath(QStringLiteral("private-keys-v1.d")));

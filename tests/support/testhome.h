@@ -61,6 +61,8 @@ public:
     // other is imported with the gpg command, and the agent stopped so that its next start
     // reads the keyring's agent configuration.
     [[nodiscard]] bool importKeys(const QStringList &dataFiles);
+    // Copies the ready-made keyring tests/data/keyrings/NAME into the keyring, still empty.
+    [[nodiscard]] bool useKeyring(const QString &name) const;
 
     // Runs the gpg command on this keyring in batch mode; returns its exit code (-1 if it did not run).
     int gpg(const QStringList &args, const QByteArray &input = QByteArray(), QByteArray *out = nullptr,
