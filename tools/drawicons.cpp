@@ -108,13 +108,19 @@ int main(int argc, char **argv)
     const QString icons = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     const QString res = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(".");
 
-    draw(32, [](QPainter &p, qreal s) { padlock(p, s, false); }).save(icons + QStringLiteral("/encrypted.png"));
-    draw(32, [](QPainter &p, qreal s) { padlock(p, s, true); }).save(icons + QStringLiteral("/decrypted.png"));
-    draw(32, [](QPainter &p, qreal s) { key(p, s, 0, 0, 1); }).save(icons + QStringLiteral("/key_pair.png"));
-    draw(32, [](QPainter &p, qreal s) {
+    // Each icon at 1x and, as NAME@2x.png that QIcon picks up beside NAME.png, at 2x: drawn at
+    // its size rather than scaled, so it is sharp on a screen of twice the density.
+    const auto both = [&icons](const char *name, auto fn) {
+        draw(32, fn).save(icons + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+        draw(64, fn).save(icons + QLatin1Char('/') + QLatin1String(name) + QStringLiteral("@2x.png"));
+    };
+    both("encrypted", [](QPainter &p, qreal s) { padlock(p, s, false); });
+    both("decrypted", [](QPainter &p, qreal s) { padlock(p, s, true); });
+    both("key_pair", [](QPainter &p, qreal s) { key(p, s, 0, 0, 1); });
+    both("key_import", [](QPainter &p, qreal s) {
         key(p, s, 0, s * 0.25, 0.75);
         arrow(p, s);
-    }).save(icons + QStringLiteral("/key_import.png"));
+    });
 
     const QImage appIcon = draw(48, [](QPainter &p, qreal s) {
         sheet(p, s);

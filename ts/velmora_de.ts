@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>AboutCommand</name>
+    <message>
+        <source>&amp;About</source>
+        <translation>Ü&amp;ber</translation>
+    </message>
+    <message>
+        <source>Show the application&apos;s About box</source>
+        <translation>Informationen über das Programm anzeigen</translation>
+    </message>
+    <message>
+        <source>About </source>
+        <translation>Über </translation>
+    </message>
+    <message>
+        <source>&lt;center&gt;This is a tool for simple encryption&lt;br&gt;and decryption of text files.&lt;br&gt;It is free software under the GPL-3.0-or-later licence.&lt;br&gt;&lt;br&gt;&lt;b&gt;Developers:&lt;/b&gt;&lt;br&gt;the velmora developers&lt;br&gt;&lt;br&gt;Questions, bug reports and suggestions&lt;br&gt;are welcome in the project&apos;s issue tracker.&lt;br&gt;&lt;br&gt;Keep your keys safe&lt;br&gt;and your passwords secret.&lt;/center&gt;</source>
+        <translation>&lt;center&gt;Dies ist ein Werkzeug zum einfachen Verschlüsseln&lt;br&gt;und Entschlüsseln von Textdateien.&lt;br&gt;Es ist freie Software unter der Lizenz GPL-3.0-or-later.&lt;br&gt;&lt;br&gt;&lt;b&gt;Entwickler:&lt;/b&gt;&lt;br&gt;die velmora-Entwickler&lt;br&gt;&lt;br&gt;Fragen, Fehlerberichte und Vorschläge&lt;br&gt;sind im Issue-Tracker des Projekts willkommen.&lt;br&gt;&lt;br&gt;Halten Sie Ihre Schlüssel sicher&lt;br&gt;und Ihre Passwörter geheim.&lt;/center&gt;</translation>
+    </message>
+</context>
+<context>
     <name>AddUserIdCommand</name>
     <message>
         <source>Add &amp;User ID...</source>
@@ -260,6 +279,77 @@
     </message>
 </context>
 <context>
+    <name>ClipboardDecryptVerifyCommand</name>
+    <message>
+        <source>&amp;Decrypt/Verify</source>
+        <translation>&amp;Entschlüsseln/Prüfen</translation>
+    </message>
+    <message>
+        <source>Decrypt the clipboard&apos;s messages or check its signatures</source>
+        <translation>Die Nachrichten in der Zwischenablage entschlüsseln oder ihre Signaturen prüfen</translation>
+    </message>
+    <message>
+        <source>Verifying the clipboard</source>
+        <translation>Zwischenablage wird geprüft</translation>
+    </message>
+    <message>
+        <source>Decrypting the clipboard</source>
+        <translation>Zwischenablage wird entschlüsselt</translation>
+    </message>
+</context>
+<context>
+    <name>ClipboardEncryptAndSignCommand</name>
+    <message>
+        <source>Encrypt &amp;and Sign</source>
+        <translation>Verschlüsseln und si&amp;gnieren</translation>
+    </message>
+    <message>
+        <source>Encrypt the clipboard&apos;s text for the ticked keys and sign it</source>
+        <translation>Den Text der Zwischenablage für die angehakten Schlüssel verschlüsseln und signieren</translation>
+    </message>
+    <message>
+        <source>Encrypting and signing the clipboard</source>
+        <translation>Zwischenablage wird verschlüsselt und signiert</translation>
+    </message>
+</context>
+<context>
+    <name>ClipboardEncryptCommand</name>
+    <message>
+        <source>&amp;Encrypt</source>
+        <translation>&amp;Verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Encrypt the clipboard&apos;s text for the ticked keys</source>
+        <translation>Den Text der Zwischenablage für die angehakten Schlüssel verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Encrypting the clipboard</source>
+        <translation>Zwischenablage wird verschlüsselt</translation>
+    </message>
+</context>
+<context>
+    <name>ClipboardSignCommand</name>
+    <message>
+        <source>&amp;Sign</source>
+        <translation>&amp;Signieren</translation>
+    </message>
+    <message>
+        <source>Sign the clipboard&apos;s text with your key</source>
+        <translation>Den Text der Zwischenablage mit Ihrem Schlüssel signieren</translation>
+    </message>
+    <message>
+        <source>Signing the clipboard</source>
+        <translation>Zwischenablage wird signiert</translation>
+    </message>
+</context>
+<context>
+    <name>ClipboardText</name>
+    <message>
+        <source>Some bytes of the text are not UTF-8; they are shown as %1.</source>
+        <translation>Einige Bytes des Textes sind kein UTF-8; sie werden als %1 angezeigt.</translation>
+    </message>
+</context>
+<context>
     <name>Command</name>
     <message>
         <source>%1 has no secret key in this keyring.</source>
@@ -330,6 +420,25 @@
     </message>
 </context>
 <context>
+    <name>DecryptCommand</name>
+    <message>
+        <source>&amp;Decrypt</source>
+        <translation>&amp;Entschlüsseln</translation>
+    </message>
+    <message>
+        <source>Ctrl+D</source>
+        <translation>Ctrl+D</translation>
+    </message>
+    <message>
+        <source>Decrypt Message</source>
+        <translation>Nachricht entschlüsseln</translation>
+    </message>
+    <message>
+        <source>Decrypting</source>
+        <translation>Entschlüsseln</translation>
+    </message>
+</context>
+<context>
     <name>DecryptFileCommand</name>
     <message>
         <source>Decr&amp;ypt File...</source>
@@ -379,6 +488,17 @@
     </message>
 </context>
 <context>
+    <name>DeleteSelectedKeysCommand</name>
+    <message>
+        <source>Delete Selected Keys</source>
+        <translation>Ausgewählte Schlüssel löschen</translation>
+    </message>
+    <message>
+        <source>Delete the ticked keys from the keyring</source>
+        <translation>Die angehakten Schlüssel aus dem Schlüsselbund löschen</translation>
+    </message>
+</context>
+<context>
     <name>EncryptAndSignCommand</name>
     <message>
         <source>Encrypt &amp;and Sign</source>
@@ -395,6 +515,25 @@
     <message>
         <source>Encrypting and signing</source>
         <translation>Wird verschlüsselt und signiert</translation>
+    </message>
+</context>
+<context>
+    <name>EncryptCommand</name>
+    <message>
+        <source>&amp;Encrypt</source>
+        <translation>&amp;Verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Ctrl+E</source>
+        <translation>Ctrl+E</translation>
+    </message>
+    <message>
+        <source>Encrypt Message</source>
+        <translation>Nachricht verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Encrypting</source>
+        <translation>Verschlüsseln</translation>
     </message>
 </context>
 <context>
@@ -468,10 +607,6 @@
         <translation>Öffentlichen Schlüssel e&amp;xportieren...</translation>
     </message>
     <message>
-        <source>Save the highlighted key&apos;s public part to a file or the editor</source>
-        <translation>Den öffentlichen Teil des markierten Schlüssels in eine Datei oder den Editor schreiben</translation>
-    </message>
-    <message>
         <source>Where should the public key of %1 go?</source>
         <translation>Wohin soll der öffentliche Schlüssel von %1?</translation>
     </message>
@@ -505,6 +640,18 @@
         <source>Public key saved to %1</source>
         <translation>Öffentlicher Schlüssel gespeichert in %1</translation>
     </message>
+    <message>
+        <source>Save the highlighted key&apos;s public part to a file, the editor or the clipboard</source>
+        <translation>Den öffentlichen Teil des hervorgehobenen Schlüssels in eine Datei, den Editor oder die Zwischenablage übernehmen</translation>
+    </message>
+    <message>
+        <source>Into Clipboard</source>
+        <translation>In die Zwischenablage</translation>
+    </message>
+    <message>
+        <source>Public key copied to the clipboard.</source>
+        <translation>Öffentlicher Schlüssel in die Zwischenablage kopiert.</translation>
+    </message>
 </context>
 <context>
     <name>FileOutcome</name>
@@ -531,6 +678,26 @@
     <message>
         <source>There is no such file or folder</source>
         <translation>Diese Datei oder diesen Ordner gibt es nicht</translation>
+    </message>
+    <message>
+        <source>It is a folder, not a file</source>
+        <translation>Es ist ein Ordner, keine Datei</translation>
+    </message>
+    <message>
+        <source>It is not a regular file but a device, pipe or socket</source>
+        <translation>Es ist keine gewöhnliche Datei, sondern ein Gerät, eine Pipe oder ein Socket</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Datei %1 kann nicht geschrieben werden:
+%2.</translation>
+    </message>
+    <message>
+        <source>Cannot read file %1:
+%2.</source>
+        <translation>Datei %1 kann nicht gelesen werden:
+%2.</translation>
     </message>
 </context>
 <context>
@@ -636,6 +803,62 @@
     <message>
         <source>The name and the e-mail address must not contain control characters, line breaks or characters that change the writing direction.</source>
         <translation>Name und E-Mail-Adresse dürfen keine Steuerzeichen, Zeilenumbrüche oder Zeichen enthalten, die die Schreibrichtung ändern.</translation>
+    </message>
+</context>
+<context>
+    <name>ImportKeyFromEditorCommand</name>
+    <message>
+        <source>Import Key From &amp;Editor</source>
+        <translation>Schlüssel aus dem E&amp;ditor importieren</translation>
+    </message>
+    <message>
+        <source>Import New Key From Editor</source>
+        <translation>Neuen Schlüssel aus dem Editor importieren</translation>
+    </message>
+</context>
+<context>
+    <name>ImportKeyFromFileCommand</name>
+    <message>
+        <source>&amp;Import Key From File</source>
+        <translation>Schlüssel aus Datei &amp;importieren</translation>
+    </message>
+    <message>
+        <source>Ctrl+I</source>
+        <translation>Ctrl+I</translation>
+    </message>
+    <message>
+        <source>Import New Key From File</source>
+        <translation>Neuen Schlüssel aus einer Datei importieren</translation>
+    </message>
+    <message>
+        <source>Key Files</source>
+        <translation>Schlüsseldateien</translation>
+    </message>
+    <message>
+        <source>Open Key</source>
+        <translation>Schlüssel öffnen</translation>
+    </message>
+    <message>
+        <source>couldn&apos;t open file: </source>
+        <translation>Datei konnte nicht geöffnet werden: </translation>
+    </message>
+    <message>
+        <source>It is a folder, not a file</source>
+        <translation>Es ist ein Ordner, keine Datei</translation>
+    </message>
+    <message>
+        <source>It is not a regular file but a device, pipe or socket</source>
+        <translation>Es ist keine gewöhnliche Datei, sondern ein Gerät, eine Pipe oder ein Socket</translation>
+    </message>
+    <message>
+        <source>Application</source>
+        <translation>Anwendung</translation>
+    </message>
+    <message>
+        <source>Cannot read file %1:
+%2.</source>
+        <translation>Datei %1 kann nicht gelesen werden:
+%2.</translation>
     </message>
 </context>
 <context>
@@ -923,6 +1146,17 @@
     </message>
 </context>
 <context>
+    <name>KeyImportCommand</name>
+    <message>
+        <source>Importing keys</source>
+        <translation>Schlüssel werden importiert</translation>
+    </message>
+    <message>
+        <source>Import finished: %1 new, %2 unchanged.</source>
+        <translation>Import beendet: %1 neu, %2 unverändert.</translation>
+    </message>
+</context>
+<context>
     <name>KeyList</name>
     <message>
         <source>Delete Selected Keys</source>
@@ -1035,10 +1269,6 @@
             <numerusform>%1 von %n Schlüsseln gezeigt</numerusform>
         </translation>
     </message>
-    <message>
-        <source>1 key</source>
-        <translation>1 Schlüssel</translation>
-    </message>
     <message numerus="yes">
         <source>%n keys</source>
         <translation>
@@ -1083,6 +1313,59 @@
     <message>
         <source>Extend it with Crypt &gt; Change Expiry...</source>
         <translation>Verlängern Sie ihn mit Krypto &gt; Ablaufdatum ändern...</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation>Schlüssel</translation>
+    </message>
+    <message>
+        <source>The keys of the keyring. Space ticks the highlighted key as a recipient; Enter shows its details.</source>
+        <translation>Die Schlüssel des Schlüsselbunds. Die Leertaste hakt den markierten Schlüssel als Empfänger an; die Eingabetaste zeigt seine Details.</translation>
+    </message>
+    <message>
+        <source>Shows only the keys whose name, e-mail address, key id or fingerprint hold every word typed</source>
+        <translation>Zeigt nur die Schlüssel, deren Name, E-Mail-Adresse, Schlüssel-ID oder Fingerabdruck jedes eingegebene Wort enthält</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1, %n of them hidden by the search</source>
+        <translation>
+            <numerusform>%1, davon %n von der Suche verborgen</numerusform>
+            <numerusform>%1, davon %n von der Suche verborgen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n ticked</source>
+        <translation>
+            <numerusform>%n angehakt</numerusform>
+            <numerusform>%n angehakt</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1, %2: %3</source>
+        <translation>%1, %2: %3</translation>
+    </message>
+    <message>
+        <source>your own key</source>
+        <translation>Ihr eigener Schlüssel</translation>
+    </message>
+    <message>
+        <source>not certified</source>
+        <translation>nicht beglaubigt</translation>
+    </message>
+    <message>
+        <source>cannot be encrypted to: %1</source>
+        <translation>für ihn kann nicht verschlüsselt werden: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>expires in %n days</source>
+        <translation>
+            <numerusform>läuft in %n Tag ab</numerusform>
+            <numerusform>läuft in %n Tagen ab</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>expired on %1</source>
+        <translation>abgelaufen am %1</translation>
     </message>
 </context>
 <context>
@@ -1156,6 +1439,13 @@
     <message>
         <source>The keys of %1 are not certified: compare their fingerprints.</source>
         <translation>Die Schlüssel von %1 sind nicht beglaubigt: Vergleichen Sie ihre Fingerabdrücke.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The search hides %n of these keys: %1.</source>
+        <translation>
+            <numerusform>Die Suche verbirgt %n dieser Schlüssel: %1.</numerusform>
+            <numerusform>Die Suche verbirgt %n dieser Schlüssel: %1.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1318,6 +1608,10 @@ Den Schlüssel widerrufen?</translation>
         <source>Encrypt and Encrypt and Sign add your own key, so that you can read the message again</source>
         <translation>„Verschlüsseln“ und „Verschlüsseln und signieren“ fügen Ihren eigenen Schlüssel hinzu, damit Sie die Nachricht wieder lesen können</translation>
     </message>
+    <message>
+        <source>Your key to encrypt for</source>
+        <translation>Ihr Schlüssel, für den auch verschlüsselt wird</translation>
+    </message>
 </context>
 <context>
     <name>SignCommand</name>
@@ -1336,14 +1630,6 @@ Den Schlüssel widerrufen?</translation>
     <message>
         <source>Signing</source>
         <translation>Wird signiert</translation>
-    </message>
-    <message>
-        <source>Error signing:</source>
-        <translation>Fehler beim Signieren:</translation>
-    </message>
-    <message>
-        <source>Signed as %1.</source>
-        <translation>Signiert als %1.</translation>
     </message>
 </context>
 <context>
@@ -1401,6 +1687,10 @@ Den Schlüssel widerrufen?</translation>
         <source>The signer&apos;s key is certified now: verify again to see the new verdict.</source>
         <translation>Der Schlüssel des Unterzeichners ist jetzt beglaubigt: Prüfen Sie erneut, um das neue Ergebnis zu sehen.</translation>
     </message>
+    <message>
+        <source>Signature check</source>
+        <translation>Signaturprüfung</translation>
+    </message>
 </context>
 <context>
     <name>SignatureVerdict</name>
@@ -1456,6 +1746,10 @@ Den Schlüssel widerrufen?</translation>
         <source>This block holds no signature.</source>
         <translation>Dieser Block enthält keine Signatur.</translation>
     </message>
+    <message>
+        <source>Only the signed blocks of the text are signed; the rest of it is not.</source>
+        <translation>Nur die signierten Blöcke des Textes sind signiert; der Rest nicht.</translation>
+    </message>
 </context>
 <context>
     <name>SignerChoice</name>
@@ -1508,6 +1802,75 @@ Den Schlüssel widerrufen?</translation>
     </message>
 </context>
 <context>
+    <name>TextOperation</name>
+    <message>
+        <source>No OpenPGP message found in the text.</source>
+        <translation>Im Text wurde keine OpenPGP-Nachricht gefunden.</translation>
+    </message>
+    <message>
+        <source>This is a signature without the text it signs; use Verify File... for a signature file.</source>
+        <translation>Dies ist eine Signatur ohne den Text, den sie signiert; für eine Signaturdatei nehmen Sie „Datei prüfen...“.</translation>
+    </message>
+    <message>
+        <source>Error signing:</source>
+        <translation>Fehler beim Signieren:</translation>
+    </message>
+    <message>
+        <source>Signed as %1.</source>
+        <translation>Signiert als %1.</translation>
+    </message>
+    <message>
+        <source>The decrypted text is %1 MiB, more than the editor takes (%2 MiB).</source>
+        <translation>Der entschlüsselte Text hat %1 MiB, mehr als der Editor aufnimmt (%2 MiB).</translation>
+    </message>
+    <message>
+        <source>Decrypted; the message was not signed.</source>
+        <translation>Entschlüsselt; die Nachricht war nicht signiert.</translation>
+    </message>
+    <message>
+        <source>Error verifying:</source>
+        <translation>Fehler beim Prüfen:</translation>
+    </message>
+    <message>
+        <source>The text holds no signature to check.</source>
+        <translation>Der Text enthält keine Signatur, die sich prüfen ließe.</translation>
+    </message>
+    <message>
+        <source>The text around this signature was changed (its header lines or dash-escaping): the signature does not cover the text as shown. Do not trust it.</source>
+        <translation>Der Text um diese Signatur wurde verändert (Kopfzeilen oder Strich-Maskierung): Die Signatur deckt den angezeigten Text nicht ab. Vertrauen Sie ihm nicht.</translation>
+    </message>
+    <message>
+        <source>This block could not be checked: %1</source>
+        <translation>Dieser Block konnte nicht geprüft werden: %1</translation>
+    </message>
+    <message>
+        <source>The decrypted message holds binary data (%1 bytes); only text can be shown.</source>
+        <translation>Die entschlüsselte Nachricht enthält Binärdaten (%1 Bytes); nur Text kann angezeigt werden.</translation>
+    </message>
+    <message>
+        <source>Binary Data</source>
+        <translation>Binärdaten</translation>
+    </message>
+    <message>
+        <source>Save Decrypted Data</source>
+        <translation>Entschlüsselte Daten speichern</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Datei %1 kann nicht geschrieben werden:
+%2.</translation>
+    </message>
+    <message>
+        <source>Saved &apos;%1&apos;</source>
+        <translation>„%1“ gespeichert</translation>
+    </message>
+</context>
+<context>
     <name>VerifyCommand</name>
     <message>
         <source>&amp;Verify</source>
@@ -1522,28 +1885,8 @@ Den Schlüssel widerrufen?</translation>
         <translation>Die Signatur des Textes prüfen</translation>
     </message>
     <message>
-        <source>Error verifying:</source>
-        <translation>Fehler beim Prüfen:</translation>
-    </message>
-    <message>
         <source>Verifying the signature</source>
         <translation>Signatur wird geprüft</translation>
-    </message>
-    <message>
-        <source>The text holds no signature to check.</source>
-        <translation>Der Text enthält keine Signatur, die sich prüfen ließe.</translation>
-    </message>
-    <message>
-        <source>This is a signature without the text it signs; use Verify File... for a signature file.</source>
-        <translation>Dies ist eine Signatur ohne den Text, den sie signiert; für eine Signaturdatei nehmen Sie „Datei prüfen...“.</translation>
-    </message>
-    <message>
-        <source>The text around this signature was changed (its header lines or dash-escaping): the signature does not cover the text as shown. Do not trust it.</source>
-        <translation>Der Text um diese Signatur wurde verändert (Kopfzeilen oder Strich-Maskierung): Die Signatur deckt den angezeigten Text nicht ab. Vertrauen Sie ihm nicht.</translation>
-    </message>
-    <message>
-        <source>This block could not be checked: %1</source>
-        <translation>Dieser Block konnte nicht geprüft werden: %1</translation>
     </message>
 </context>
 <context>
@@ -1694,58 +2037,6 @@ Den Schlüssel widerrufen?</translation>
         <translation>Den ganzen Text auswählen</translation>
     </message>
     <message>
-        <source>&amp;Encrypt</source>
-        <translation>&amp;Verschlüsseln</translation>
-    </message>
-    <message>
-        <source>Ctrl+E</source>
-        <translation>Ctrl+E</translation>
-    </message>
-    <message>
-        <source>Encrypt Message</source>
-        <translation>Nachricht verschlüsseln</translation>
-    </message>
-    <message>
-        <source>&amp;Decrypt</source>
-        <translation>&amp;Entschlüsseln</translation>
-    </message>
-    <message>
-        <source>Ctrl+D</source>
-        <translation>Ctrl+D</translation>
-    </message>
-    <message>
-        <source>Decrypt Message</source>
-        <translation>Nachricht entschlüsseln</translation>
-    </message>
-    <message>
-        <source>&amp;Import Key From File</source>
-        <translation>Schlüssel aus Datei &amp;importieren</translation>
-    </message>
-    <message>
-        <source>Ctrl+I</source>
-        <translation>Ctrl+I</translation>
-    </message>
-    <message>
-        <source>Import New Key From File</source>
-        <translation>Neuen Schlüssel aus einer Datei importieren</translation>
-    </message>
-    <message>
-        <source>Import Key From &amp;Editor</source>
-        <translation>Schlüssel aus dem E&amp;ditor importieren</translation>
-    </message>
-    <message>
-        <source>Import New Key From Editor</source>
-        <translation>Neuen Schlüssel aus dem Editor importieren</translation>
-    </message>
-    <message>
-        <source>&amp;About</source>
-        <translation>Ü&amp;ber</translation>
-    </message>
-    <message>
-        <source>Show the application&apos;s About box</source>
-        <translation>Informationen über das Programm anzeigen</translation>
-    </message>
-    <message>
         <source>&amp;File</source>
         <translation>&amp;Datei</translation>
     </message>
@@ -1784,22 +2075,6 @@ Den Schlüssel widerrufen?</translation>
     <message>
         <source>%1[*] - %2</source>
         <translation>%1[*] - %2</translation>
-    </message>
-    <message>
-        <source>Key Files</source>
-        <translation>Schlüsseldateien</translation>
-    </message>
-    <message>
-        <source>Open Key</source>
-        <translation>Schlüssel öffnen</translation>
-    </message>
-    <message>
-        <source>couldn&apos;t open file: </source>
-        <translation>Datei konnte nicht geöffnet werden: </translation>
-    </message>
-    <message>
-        <source>About </source>
-        <translation>Über </translation>
     </message>
     <message>
         <source>Application</source>
@@ -1854,20 +2129,8 @@ Beim Speichern würde die Datei verändert.
 Trotzdem öffnen?</translation>
     </message>
     <message>
-        <source>&lt;center&gt;This is a tool for simple encryption&lt;br&gt;and decryption of text files.&lt;br&gt;It is free software under the GPL-3.0-or-later licence.&lt;br&gt;&lt;br&gt;&lt;b&gt;Developers:&lt;/b&gt;&lt;br&gt;the velmora developers&lt;br&gt;&lt;br&gt;Questions, bug reports and suggestions&lt;br&gt;are welcome in the project&apos;s issue tracker.&lt;br&gt;&lt;br&gt;Keep your keys safe&lt;br&gt;and your passwords secret.&lt;/center&gt;</source>
-        <translation>&lt;center&gt;Dies ist ein Werkzeug zum einfachen Verschlüsseln&lt;br&gt;und Entschlüsseln von Textdateien.&lt;br&gt;Es ist freie Software unter der Lizenz GPL-3.0-or-later.&lt;br&gt;&lt;br&gt;&lt;b&gt;Entwickler:&lt;/b&gt;&lt;br&gt;die velmora-Entwickler&lt;br&gt;&lt;br&gt;Fragen, Fehlerberichte und Vorschläge&lt;br&gt;sind im Issue-Tracker des Projekts willkommen.&lt;br&gt;&lt;br&gt;Halten Sie Ihre Schlüssel sicher&lt;br&gt;und Ihre Passwörter geheim.&lt;/center&gt;</translation>
-    </message>
-    <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
-    </message>
-    <message>
-        <source>Encrypt</source>
-        <translation>Verschlüsseln</translation>
-    </message>
-    <message>
-        <source>No OpenPGP message found in the text.</source>
-        <translation>Im Text wurde keine OpenPGP-Nachricht gefunden.</translation>
     </message>
     <message>
         <source>&amp;Undo</source>
@@ -1886,60 +2149,16 @@ Trotzdem öffnen?</translation>
         <translation>Die zuletzt rückgängig gemachte Änderung wiederholen</translation>
     </message>
     <message>
-        <source>Encrypting</source>
-        <translation>Verschlüsseln</translation>
-    </message>
-    <message>
-        <source>Decrypting</source>
-        <translation>Entschlüsseln</translation>
-    </message>
-    <message>
-        <source>Importing keys</source>
-        <translation>Schlüssel werden importiert</translation>
-    </message>
-    <message>
-        <source>Binary Data</source>
-        <translation>Binärdaten</translation>
-    </message>
-    <message>
-        <source>The decrypted message holds binary data (%1 bytes); only text can be shown.</source>
-        <translation>Die entschlüsselte Nachricht enthält Binärdaten (%1 Bytes); nur Text kann angezeigt werden.</translation>
-    </message>
-    <message>
-        <source>Save Decrypted Data</source>
-        <translation>Entschlüsselte Daten speichern</translation>
-    </message>
-    <message>
         <source>Some bytes of the text are not UTF-8; they are shown as %1.</source>
         <translation>Einige Bytes des Textes sind kein UTF-8; sie werden als %1 angezeigt.</translation>
-    </message>
-    <message>
-        <source>The decrypted text is %1 MiB, more than the editor takes (%2 MiB).</source>
-        <translation>Der entschlüsselte Text hat %1 MiB, mehr als der Editor aufnimmt (%2 MiB).</translation>
     </message>
     <message>
         <source>This file is stored as Latin-1, which cannot hold some of the new characters. Save it as UTF-8?</source>
         <translation>Diese Datei ist in Latin-1 gespeichert, das einige der neuen Zeichen nicht aufnehmen kann. Als UTF-8 speichern?</translation>
     </message>
     <message>
-        <source>Decrypted; the message was not signed.</source>
-        <translation>Entschlüsselt; die Nachricht war nicht signiert.</translation>
-    </message>
-    <message>
-        <source>Import finished: %1 new, %2 unchanged.</source>
-        <translation>Import beendet: %1 neu, %2 unverändert.</translation>
-    </message>
-    <message>
         <source>Cancelled; nothing changed.</source>
         <translation>Abgebrochen; nichts wurde geändert.</translation>
-    </message>
-    <message>
-        <source>Deleted 1 key.</source>
-        <translation>1 Schlüssel gelöscht.</translation>
-    </message>
-    <message>
-        <source>Deleted %1 keys.</source>
-        <translation>%1 Schlüssel gelöscht.</translation>
     </message>
     <message>
         <source>&amp;Key List</source>
@@ -1968,6 +2187,25 @@ Trotzdem öffnen?</translation>
     <message>
         <source>Loading</source>
         <translation>Laden</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>The text to encrypt, decrypt, sign or verify. Tab inserts a tab; Ctrl+Tab moves on, F6 goes to the key search and the key list.</source>
+        <translation>Der Text zum Verschlüsseln, Entschlüsseln, Signieren oder Prüfen. Tab fügt einen Tabulator ein; Strg+Tab geht weiter, F6 wechselt zur Schlüsselsuche und zur Schlüsselliste.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Deleted %n keys.</source>
+        <translation>
+            <numerusform>%n Schlüssel gelöscht.</numerusform>
+            <numerusform>%n Schlüssel gelöscht.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Clipb&amp;oard</source>
+        <translation>&amp;Über die Zwischenablage</translation>
     </message>
 </context>
 <context>

@@ -128,7 +128,7 @@ SignatureKind SignedPart::kind() const
     return signatures.isEmpty() ? SignatureKind::Error : signatureVerdict(signatures).kind;
 }
 
-SignatureVerdict partsVerdict(const QList<SignedPart> &parts, bool wholeText)
+SignatureVerdict partsVerdict(const QList<SignedPart> &parts, bool wholeText, PartsShown shown)
 {
     SignatureVerdict all;
     QStringList lines;
@@ -157,8 +157,12 @@ SignatureVerdict partsVerdict(const QList<SignedPart> &parts, bool wholeText)
         lines.prepend(QCoreApplication::translate("SignatureVerdict", "%1 signed blocks, each checked on its own:")
                           .arg(QString::number(parts.size())));
     if (!parts.isEmpty() && !(wholeText && parts.size() == 1))
-        lines.append(QCoreApplication::translate(
-            "SignatureVerdict", "Only the highlighted text is signed; the rest of the window is not."));
+        lines.append(
+            shown == PartsShown::Highlighted
+                ? QCoreApplication::translate("SignatureVerdict",
+                                              "Only the highlighted text is signed; the rest of the window is not.")
+                : QCoreApplication::translate("SignatureVerdict",
+                                              "Only the signed blocks of the text are signed; the rest of it is not."));
     all.text = lines.join(QLatin1Char('\n'));
     return all;
 }

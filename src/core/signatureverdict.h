@@ -43,9 +43,12 @@ SignatureKind signatureKind(const SignatureInfo &signature);
 SignatureVerdict signatureVerdict(const SignatureInfo &signature);
 // One line per signature; the kind is the worst one's.
 SignatureVerdict signatureVerdict(const QList<SignatureInfo> &signatures);
+// Where the parts of a verdict are: highlighted in the window, or in a text not shown (the clipboard's).
+enum class PartsShown { Highlighted, Elsewhere };
 // Each part judged on its own; the kind is the worst part's. Unless one part is the whole text,
-// the verdict says that only the highlighted parts are signed.
-SignatureVerdict partsVerdict(const QList<SignedPart> &parts, bool wholeText);
+// the verdict says that only the highlighted parts (or only the signed blocks) are signed.
+SignatureVerdict partsVerdict(const QList<SignedPart> &parts, bool wholeText,
+                              PartsShown shown = PartsShown::Highlighted);
 // "good", "unverified", "missing-key", "expired", "revoked", "error", "bad".
 QString kindName(SignatureKind kind);
 

@@ -34,10 +34,16 @@ foreach(icon button_copy button_cut button_paste decrypted edit encrypted exit f
     if(NOT EXISTS "${PREFIX}/icons/${icon}.png")
         fault("icons/${icon}.png missing")
     endif()
+    if(NOT EXISTS "${PREFIX}/icons/${icon}@2x.png")
+        fault("icons/${icon}@2x.png missing")
+    endif()
 endforeach()
 
 if(NOT EXISTS "${PREFIX}/ts/velmora_de.qm")
     fault("ts/velmora_de.qm missing")
+endif()
+if(NOT EXISTS "${PREFIX}/ts/velmora_en.qm")
+    fault("ts/velmora_en.qm missing")
 endif()
 # Qt's own German texts go along when the build found them.
 if(EXISTS "${BUILD_DIR}/ts/qtbase_de.qm" AND NOT EXISTS "${PREFIX}/ts/qtbase_de.qm")

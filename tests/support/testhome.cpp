@@ -1,10 +1,28 @@
 #include "testhome.h"
 
+#include "startup.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <QTranslator>
+
+namespace {
+
+// Tests read the English texts as users of an English desktop do: with their plural forms.
+void installEnglishPlurals()
+{
+    auto *plurals = new QTranslator(QCoreApplication::instance());
+    if (Startup::loadEnglishPlurals(*plurals, QStringLiteral(VELMORA_TEST_LAYOUT)))
+        QCoreApplication::installTranslator(plurals);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installEnglishPlurals)
 
 TestHome::TestHome() : TestHome(Options()) {}
 

@@ -3,6 +3,7 @@
 #include "dialoganswerer.h"
 #include "keylist.h"
 #include "keysearch.h"
+#include "recipients.h"
 #include "testhome.h"
 #include "waitidle.h"
 #include "zidiva.h"
@@ -22,6 +23,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <memory>
@@ -131,6 +133,9 @@ private slots:
     void searchFolding();
     void countAndTickedOnly();
     void keyboard();
+    void hiddenRowsUntouched_data();
+    void hiddenRowsUntouched();
+    void hiddenTicksCounted();
     void keyCommandsInContextMenu();
     void dockComesBack();
     void layoutRemembered();
@@ -568,14 +573,15 @@ void TestKeyList::countAndTickedOnly()
     QCOMPARE(panel.count->text(), QStringLiteral("4 keys, none ticked"));
     QCOMPARE(panel.count->textFormat(), Qt::PlainText);
     panel.tick({2, 0});
-    QCOMPARE(panel.count->text(), QStringLiteral("4 keys, 2 ticked: Alice Example, J\u00fcrgen M\u00fcller"));
-    panel.filter->setText(QStringLiteral("carol"));
     QCOMPARE(panel.count->text(),
-             QStringLiteral("1 of 4 keys shown, 2 ticked: Alice Example, J\u00fcrgen M\u00fcller"));
+             QStringLiteral("4 keys, 2 ticked: \u2068Alice Example\u2069, \u2068J\u00fcrgen M\u00fcller\u2069"));
+    panel.filter->setText(QStringLiteral("carol"));
+    QCOMPARE(panel.count->text(), QStringLiteral("1 of 4 keys shown, 2 ticked, 2 of them hidden by the search: "
+                                                 "\u2068Alice Example\u2069, \u2068J\u00fcrgen M\u00fcller\u2069"));
     panel.filter->clear();
     panel.tick({1, 3});
-    QCOMPARE(panel.count->text(),
-             QStringLiteral("4 keys, 4 ticked: Alice Example, Carol Example, J\u00fcrgen M\u00fcller and 1 more"));
+    QCOMPARE(panel.count->text(), QStringLiteral("4 keys, 4 ticked: \u2068Alice Example\u2069, \u2068Carol "
+                                                 "Example\u2069, \u2068J\u00fcrgen M\u00fcller\u2069 and 1 more"));
 
     panel.list->item(1)->setCheckState(Qt::Unchecked);
     panel.tickedOnly->setChecked(true);
@@ -586,8 +592,10 @@ void TestKeyList::countAndTickedOnly()
     panel.list->item(2)->setCheckState(Qt::Unchecked);
     QCOMPARE(panel.shownRows(), QStringList{malloryRow});
     QCOMPARE(panel.tickedRows(), (QList<int>{0, 3}));
-    QVERIFY2(panel.count->text().startsWith(QLatin1String("1 of 4 keys shown, 2 ticked: Alice Example, Mallory")),
-             qPrintable(panel.count->text()));
+    QVERIFY2(
+        panel.count->text().startsWith(QStringLiteral(
+            "1 of 4 keys shown, 2 ticked, 1 of them hidden by the search: \u2068Alice Example\u2069, \u2068Mallory")),
+        qPrintable(panel.count->text()));
     panel.tickedOnly->setChecked(false);
     panel.filter->clear();
     QCOMPARE(panel.shownRows(), panel.rowTexts());
@@ -634,6 +642,125 @@ void TestKeyList::keyboard()
     QCOMPARE(answerer.seen().at(0).details, carolRow);
     QCOMPARE(panel.home.keyIds().size(), 4);
     QCOMPARE(panel.keyList.checkedKeyIds(), (QStringList{TestKeys::carol, TestKeys::juergen}));
+}
+
+void TestKeyList::hiddenRowsUntouched_data()
+{
+    QTest::addColumn<bool>("deselected");
+    // Alice's row stays the list's current row after its highlight is taken off with Ctrl+click.
+    QTest::newRow("current row unhighlighted") << true;
+    QTest::newRow("current row highlighted") << false;
+}
+
+// With a search set, the keys the search hides are neither ticked nor highlighted from the keyboard.
+void TestKeyList::hiddenRowsUntouched()
+{
+    QFETCH(bool, deselected);
+    Panel panel;
+    QVERIFY(panel.isValid());
+    panel.keyList.show();
+    panel.keyList.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&panel.keyList));
+
+    const QRect alice = panel.list->visualItemRect(panel.list->item(0));
+    QTest::mouseClick(panel.list->viewport(), Qt::LeftButton, Qt::NoModifier, alice.center());
+    if (deselected)
+        QTest::mouseClick(panel.list->viewport(), Qt::LeftButton, Qt::ControlModifier, alice.center());
+    QCOMPARE(panel.list->currentRow(), 0);
+
+    QTest::keySequence(panel.list, QKeySequence::Find);
+    QTRY_VERIFY(panel.filter->hasFocus());
+    // Jürgen and Mallory: "ll" is in both names.
+    QTest::keyClicks(panel.filter, QStringLiteral("ll"));
+    QCOMPARE(panel.shownRows(), (QStringList{juergenRow, malloryRow}));
+    QTest::keyClick(panel.filter, Qt::Key_Tab);
+    QVERIFY(panel.list->hasFocus());
+    QTest::keyClick(panel.list, Qt::Key_Space);
+    QTest::keyClick(panel.list, Qt::Key_Down);
+    QTest::keyClick(panel.list, Qt::Key_Space);
+    QTest::keyClick(panel.list, Qt::Key_Down);
+    QTest::keyClick(panel.list, Qt::Key_Space);
+    for (int row : {0, 1}) {
+        QCOMPARE(panel.list->item(row)->checkState(), Qt::Unchecked);
+        QVERIFY(!panel.list->item(row)->isSelected());
+    }
+    QVERIFY(!panel.list->item(panel.list->currentRow())->isHidden());
+    QVERIFY(!panel.tickedRows().isEmpty());
+}
+
+// The count line and the encryption's status say which ticked keys the search hides.
+void TestKeyList::hiddenTicksCounted()
+{
+    Panel panel;
+    QVERIFY(panel.isValid());
+    panel.tick({0, 1, 2});
+    panel.filter->setText(QStringLiteral("example"));
+    QCOMPARE(panel.count->text(), QStringLiteral("3 of 4 keys shown, 3 ticked: \u2068Alice Example\u2069, \u2068Carol "
+                                                 "Example\u2069, \u2068J\u00fcrgen M\u00fcller\u2069"));
+    QVERIFY(panel.keyList.hiddenCheckedKeys().isEmpty());
+    // The one ticked key is what a key command works on, unless the search hides it.
+    KeyInfo current;
+    panel.list->item(1)->setCheckState(Qt::Unchecked);
+    panel.list->item(2)->setCheckState(Qt::Unchecked);
+    QVERIFY(panel.keyList.currentKey(current));
+    panel.filter->setText(QStringLiteral("carol"));
+    QVERIFY(!panel.keyList.currentKey(current));
+    panel.tick({1, 2});
+    panel.filter->setText(QStringLiteral("example"));
+    panel.filter->setText(QStringLiteral("carol"));
+    QCOMPARE(
+        panel.count->text(),
+        QStringLiteral("1 of 4 keys shown, 3 ticked, 2 of them hidden by the search: "
+                       "\u2068Alice Example\u2069, \u2068Carol Example\u2069, \u2068J\u00fcrgen M\u00fcller\u2069"));
+    QStringList hidden;
+    for (const KeyInfo &key : panel.keyList.hiddenCheckedKeys())
+        hidden << key.keyId;
+    QCOMPARE(hidden, (QStringList{TestKeys::alice, TestKeys::juergen}));
+    QCOMPARE(encryptedForStatus(panel.keyList),
+             QStringLiteral(
+                 "Encrypted for \u2068Carol Example\u2069, \u2068J\u00fcrgen M\u00fcller\u2069 and you. The keys of "
+                 "\u2068Carol Example\u2069 and \u2068J\u00fcrgen M\u00fcller\u2069 are not certified: compare their "
+                 "fingerprints. "
+                 "The search hides 2 of these keys: \u2068Alice Example <alice@example.org>\u2069, "
+                 "\u2068J\u00fcrgen M\u00fcller <juergen@example.org>\u2069."));
+    // In a right-to-left layout each user id still reads whole, its closing ">" included: from its
+    // first character to its last, each stands to the right of the one before.
+    const QString status = encryptedForStatus(panel.keyList);
+    const QString id = QStringLiteral("Alice Example <alice@example.org>");
+    const auto readsWhole = [&id](const QString &text) {
+        QTextLayout layout(text, QApplication::font());
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        layout.createLine().setLineWidth(100000);
+        layout.endLayout();
+        const int from = int(text.indexOf(id));
+        // Each character's leading edge: no cursor position between two runs to be ambiguous.
+        const auto edge = [&layout](int at) { return layout.lineAt(0).cursorToX(&at, QTextLine::Leading); };
+        for (int i = from + 1; i < from + id.size() - 1; ++i) {
+            if (edge(i + 1) <= edge(i))
+                return false;
+        }
+        return true;
+    };
+    // The user id as the status gives it, set into a Hebrew sentence ("the key of %1.").
+    const qsizetype start = status.indexOf(QChar(0x2068) + id);
+    QVERIFY(start >= 0);
+    const QString given = status.mid(start, id.size() + 2);
+    QCOMPARE(given.back(), QChar(0x2069));
+    const QString sentence = QStringLiteral("\u05d4\u05de\u05e4\u05ea\u05d7 \u05e9\u05dc %1.");
+    QVERIFY(readsWhole(sentence.arg(given)));
+    // Without the marks the ">" would go to the far end of the line.
+    QVERIFY(!readsWhole(sentence.arg(id)));
+    panel.filter->setText(QStringLiteral("alice"));
+    QCOMPARE(
+        panel.count->text(),
+        QStringLiteral("1 of 4 keys shown, 3 ticked, 2 of them hidden by the search: "
+                       "\u2068Alice Example\u2069, \u2068Carol Example\u2069, \u2068J\u00fcrgen M\u00fcller\u2069"));
+    panel.filter->clear();
+    QCOMPARE(panel.count->text(), QStringLiteral("4 keys, 3 ticked: \u2068Alice Example\u2069, \u2068Carol "
+                                                 "Example\u2069, \u2068J\u00fcrgen M\u00fcller\u2069"));
 }
 
 // Every key command in the row's menu, each disabled with its reason where it cannot work on the key.

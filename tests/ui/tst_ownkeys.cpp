@@ -267,7 +267,9 @@ void TestOwnKeys::unusableKeyStopsEncryption()
     w.trigger("encryptAct");
     QVERIFY(w.idle());
     QCOMPARE(answerer.seen().size(), 1);
-    QCOMPARE(answerer.seen().at(0).text, expected);
+    // The user id is isolated for direction within the sentence.
+    QCOMPARE(answerer.seen().at(0).text, QChar(0x2068) + expected.section(QStringLiteral(": "), 0, 0) + QChar(0x2069) +
+                                             QStringLiteral(": ") + expected.section(QStringLiteral(": "), 1));
     QCOMPARE(w.edit->toPlainText(), QStringLiteral("stays as it is"));
 }
 

@@ -65,6 +65,7 @@ private slots:
     void encryptFor_data();
     void encryptFor();
     void noKeyTicked();
+    void hiddenRecipientsNamed();
     void choiceIsRemembered();
     void noOwnKey();
     void uncertifiedMark();
@@ -111,26 +112,30 @@ void TestRecipients::encryptFor_data()
     QTest::addColumn<QString>("status");
 
     const QString encrypt = QStringLiteral("encryptAct");
-    const QString juergenWarning = QStringLiteral(" Jürgen Müller's key is not certified: compare its fingerprint.");
+    // Names are isolated for direction within the sentence.
+    const QString juergen = QStringLiteral("\u2068Jürgen Müller\u2069"),
+                  carol = QStringLiteral("\u2068Carol Example\u2069");
+    const QString juergenWarning = QStringLiteral(" %1's key is not certified: compare its fingerprint.").arg(juergen);
     QTest::newRow("off: the ticked keys only")
         << encrypt << QStringList{TestKeys::juergen} << false << TestKeys::alice << QStringList{TestKeys::juergen}
-        << QStringLiteral("Encrypted for Jürgen Müller.") + juergenWarning;
+        << QStringLiteral("Encrypted for %1.").arg(juergen) + juergenWarning;
     QTest::newRow("on: the own key after the ticked ones")
         << encrypt << QStringList{TestKeys::juergen} << true << TestKeys::alice
         << QStringList{TestKeys::juergen, TestKeys::alice}
-        << QStringLiteral("Encrypted for Jürgen Müller and you.") + juergenWarning;
+        << QStringLiteral("Encrypted for %1 and you.").arg(juergen) + juergenWarning;
     QTest::newRow("on, another own key chosen")
         << encrypt << QStringList{TestKeys::carol, TestKeys::juergen} << true << TestKeys::bob
         << QStringList{TestKeys::carol, TestKeys::juergen, TestKeys::bob}
-        << QStringLiteral("Encrypted for Carol Example, Jürgen Müller and you. The keys of Carol Example and "
-                          "Jürgen Müller are not certified: compare their fingerprints.");
+        << QStringLiteral("Encrypted for %1, %2 and you. The keys of %1 and %2 are not certified: compare their "
+                          "fingerprints.")
+               .arg(carol, juergen);
     QTest::newRow("on, the own key ticked as well")
         << encrypt << QStringList{TestKeys::bob, TestKeys::juergen} << true << TestKeys::bob
         << QStringList{TestKeys::bob, TestKeys::juergen}
-        << QStringLiteral("Encrypted for Jürgen Müller and you.") + juergenWarning;
+        << QStringLiteral("Encrypted for %1 and you.").arg(juergen) + juergenWarning;
     QTest::newRow("encrypt and sign, on") << QStringLiteral("encryptSignAct") << QStringList{TestKeys::juergen} << true
                                           << TestKeys::alice << QStringList{TestKeys::juergen, TestKeys::alice}
-                                          << QStringLiteral("Encrypted for Jürgen Müller and you.") + juergenWarning;
+                                          << QStringLiteral("Encrypted for %1 and you.").arg(juergen) + juergenWarning;
     QTest::newRow("encrypt with password: never for a key")
         << QStringLiteral("encryptPasswordAct") << QStringList{TestKeys::juergen} << true << TestKeys::alice
         << QStringList() << QString();
@@ -181,6 +186,29 @@ void TestRecipients::encryptFor()
 }
 
 // With nothing ticked the own key is not encrypted for alone: "No Key Selected" as ever.
+// A ticked key the search hides is still a recipient, and the status line names it.
+void TestRecipients::hiddenRecipientsNamed()
+{
+    TestWindow w(home->appDir());
+    auto *tick = w.window.findChild<QCheckBox *>(QStringLiteral("encryptToSelf"));
+    QVERIFY(tick);
+    tick->setChecked(false);
+    w.tick(*home, {TestKeys::carol, TestKeys::juergen});
+    auto *search = w.window.findChild<QLineEdit *>(QStringLiteral("keyFilter"));
+    QVERIFY(search);
+    search->setText(QStringLiteral("carol"));
+    const QString text = QStringLiteral("for two, one out of sight");
+    w.edit->setPlainText(text);
+    w.trigger("encryptAct");
+    QTRY_VERIFY(w.idle() && w.edit->toPlainText() != text);
+    QCOMPARE(recipientsOf(*home, w.window.editorBytes()),
+             (QSet<QString>{subkey.value(TestKeys::carol), subkey.value(TestKeys::juergen)}));
+    const QString status = w.window.statusBar()->currentMessage();
+    QVERIFY2(status.endsWith(QStringLiteral(
+                 " The search hides 1 of these keys: \u2068J\u00fcrgen M\u00fcller <juergen@example.org>\u2069.")),
+             qPrintable(status));
+}
+
 void TestRecipients::noKeyTicked()
 {
     TestWindow w(home->appDir());

@@ -35,6 +35,8 @@ private slots:
     void translationPlaces();
     void qtTranslation_data();
     void qtTranslation();
+    void pluralForms_data();
+    void pluralForms();
     void commandLine_data();
     void commandLine();
     void mainWindow();
@@ -196,6 +198,43 @@ void TestStartup::qtTranslation()
              QFileInfo(expectedDir + QStringLiteral("/qtbase_de.qm")).canonicalFilePath());
     QCOMPARE(cancel, QStringLiteral("Abbrechen"));
     QCOMPARE(yes, QStringLiteral("&Ja"));
+}
+
+void TestStartup::pluralForms_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("context");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("expected");
+    const QString en = QStringLiteral("C"), de = QStringLiteral("de_DE");
+    const QString keys = QStringLiteral("%n keys"), deleted = QStringLiteral("Deleted %n keys."),
+                  days = QStringLiteral("expires in %n days");
+    QTest::newRow("English, one key") << en << "KeyList" << keys << 1 << QStringLiteral("1 key");
+    QTest::newRow("English, two keys") << en << "KeyList" << keys << 2 << QStringLiteral("2 keys");
+    QTest::newRow("English, one deleted") << en << "ZidIva" << deleted << 1 << QStringLiteral("Deleted 1 key.");
+    QTest::newRow("English, one day") << en << "KeyList" << days << 1 << QStringLiteral("expires in 1 day");
+    QTest::newRow("German, one day") << de << "KeyList" << days << 1 << QStringLiteral("l\u00e4uft in 1 Tag ab");
+    QTest::newRow("German, ten days") << de << "KeyList" << days << 10 << QStringLiteral("l\u00e4uft in 10 Tagen ab");
+    QTest::newRow("German, none deleted")
+        << de << "ZidIva" << deleted << 0 << QStringLiteral("0 Schl\u00fcssel gel\u00f6scht.");
+}
+
+// Counts take the plural form of the language, English included, which has a catalogue of
+// its plural forms only.
+void TestStartup::pluralForms()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, context);
+    QFETCH(QString, source);
+    QFETCH(int, count);
+    QFETCH(QString, expected);
+    QTranslator translator;
+    Startup::installTranslation(translator, locale, QStringLiteral(VELMORA_TEST_LAYOUT));
+    const QString text =
+        QCoreApplication::translate(context.toLatin1().constData(), source.toLatin1().constData(), nullptr, count);
+    QVERIFY(QCoreApplication::removeTranslator(&translator));
+    QCOMPARE(text, expected);
 }
 
 void TestStartup::commandLine_data()

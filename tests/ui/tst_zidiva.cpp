@@ -1,3 +1,7 @@
+#include "commands/aboutcommand.h"
+#include "commands/decryptcommand.h"
+#include "commands/encryptcommand.h"
+#include "commands/keyimportcommand.h"
 #include "dialoganswerer.h"
 #include "keylist.h"
 #include "messagecapture.h"
@@ -40,6 +44,7 @@ private slots:
     void toolButtonsAndIconSize();
     void keyDock();
     void clipboardCommands();
+    void slotsTriggerCommands();
     void quitClosesWindow();
     void missingIconsDirectory();
     void missingEngine();
@@ -102,8 +107,20 @@ void TestZidIva::cryptBoxesOverWindow()
 
 QAction *TestZidIva::action(const QString &name) const
 {
-    return window->findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
+    // The window's own actions are its children, the commands' ones its grandchildren.
+    return window->findChild<QAction *>(name);
 }
+
+namespace {
+
+// Whether act is connected to command's trigger (the connection is taken away).
+bool triggers(QAction *act, Command *command)
+{
+    return command && act->parent() == command &&
+           QObject::disconnect(act, &QAction::triggered, command, &Command::trigger);
+}
+
+} // namespace
 
 void TestZidIva::titleAndStatus()
 {
@@ -152,8 +169,8 @@ void TestZidIva::actions()
     QFETCH(QString, shortcut);
     QFETCH(QString, statusTip);
 
-    // The fourteen above and Undo and Redo; every further command owns its action.
-    QCOMPARE(window->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly).size(), 16);
+    // The window's own nine above and Undo and Redo; every command owns its action.
+    QCOMPARE(window->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly).size(), 11);
     QAction *act = action(name);
     QVERIFY(act);
     QCOMPARE(act->text(), text);
@@ -183,13 +200,12 @@ void TestZidIva::actions()
         {QStringLiteral("copyAct"), [=] { return disconnect(act, &QAction::triggered, edit, &QPlainTextEdit::copy); }},
         {QStringLiteral("selectAllAct"),
          [=] { return disconnect(act, &QAction::triggered, edit, &QPlainTextEdit::selectAll); }},
-        {QStringLiteral("encryptAct"), [=] { return disconnect(act, &QAction::triggered, w, &ZidIva::encrypt); }},
-        {QStringLiteral("decryptAct"), [=] { return disconnect(act, &QAction::triggered, w, &ZidIva::decrypt); }},
-        {QStringLiteral("importFromFileAct"),
-         [=] { return disconnect(act, &QAction::triggered, w, &ZidIva::importKeyFromFile); }},
-        {QStringLiteral("importFromEditAct"),
-         [=] { return disconnect(act, &QAction::triggered, w, &ZidIva::importKeyFromEdit); }},
-        {QStringLiteral("aboutAct"), [=] { return disconnect(act, &QAction::triggered, w, &ZidIva::about); }},
+        // The window's slots trigger these commands.
+        {QStringLiteral("encryptAct"), [=] { return triggers(act, w->command<EncryptCommand>()); }},
+        {QStringLiteral("decryptAct"), [=] { return triggers(act, w->command<DecryptCommand>()); }},
+        {QStringLiteral("importFromFileAct"), [=] { return triggers(act, w->command<ImportKeyFromFileCommand>()); }},
+        {QStringLiteral("importFromEditAct"), [=] { return triggers(act, w->command<ImportKeyFromEditorCommand>()); }},
+        {QStringLiteral("aboutAct"), [=] { return triggers(act, w->command<AboutCommand>()); }},
     };
     QVERIFY(wiring.contains(name));
     QVERIFY(wiring.value(name)());
@@ -229,6 +245,8 @@ void TestZidIva::menus_data()
                                           QStringLiteral("signAct"),
                                           QStringLiteral("encryptSignAct"),
                                           QStringLiteral("encryptPasswordAct"),
+                                          sep,
+                                          QStringLiteral("clipboardMenu"),
                                           sep,
                                           QStringLiteral("generateKeyAct"),
                                           QStringLiteral("exportKeyAct"),
@@ -339,6 +357,25 @@ void TestZidIva::clipboardCommands()
     action(QStringLiteral("pasteAct"))->trigger();
     action(QStringLiteral("pasteAct"))->trigger();
     QCOMPARE(edit->toPlainText(), QStringLiteral("Grüße, ΩμέγαGrüße, Ωμέγα"));
+}
+
+// The window's slots run the commands behind their actions: each shows its first box.
+void TestZidIva::slotsTriggerCommands()
+{
+    DialogAnswerer answerer;
+    for (int i = 0; i < 4; ++i)
+        answerer.enqueue(DialogAnswerer::reject());
+    window->about();
+    window->encrypt();
+    window->decrypt();
+    window->importKeyFromFile();
+    QVERIFY(waitForIdle(window.get()));
+    QCOMPARE(answerer.pending(), 0);
+    QCOMPARE(answerer.seenClasses(), (QStringList{QStringLiteral("QMessageBox"), QStringLiteral("QMessageBox"),
+                                                  QStringLiteral("QMessageBox"), QStringLiteral("QFileDialog")}));
+    QCOMPARE(answerer.seen().at(0).title, QStringLiteral("About velmora"));
+    QCOMPARE(answerer.seen().at(1).text, QStringLiteral("No Key Selected"));
+    QCOMPARE(answerer.seen().at(2).text, QStringLiteral("No OpenPGP message found in the text."));
 }
 
 void TestZidIva::quitClosesWindow()

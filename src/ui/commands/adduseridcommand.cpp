@@ -1,6 +1,7 @@
 #include "adduseridcommand.h"
 
 #include "adduseriddialog.h"
+#include "isolate.h"
 
 AddUserIdCommand::AddUserIdCommand(CommandHost &host, QObject *parent) : KeyCareCommand(host, parent)
 {
@@ -30,6 +31,8 @@ void AddUserIdCommand::execute(const KeyInfo &key)
             const QString added = email.isEmpty()  ? name
                                   : name.isEmpty() ? email
                                                    : name + QStringLiteral(" <") + email + QLatin1Char('>');
-            changed(fingerprint, tr("%1 now also has the user id %2.").arg(keyShown, velmora::displaySafe(added)));
+            changed(
+                fingerprint,
+                tr("%1 now also has the user id %2.").arg(keyShown, velmora::isolated(velmora::displaySafe(added))));
         });
 }

@@ -1,5 +1,6 @@
 #include "backupsecretkeycommand.h"
 
+#include "isolate.h"
 #include "keyfile.h"
 #include "keytexts.h"
 
@@ -11,7 +12,7 @@ BackUpSecretKeyCommand::BackUpSecretKeyCommand(CommandHost &host, QObject *paren
 
 QString BackUpSecretKeyCommand::secretKeyMissing(const KeyInfo &key) const
 {
-    return tr("%1 has no secret key in this keyring, so there is nothing to back up.").arg(keyRowText(key));
+    return tr("%1 has no secret key in this keyring, so there is nothing to back up.").arg(keySentenceName(key));
 }
 
 void BackUpSecretKeyCommand::execute(const KeyInfo &key)
@@ -20,7 +21,7 @@ void BackUpSecretKeyCommand::execute(const KeyInfo &key)
         message(QMessageBox::Warning,
                 tr("The backup holds the secret key of %1. Anyone who has the file and guesses its password can "
                    "read your messages. Keep the file somewhere safe and never send it to anyone.")
-                    .arg(keyRowText(key)),
+                    .arg(keySentenceName(key)),
                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
     if (answer != QMessageBox::Ok)
         return;
@@ -37,7 +38,7 @@ void BackUpSecretKeyCommand::execute(const KeyInfo &key)
                 tr("Also put the revocation certificate of %1 into the backup? It stays marked as the keyring "
                    "keeps it, so restoring the backup does not revoke the key; Save Revocation Certificate gives "
                    "it out ready to use.")
-                    .arg(keyRowText(key)),
+                    .arg(keySentenceName(key)),
                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
         revocation.clear();
     run<velmora::ExportResult>(
@@ -61,6 +62,6 @@ void BackUpSecretKeyCommand::execute(const KeyInfo &key)
                 message(QMessageBox::Warning, tr("Cannot write file %1:\n%2.").arg(fileName, error));
                 return;
             }
-            host().showStatus(tr("Secret key saved to %1").arg(fileName));
+            host().showStatus(tr("Secret key saved to %1").arg(velmora::isolated(fileName)));
         });
 }

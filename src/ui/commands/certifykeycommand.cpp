@@ -1,6 +1,7 @@
 #include "certifykeycommand.h"
 
 #include "certifykeydialog.h"
+#include "isolate.h"
 #include "keydetailsdialog.h"
 #include "keylist.h"
 #include "keytexts.h"
@@ -25,7 +26,7 @@ struct Certification
 QString nameOf(const velmora::KeyDetails &key)
 {
     return key.userIds.isEmpty() ? groupedFingerprint(key.fingerprint)
-                                 : velmora::displaySafe(key.userIds.first().userId);
+                                 : velmora::isolated(velmora::displaySafe(key.userIds.first().userId));
 }
 
 } // namespace

@@ -12,8 +12,9 @@ Command::Command(CommandHost &host, QObject *parent) : QObject(parent), m_host(h
 Command::~Command() = default;
 
 void Command::setUpAction(const char *objectName, const QString &text, const QString &shortcut,
-                          const QString &statusTip)
+                          const QString &statusTip, const QString &iconFile)
 {
+    m_iconFile = iconFile;
     m_action = new QAction(text, this);
     m_action->setObjectName(QLatin1String(objectName));
     if (!shortcut.isEmpty())
@@ -52,7 +53,7 @@ QString Command::unavailableReason(const KeyInfo *key) const
 
 QString Command::secretKeyMissing(const KeyInfo &key) const
 {
-    return tr("%1 has no secret key in this keyring.").arg(keyRowText(key));
+    return tr("%1 has no secret key in this keyring.").arg(keySentenceName(key));
 }
 
 QMessageBox::StandardButton Command::message(QMessageBox::Icon icon, const QString &text,

@@ -12,9 +12,9 @@
 
 class QAction;
 
-// One user command beyond the window's own slots: it owns its action, says what it needs, and
-// runs its dialogs and its engine work. The window puts its action in the menus and locks it
-// with the others while an operation runs.
+// One user command: it owns its action, says what it needs, and runs its dialogs and its engine
+// work. The window puts its action in the menus and tool bars; the command locks it while an
+// operation runs.
 class Command : public QObject
 {
     Q_OBJECT
@@ -33,13 +33,17 @@ public:
     };
     Q_DECLARE_FLAGS(Restrictions, Restriction)
 
-    // Where the window puts the action: the Crypt menu's groups, in this order, with separators.
-    enum class Group { Sign, Keys, KeyCare, Files, View };
+    // Where the window puts the action: the Crypt menu's groups, in this order, with separators
+    // (Clipboard a submenu at the end of the message entries); KeyPanel's stay in the key list,
+    // Help's go to the Help menu.
+    enum class Group { Message, Import, Sign, Clipboard, Keys, KeyCare, Files, View, KeyPanel, Help };
 
     explicit Command(CommandHost &host, QObject *parent = nullptr);
     ~Command() override;
 
     QAction *action() const { return m_action; }
+    // The file of the action's icon in the icons folder; empty for none.
+    QString iconFile() const { return m_iconFile; }
     virtual Restrictions restrictions() const { return NeedsIdle; }
     virtual Group group() const = 0;
     // Also offered in the key list's context menu.
@@ -67,7 +71,8 @@ protected:
     virtual QString unavailableReason(const KeyInfo *key) const;
 
     // Makes the action; called once by the subclass's constructor.
-    void setUpAction(const char *objectName, const QString &text, const QString &shortcut, const QString &statusTip);
+    void setUpAction(const char *objectName, const QString &text, const QString &shortcut, const QString &statusTip,
+                     const QString &iconFile = QString());
 
     CommandHost &host() const { return m_host; }
     CryptContext &crypt() const { return *m_host.context(); }
@@ -89,6 +94,7 @@ private:
     CommandHost &m_host;
     QAction *m_action = nullptr;
     QString m_statusTip;
+    QString m_iconFile;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Command::Restrictions)

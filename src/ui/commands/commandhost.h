@@ -17,6 +17,7 @@ class QPlainTextEdit;
 class QWidget;
 namespace velmora {
 struct SignatureInfo;
+struct SignatureVerdict;
 struct SignedPart;
 } // namespace velmora
 
@@ -34,6 +35,8 @@ public:
     virtual CryptContext *context() = 0;
     virtual OperationRunner *operationRunner() = 0;
 
+    // The editor's text as its document holds it, blocks ended by paragraph separators.
+    virtual QString editorRawText() const = 0;
     // The editor's exact characters (no-break spaces, line separators), lines ended by "\n".
     virtual QString editorText() const = 0;
     // The editor's text as the engine gets it: editorText() in UTF-8.
@@ -47,6 +50,8 @@ public:
     virtual void showSignatures(const QList<velmora::SignatureInfo> &signatures) = 0;
     // Each part's verdict, the parts highlighted unless one is the whole text; until the text changes.
     virtual void showSignedParts(const QList<velmora::SignedPart> &parts, bool wholeText) = 0;
+    // A verdict on signatures over a text the editor does not show, until the editor's text changes.
+    virtual void showVerdict(const velmora::SignatureVerdict &verdict) = 0;
     // Puts the outputs in place of the blocks of text (the editor's text) as one undo step; an
     // empty output leaves its block. Returns where each block's text stands afterwards.
     virtual QList<TextRange> replaceBlocks(const QString &text, const QList<velmora::ArmorBlock> &blocks,

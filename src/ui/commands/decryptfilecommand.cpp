@@ -2,6 +2,7 @@
 
 #include "cryptfiles.h"
 #include "fileoutcome.h"
+#include "isolate.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,7 +51,7 @@ void DecryptFileCommand::start(const QString &input, const QString &chosen, bool
 {
     const QString folder = QFileInfo(chosen.isEmpty() ? input : chosen).absolutePath();
     const bool started = run<velmora::DecryptFileResult>(
-        tr("Decrypting %1").arg(QFileInfo(input).fileName()),
+        tr("Decrypting %1").arg(velmora::isolated(QFileInfo(input).fileName())),
         [input, folder](const velmora::RunOptions &options) { return velmora::decryptFile(options, input, folder); },
         [this, input, chosen, folder, intoEditor, then](velmora::DecryptFileResult &result) {
             // Beside a message on a read-only disk nothing can be written: somewhere else, then.
@@ -88,7 +89,8 @@ void DecryptFileCommand::finish(velmora::DecryptFileResult &result, const QStrin
         if (gpgme_err_code(result.error) == GPG_ERR_NO_SECKEY && !result.recipientsNamed.isEmpty())
             extra = tr("It is encrypted for %1.").arg(result.recipientsNamed.join(QStringLiteral(", ")));
         message(QMessageBox::Critical,
-                tr("Cannot decrypt %1:\n%2").arg(input, FileOutcome::engineText(crypt(), result, extra)));
+                tr("Cannot decrypt %1:\n%2")
+                    .arg(velmora::isolated(input), FileOutcome::engineText(crypt(), result, extra)));
         return;
     }
     if (intoEditor && result.size <= editorLimit) {
@@ -111,7 +113,7 @@ void DecryptFileCommand::save(velmora::DecryptFileResult &result, const QString 
     bool replace = !chosen.isEmpty();
     for (;;) {
         if (result.staged->commit(target, replace)) {
-            host().showStatus(tr("Decrypted into %1").arg(target));
+            host().showStatus(tr("Decrypted into %1").arg(velmora::isolated(target)));
             return;
         }
         if (result.staged->error() != EEXIST) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "command.h"
+#include "textoperation.h"
 
 // Encrypts the editor's text for the ticked keys and signs it in one message.
 class EncryptAndSignCommand : public Command
@@ -14,4 +15,7 @@ public:
 
 protected:
     void execute(const KeyInfo &key) override;
+
+private:
+    TextOperation m_text;
 };

@@ -2,6 +2,7 @@
 
 #include "cryptfiles.h"
 #include "fileoutcome.h"
+#include "isolate.h"
 #include "keylist.h"
 #include "recipients.h"
 
@@ -36,7 +37,7 @@ void EncryptFileCommand::encryptFile(const QString &input, const QString &output
     const QStringList ids = recipientIds(*host().keyListPanel());
     const bool armor = output.endsWith(QLatin1String(".asc"), Qt::CaseInsensitive);
     run<velmora::EncryptFileResult>(
-        tr("Encrypting %1").arg(QFileInfo(input).fileName()),
+        tr("Encrypting %1").arg(velmora::isolated(QFileInfo(input).fileName())),
         [ids, input, output, armor](const velmora::RunOptions &options) {
             return velmora::encryptFile(options, ids, input, output, armor);
         },
@@ -50,9 +51,10 @@ void EncryptFileCommand::encryptFile(const QString &input, const QString &output
                         ? QString()
                         : tr("Keys that cannot be used: %1").arg(result.invalidNamed.join(QStringLiteral(", ")));
                 message(QMessageBox::Critical,
-                        tr("Cannot encrypt %1:\n%2").arg(input, FileOutcome::engineText(crypt(), result, refused)));
+                        tr("Cannot encrypt %1:\n%2")
+                            .arg(velmora::isolated(input), FileOutcome::engineText(crypt(), result, refused)));
                 return;
             }
-            host().showStatus(tr("Encrypted into %1").arg(output));
+            host().showStatus(tr("Encrypted into %1").arg(velmora::isolated(output)));
         });
 }

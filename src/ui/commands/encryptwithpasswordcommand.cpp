@@ -1,11 +1,11 @@
 #include "encryptwithpasswordcommand.h"
 
-#include "documentswap.h"
 #include "passworddialog.h"
 
 #include <memory>
 
-EncryptWithPasswordCommand::EncryptWithPasswordCommand(CommandHost &host, QObject *parent) : Command(host, parent)
+EncryptWithPasswordCommand::EncryptWithPasswordCommand(CommandHost &host, QObject *parent)
+    : Command(host, parent), m_text(*this, host, editorText(host))
 {
     setUpAction("encryptPasswordAct", tr("Encrypt with &Password..."), tr("Ctrl+Shift+P"),
                 tr("Encrypt the text with a password instead of keys"));
@@ -19,20 +19,12 @@ void EncryptWithPasswordCommand::execute(const KeyInfo &)
     QByteArray password = dialog.password();
     auto provider = std::make_shared<velmora::FixedPassphrase>(password);
     password.fill('\0');
-    const QByteArray input = host().editorBytes();
-    const std::shared_ptr<PreparedText> prepared = host().prepareText();
-    run<velmora::EncryptResult>(
+    m_text.encrypt(
         tr("Encrypting with a password"),
-        [provider, input, prepared](const velmora::RunOptions &options) {
+        [provider](const velmora::RunOptions &options, const QByteArray &input) {
             velmora::RunOptions withPassword = options;
             withPassword.passphrase = provider.get();
-            return prepared->finished(velmora::encryptSymmetric(withPassword, input), &velmora::EncryptResult::output);
+            return velmora::encryptSymmetric(withPassword, input);
         },
-        [this, prepared](velmora::EncryptResult &result) {
-            QByteArray out;
-            if (crypt().finishEncrypt(result, out)) {
-                host().showBytes(out, prepared.get());
-                host().showStatus(tr("Encrypted with a password."));
-            }
-        });
+        tr("Encrypted with a password."));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "command.h"
+#include "textoperation.h"
 
 // Encrypts the editor's text with a password instead of keys.
 class EncryptWithPasswordCommand : public Command
@@ -13,4 +14,7 @@ public:
 
 protected:
     void execute(const KeyInfo &key) override;
+
+private:
+    TextOperation m_text;
 };

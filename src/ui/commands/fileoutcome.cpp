@@ -4,7 +4,6 @@
 
 #include "cryptcontext.h"
 #include "cryptfiles.h"
-#include "zidiva.h"
 
 #include <QCoreApplication>
 
@@ -30,10 +29,11 @@ QString reason(int errnum, bool writing)
     case ENOENT:
         return QCoreApplication::translate("FileOutcome", "There is no such file or folder");
     case EISDIR:
-        return ZidIva::tr("It is a folder, not a file");
+        return QCoreApplication::translate("FileOutcome", "It is a folder, not a file");
     case EINVAL:
         return writing ? QString::fromLocal8Bit(std::strerror(errnum))
-                       : ZidIva::tr("It is not a regular file but a device, pipe or socket");
+                       : QCoreApplication::translate("FileOutcome",
+                                                     "It is not a regular file but a device, pipe or socket");
     default:
         return QString::fromLocal8Bit(std::strerror(errnum));
     }
@@ -42,8 +42,9 @@ QString reason(int errnum, bool writing)
 QString problemText(const velmora::FileProblem &problem)
 {
     const QString why = reason(problem.errnum, problem.writing);
-    return problem.writing ? ZidIva::tr("Cannot write file %1:\n%2.").arg(problem.file, why)
-                           : ZidIva::tr("Cannot read file %1:\n%2.").arg(problem.file, why);
+    return problem.writing
+               ? QCoreApplication::translate("FileOutcome", "Cannot write file %1:\n%2.").arg(problem.file, why)
+               : QCoreApplication::translate("FileOutcome", "Cannot read file %1:\n%2.").arg(problem.file, why);
 }
 
 QString engineText(CryptContext &crypt, const velmora::OperationResult &result, const QString &extra)

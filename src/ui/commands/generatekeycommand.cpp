@@ -1,6 +1,7 @@
 #include "generatekeycommand.h"
 
 #include "generatekeydialog.h"
+#include "isolate.h"
 #include "keylist.h"
 #include "keytexts.h"
 
@@ -36,6 +37,7 @@ void GenerateKeyCommand::execute(const KeyInfo &)
                 message(QMessageBox::Warning, text);
                 return;
             }
-            host().showStatus(tr("New key pair for %1: %2").arg(shownName, groupedFingerprint(result.fingerprint)));
+            host().showStatus(tr("New key pair for %1: %2")
+                                  .arg(velmora::isolated(shownName), groupedFingerprint(result.fingerprint)));
         });
 }

@@ -14,13 +14,13 @@ QString KeyCareCommand::unavailableReason(const KeyInfo *key) const
     if (!key->hasSecretKey)
         return secretKeyMissing(*key);
     if (key->revoked)
-        return tr("%1 has been revoked: it can no longer be changed.").arg(keyRowText(*key));
+        return tr("%1 has been revoked: it can no longer be changed.").arg(keySentenceName(*key));
     return QString();
 }
 
 QString KeyCareCommand::keyName(const KeyInfo &key)
 {
-    return keyRowText(key);
+    return keySentenceName(key);
 }
 
 void KeyCareCommand::changed(const QString &fingerprint, const QString &status)

@@ -16,7 +16,7 @@ QString RevokeUserIdCommand::unavailableReason(const KeyInfo *key) const
     if (!reason.isEmpty() || !key)
         return reason;
     if (key->activeUserIds < 2)
-        return tr("%1 has only one user id: revoke the key instead.").arg(keyRowText(*key));
+        return tr("%1 has only one user id: revoke the key instead.").arg(keySentenceName(*key));
     return QString();
 }
 

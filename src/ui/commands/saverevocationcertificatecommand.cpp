@@ -1,5 +1,6 @@
 #include "saverevocationcertificatecommand.h"
 
+#include "isolate.h"
 #include "keyfile.h"
 
 SaveRevocationCertificateCommand::SaveRevocationCertificateCommand(CommandHost &host, QObject *parent)
@@ -39,5 +40,5 @@ void SaveRevocationCertificateCommand::execute(const KeyInfo &key)
         message(QMessageBox::Warning, tr("Cannot write file %1:\n%2.").arg(fileName, error));
         return;
     }
-    host().showStatus(tr("Revocation certificate saved to %1").arg(fileName));
+    host().showStatus(tr("Revocation certificate saved to %1").arg(velmora::isolated(fileName)));
 }

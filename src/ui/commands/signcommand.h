@@ -1,6 +1,7 @@
 #pragma once
 
 #include "command.h"
+#include "textoperation.h"
 
 // Clear-signs the editor's text with one of the user's secret keys.
 class SignCommand : public Command
@@ -16,5 +17,5 @@ protected:
     void execute(const KeyInfo &key) override;
 
 private:
-    QString signerName(const QString &keyId) const;
+    TextOperation m_text;
 };

@@ -1,13 +1,7 @@
 #pragma once
 
 #include "command.h"
-
-#include <QList>
-
-namespace velmora {
-struct ArmorBlock;
-struct VerifyResult;
-} // namespace velmora
+#include "textoperation.h"
 
 // Checks the signatures of the clear-signed texts and inline-signed messages in the editor, each
 // block on its own, and shows which text each one covers.
@@ -23,7 +17,5 @@ protected:
     void execute(const KeyInfo &key) override;
 
 private:
-    static QString withoutSignedText();
-    void showResults(const QString &text, const QList<velmora::ArmorBlock> &blocks,
-                     QList<velmora::VerifyResult> &results);
+    TextOperation m_text;
 };

@@ -2,6 +2,7 @@
 
 #include "cryptfiles.h"
 #include "fileoutcome.h"
+#include "isolate.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -40,8 +41,9 @@ void VerifyFileCommand::verifySignatureFile(const QString &signature, const std:
             data = signature.left(signature.size() - 4);
     }
     if (data.isEmpty() || !QFileInfo(data).isFile())
-        data = host().chooseFileName(CommandHost::FileChoice::Open,
-                                     tr("The File Signed by %1").arg(QFileInfo(signature).fileName()));
+        data =
+            host().chooseFileName(CommandHost::FileChoice::Open,
+                                  tr("The File Signed by %1").arg(velmora::isolated(QFileInfo(signature).fileName())));
     if (data.isEmpty()) {
         if (then)
             then();
@@ -53,7 +55,7 @@ void VerifyFileCommand::verifySignatureFile(const QString &signature, const std:
 void VerifyFileCommand::verifyFile(const QString &signature, const QString &data, const std::function<void()> &then)
 {
     const bool started = run<velmora::VerifyFileResult>(
-        tr("Verifying %1").arg(QFileInfo(data).fileName()),
+        tr("Verifying %1").arg(velmora::isolated(QFileInfo(data).fileName())),
         [signature, data](const velmora::RunOptions &options) { return velmora::verifyFile(options, signature, data); },
         [this, signature, data, then](velmora::VerifyFileResult &result) {
             if (!result.cancelled()) {
@@ -64,10 +66,10 @@ void VerifyFileCommand::verifyFile(const QString &signature, const QString &data
                     const QString why = gpgme_err_code(result.error) == GPG_ERR_NO_DATA
                                             ? tr("It holds no signature to check.")
                                             : FileOutcome::engineText(crypt(), result);
-                    message(QMessageBox::Critical, tr("Cannot verify %1:\n%2").arg(signature, why));
+                    message(QMessageBox::Critical, tr("Cannot verify %1:\n%2").arg(velmora::isolated(signature), why));
                 } else {
                     host().showSignatures(result.signatures);
-                    host().showStatus(tr("Checked the signature of %1").arg(data));
+                    host().showStatus(tr("Checked the signature of %1").arg(velmora::isolated(data)));
                 }
             }
             if (then)

@@ -1,6 +1,7 @@
 #include "keylist.h"
 
 #include "cryptcontext.h"
+#include "isolate.h"
 #include "keysearch.h"
 #include "keytexts.h"
 #include "operationrunner.h"
@@ -45,28 +46,54 @@ public:
 
     // A key whose expiry calls for a warning gets a warning sign at the row's end; the row's own
     // icon stays what tells a public key from a key pair.
+    // A key that cannot be encrypted to gets a stop sign there instead: greyed text alone is lost
+    // on a palette whose disabled text looks like its normal text.
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        if (!index.data(KeyList::expiryWarningRole).toBool()) {
+        const bool unusable = index.data(KeyList::unusableRole).toBool();
+        if (!unusable && !index.data(KeyList::expiryWarningRole).toBool()) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
         const int side = option.decorationSize.height() > 0 ? option.decorationSize.height() : 16;
+        // The row's end is its left in a right-to-left layout.
+        const bool mirrored = option.direction == Qt::RightToLeft;
         QStyleOptionViewItem rest(option);
-        rest.rect.setRight(option.rect.right() - side - 4);
+        if (mirrored)
+            rest.rect.setLeft(option.rect.left() + side + 4);
+        else
+            rest.rect.setRight(option.rect.right() - side - 4);
         QStyledItemDelegate::paint(painter, rest, index);
         const QWidget *widget = option.widget;
         const QStyle *style = widget ? widget->style() : QApplication::style();
-        const QIcon warning = style->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, widget);
-        const QRect mark(option.rect.right() - side - 2, option.rect.top() + (option.rect.height() - side) / 2, side,
-                         side);
+        const QIcon warning =
+            style->standardIcon(unusable ? QStyle::SP_BrowserStop : QStyle::SP_MessageBoxWarning, nullptr, widget);
+        const QRect mark(mirrored ? option.rect.left() + 2 : option.rect.right() - side - 2,
+                         option.rect.top() + (option.rect.height() - side) / 2, side, side);
         warning.paint(painter, mark);
+    }
+
+    // Whatever reaches a row the search hides (a key press on a current row, say) ticks nothing.
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override
+    {
+        if (const auto *view = qobject_cast<const QListView *>(option.widget); view && view->isRowHidden(index.row()))
+            return false;
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
     }
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
+        // Drawn isolated for direction, so that a right-to-left layout shows "Name <mail>" whole;
+        // the row's text itself stays as it is.
+        if (!option->text.isEmpty())
+            option->text = velmora::isolated(option->text);
+        // Greyed in the palette of the moment, not in the one the rows were made with.
+        if (index.data(KeyList::unusableRole).toBool() && option->widget)
+            option->palette.setBrush(QPalette::Text,
+                                     option->widget->palette().brush(QPalette::Disabled, QPalette::Text));
         if (option->features & QStyleOptionViewItem::HasDecoration)
             return;
         if (blank.isNull() || blank.availableSizes().value(0) != option->decorationSize) {
@@ -77,9 +104,10 @@ protected:
             QPainter painter(&pixmap);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor(0xe0, 0x90, 0x10));
+            // Its own disc and its own text, set together: it reads on a light or a dark row.
+            painter.setBrush(QColor(0xf0, 0xa0, 0x20));
             painter.drawEllipse(pixmap.rect().adjusted(1, 1, -1, -1));
-            painter.setPen(Qt::white);
+            painter.setPen(Qt::black);
             QFont font = painter.font();
             font.setBold(true);
             font.setPixelSize(qMax(6, pixmap.height() - 4));
@@ -109,6 +137,8 @@ public:
 
     QVariant data(int role) const override
     {
+        if (role == Qt::AccessibleTextRole)
+            return keySpokenText(key, listed);
         if (role != Qt::ToolTipRole)
             return QListWidgetItem::data(role);
         if (!tipMade) {
@@ -138,13 +168,13 @@ QList<int> checkedRows(const QListWidget *list)
     return rows;
 }
 
-// What the count line calls a key: its name, else its address, else its id.
+// What the count line calls a key: its name, else its address, else its id; isolated for direction.
 QString shortName(const KeyInfo &key)
 {
     if (!key.name.isEmpty())
-        return velmora::displaySafe(key.name);
+        return velmora::isolated(velmora::displaySafe(key.name));
     if (!key.email.isEmpty())
-        return velmora::displaySafe(key.email);
+        return velmora::isolated(velmora::displaySafe(key.email));
     return key.keyId;
 }
 
@@ -171,6 +201,9 @@ KeyList::KeyList(QWidget *parent) : QWidget(parent)
     listWidget->setUniformItemSizes(true);
     listWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     listWidget->setItemDelegate(new AlignedRowDelegate(listWidget));
+    listWidget->setAccessibleName(tr("Keys"));
+    listWidget->setAccessibleDescription(
+        tr("The keys of the keyring. Space ticks the highlighted key as a recipient; Enter shows its details."));
     deleteButton = new QPushButton(tr("Delete Selected Keys"));
     deleteButton->setObjectName(QStringLiteral("deleteButton"));
     connect(deleteButton, &QPushButton::clicked, this, &KeyList::deleteKeys);
@@ -195,11 +228,15 @@ KeyList::KeyList(QWidget *parent) : QWidget(parent)
     keyFilter = new QLineEdit;
     keyFilter->setObjectName(QStringLiteral("keyFilter"));
     keyFilter->setPlaceholderText(tr("Search keys"));
+    keyFilter->setAccessibleName(tr("Search keys"));
+    keyFilter->setAccessibleDescription(
+        tr("Shows only the keys whose name, e-mail address, key id or fingerprint hold every word typed"));
     keyFilter->installEventFilter(this);
     connect(keyFilter, &QLineEdit::textChanged, this, &KeyList::applyFilter);
     listWidget->installEventFilter(this);
+    // From anywhere in the window the panel is in: the editor has no search of its own.
     auto *find = new QShortcut(QKeySequence::Find, this, this, &KeyList::startSearch);
-    find->setContext(Qt::WidgetWithChildrenShortcut);
+    find->setContext(Qt::WindowShortcut);
 
     keyCount = new QLabel;
     keyCount->setObjectName(QStringLiteral("keyCount"));
@@ -270,7 +307,9 @@ void KeyList::setLocked(bool lock)
 {
     // Rows are about to be rebuilt or their keys are in use: no deletion meanwhile.
     locked = lock;
-    deleteButton->setEnabled(!lock);
+    // A command behind the button locks it itself.
+    if (!deleteSelectedAct)
+        deleteButton->setEnabled(!lock);
     deleteKeyAct->setEnabled(!lock);
 }
 
@@ -329,8 +368,10 @@ void KeyList::fill(const QList<KeyInfo> &keys)
             item->setData(UncertifiedRole, true);
         if (expiryWarning(info, now) != ExpiryWarning::None)
             item->setData(expiryWarningRole, true);
-        if (!unusableKeyReason(info).isEmpty())
+        if (!unusableKeyReason(info).isEmpty()) {
             item->setForeground(greyed);
+            item->setData(unusableRole, true);
+        }
         listWidget->insertItem(listWidget->count(), item);
         keyIds.append(info.keyId);
     }
@@ -369,7 +410,10 @@ void KeyList::applyFilter()
         }
         shownRows += shown;
     }
-    if (highlightHidden)
+    // The current row takes the keyboard's Space even when it is not highlighted: a hidden one
+    // would be ticked unseen.
+    const QListWidgetItem *current = listWidget->currentItem();
+    if (highlightHidden || (current && current->isHidden()))
         listWidget->setCurrentItem(nullptr, QItemSelectionModel::NoUpdate);
     updateCount();
 }
@@ -381,7 +425,7 @@ void KeyList::updateCount()
     if (shownRows < total)
         keys = tr("%1 of %n keys shown", nullptr, total).arg(shownRows);
     else
-        keys = total == 1 ? tr("1 key") : tr("%n keys", nullptr, total);
+        keys = tr("%n keys", nullptr, total);
     const QList<int> ticked = checkedRows(listWidget);
     if (ticked.isEmpty()) {
         keyCount->setText(tr("%1, none ticked").arg(keys));
@@ -393,7 +437,17 @@ void KeyList::updateCount()
     QString who = names.join(QLatin1String(", "));
     if (ticked.size() > namedTicks)
         who = tr("%1 and %n more", nullptr, int(ticked.size()) - namedTicks).arg(who);
-    keyCount->setText(tr("%1, %n ticked: %2", nullptr, int(ticked.size())).arg(keys, who));
+    int hidden = 0;
+    for (int row : ticked)
+        hidden += listWidget->item(row)->isHidden() ? 1 : 0;
+    if (hidden == 0) {
+        keyCount->setText(tr("%1, %n ticked: %2", nullptr, int(ticked.size())).arg(keys, who));
+        return;
+    }
+    // A hidden key is still a recipient: the line says so rather than leave it to be found.
+    const QString tickedText =
+        tr("%1, %n of them hidden by the search", nullptr, hidden).arg(tr("%n ticked", nullptr, int(ticked.size())));
+    keyCount->setText(tr("%1, %2: %3").arg(keys, tickedText, who));
 }
 
 void KeyList::startSearch()
@@ -407,6 +461,11 @@ void KeyList::startSearch()
     }
     keyFilter->setFocus(Qt::ShortcutFocusReason);
     keyFilter->selectAll();
+}
+
+QList<QWidget *> KeyList::focusPanes() const
+{
+    return {keyFilter, listWidget};
 }
 
 QSize KeyList::sizeHint() const
@@ -528,6 +587,16 @@ QList<KeyInfo> KeyList::checkedKeys() const
     return keys;
 }
 
+QList<KeyInfo> KeyList::hiddenCheckedKeys() const
+{
+    QList<KeyInfo> keys;
+    for (int row : checkedRows(listWidget)) {
+        if (listWidget->item(row)->isHidden())
+            keys.append(keyInfos.at(row));
+    }
+    return keys;
+}
+
 QStringList KeyList::selectedKeyIds() const
 {
     QStringList ids;
@@ -541,7 +610,8 @@ bool KeyList::currentKey(KeyInfo &key) const
     QList<int> rows = selectedRows(listWidget);
     if (rows.isEmpty())
         rows = checkedRows(listWidget);
-    if (rows.size() != 1)
+    // A command does not work on a key the search keeps out of sight.
+    if (rows.size() != 1 || listWidget->item(rows.first())->isHidden())
         return false;
     key = keyInfos.at(rows.first());
     return true;
@@ -552,12 +622,21 @@ void KeyList::setKeyActions(const QList<QAction *> &actions)
     keyActions = actions;
 }
 
+void KeyList::setDeleteSelectedAction(QAction *action)
+{
+    deleteSelectedAct = action;
+    disconnect(deleteButton, &QPushButton::clicked, this, &KeyList::deleteKeys);
+    connect(deleteButton, &QPushButton::clicked, action, &QAction::trigger);
+    connect(action, &QAction::enabledChanged, deleteButton, &QPushButton::setEnabled);
+    deleteButton->setEnabled(action->isEnabled());
+}
+
 QString KeyList::unusableCheckedKey() const
 {
     for (int row : checkedRows(listWidget)) {
         const QString reason = unusableKeyReason(keyInfos.at(row));
         if (!reason.isEmpty())
-            return keyRowText(keyInfos.at(row)) + QLatin1String(": ") + reason;
+            return keySentenceName(keyInfos.at(row)) + QLatin1String(": ") + reason;
     }
     return QString();
 }

@@ -31,6 +31,8 @@ public:
     static constexpr int UncertifiedRole = Qt::UserRole + 2;
     // Set on rows whose key expires soon or has expired (see expiryWarning()).
     static constexpr int expiryWarningRole = Qt::UserRole + 3;
+    // Set on rows of keys that cannot be encrypted to (see unusableKeyReason): greyed, with a mark.
+    static constexpr int unusableRole = Qt::UserRole + 4;
 
     explicit KeyList(QWidget *parent = nullptr);
     ~KeyList() override;
@@ -44,9 +46,12 @@ public:
     QStringList checkedKeyIds() const;
     // The keys of the ticked rows, in row order.
     QList<KeyInfo> checkedKeys() const;
+    // The ticked keys whose rows the search hides, in row order: still recipients, but out of sight.
+    QList<KeyInfo> hiddenCheckedKeys() const;
     QStringList selectedKeyIds() const;
     QList<KeyInfo> keys() const { return keyInfos; }
-    // The highlighted key, else the one ticked key; false when there is neither.
+    // The highlighted key, else the one ticked key unless the search hides it; false when there
+    // is neither.
     [[nodiscard]] bool currentKey(KeyInfo &key) const;
     // "Name <mail>: reason" for the first ticked key that cannot encrypt; empty when all can.
     QString unusableCheckedKey() const;
@@ -54,8 +59,13 @@ public:
     SelfKeyChoice *selfKeyChoice() const { return selfChoice; }
     // Commands on a key, offered in the context menu after its own entries.
     void setKeyActions(const QList<QAction *> &actions);
+    // The command the "Delete Selected Keys" button triggers, and whose state it shows, instead of
+    // deleting the ticked keys itself.
+    void setDeleteSelectedAction(QAction *action);
     // Brings the panel into view and puts the cursor in the search field, its text selected.
     void startSearch();
+    // The search field and the list, in that order: where F6 stops in the panel.
+    QList<QWidget *> focusPanes() const;
     // Lists the keys again, keeping the ticks and the highlight of the keys still there.
     void refreshKeepingTicks();
     // Room for a typical user id beside its tick box and icon.
@@ -110,6 +120,7 @@ private:
     QLabel *emptyLabel = nullptr;
     QPushButton *deleteButton = nullptr;
     QAction *deleteKeyAct = nullptr;
+    QAction *deleteSelectedAct = nullptr;
     SelfKeyChoice *selfChoice = nullptr;
     QList<QAction *> keyActions;
     QString iconPath;

@@ -1,12 +1,18 @@
 #include "keytexts.h"
 
 #include "cryptcontext.h"
+#include "isolate.h"
 
 #include <QCoreApplication>
 
 QString keyRowText(const KeyInfo &info)
 {
     return velmora::displaySafe(info.name) + QLatin1String(" <") + velmora::displaySafe(info.email) + QLatin1Char('>');
+}
+
+QString keySentenceName(const KeyInfo &info)
+{
+    return velmora::isolated(keyRowText(info));
 }
 
 QString expiryText(const QDateTime &expires)
@@ -102,4 +108,36 @@ QString uncertifiedReason()
     return QCoreApplication::translate("KeyList",
                                        "Not certified: nothing shows that this key belongs to its owner. Compare its "
                                        "fingerprint with the owner, then certify it (Certify Key...).");
+}
+
+QString keySpokenText(const KeyInfo &info, const QDateTime &now)
+{
+    QStringList parts{keyRowText(info)};
+    if (info.hasSecretKey)
+        parts << QCoreApplication::translate("KeyList", "your own key");
+    if (isUncertified(info))
+        parts << QCoreApplication::translate("KeyList", "not certified");
+    const QString unusable = unusableKeyReason(info);
+    if (!unusable.isEmpty()) {
+        QString reason = unusable;
+        if (reason.endsWith(QLatin1Char('.')))
+            reason.chop(1);
+        parts << QCoreApplication::translate("KeyList", "cannot be encrypted to: %1").arg(reason);
+    } else {
+        switch (expiryWarning(info, now)) {
+        case ExpiryWarning::None:
+            break;
+        case ExpiryWarning::Soon: {
+            // Whole days, the last part of one counted as a day: "in 0 days" would read as expired.
+            const qint64 seconds = now.secsTo(info.expires);
+            const int days = int(qMax<qint64>(1, (seconds + 86399) / 86400));
+            parts << QCoreApplication::translate("KeyList", "expires in %n days", nullptr, days);
+            break;
+        }
+        case ExpiryWarning::Expired:
+            parts << QCoreApplication::translate("KeyList", "expired on %1").arg(expiryText(info.expires));
+            break;
+        }
+    }
+    return parts.join(QLatin1String(", "));
 }

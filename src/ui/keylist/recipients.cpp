@@ -1,6 +1,7 @@
 #include "recipients.h"
 
 #include "cryptcontext.h"
+#include "isolate.h"
 #include "keylist.h"
 #include "keytexts.h"
 #include "selfkeychoice.h"
@@ -20,7 +21,7 @@ QString listed(const QStringList &names)
 
 QString nameOf(const KeyInfo &key)
 {
-    return velmora::displaySafe(key.name.isEmpty() ? key.email : key.name);
+    return velmora::isolated(velmora::displaySafe(key.name.isEmpty() ? key.email : key.name));
 }
 
 // The self key, unless it is among the ticked ones.
@@ -77,5 +78,15 @@ QString encryptedForStatus(const KeyList &keyList)
         status += QLatin1Char(' ') + QCoreApplication::translate(
                                          "Recipients", "The keys of %1 are not certified: compare their fingerprints.")
                                          .arg(listed(uncertified));
+    // Still recipients, though the search keeps them out of sight: named, so none is a surprise.
+    const QList<KeyInfo> hidden = keyList.hiddenCheckedKeys();
+    if (!hidden.isEmpty()) {
+        QStringList rows;
+        for (const KeyInfo &key : hidden)
+            rows.append(keySentenceName(key));
+        status += QLatin1Char(' ') + QCoreApplication::translate("Recipients", "The search hides %n of these keys: %1.",
+                                                                 nullptr, int(hidden.size()))
+                                         .arg(rows.join(QLatin1String(", ")));
+    }
     return status;
 }

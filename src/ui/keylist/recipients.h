@@ -9,5 +9,5 @@ class KeyList;
 // for me" adds unless it is ticked already. Empty when no key is ticked.
 QStringList recipientIds(const KeyList &keyList);
 // What the status bar says after that encryption: "Encrypted for Anne Schröder, Jürgen Müller
-// and you.", and which of those keys nobody certified.
+// and you.", which of those keys nobody certified, and which the key search hides.
 QString encryptedForStatus(const KeyList &keyList);

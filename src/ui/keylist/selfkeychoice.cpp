@@ -23,6 +23,7 @@ SelfKeyChoice::SelfKeyChoice(QWidget *parent) : QWidget(parent)
     m_tick->setToolTip(tr("Encrypt and Encrypt and Sign add your own key, so that you can read the message again"));
     m_key = new QComboBox(this);
     m_key->setObjectName(QStringLiteral("selfKey"));
+    m_key->setAccessibleName(tr("Your key to encrypt for"));
     m_key->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_key->setMinimumContentsLength(8);
     auto *layout = new QHBoxLayout(this);
@@ -60,7 +61,7 @@ void SelfKeyChoice::setKeys(const QList<KeyInfo> &keys)
     m_key->clear();
     for (const KeyInfo &key : keys) {
         if (key.hasSecretKey && unusableKeyReason(key).isEmpty()) {
-            m_key->addItem(keyRowText(key), key.fingerprint);
+            m_key->addItem(keySentenceName(key), key.fingerprint);
             m_key->setItemData(m_key->count() - 1, groupedFingerprint(key.fingerprint), Qt::ToolTipRole);
         }
     }

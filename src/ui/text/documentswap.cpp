@@ -1,6 +1,6 @@
 #include "documentswap.h"
 
-#include "zidiva.h"
+#include "textbytes.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -445,7 +445,7 @@ void PreparedText::finish(const QByteArray &bytes)
     }
     if (!whole) {
         bool marked = false;
-        const QString text = ZidIva::textFromBytes(bytes, &marked);
+        const QString text = textFromBytes(bytes, &marked);
         m_document.reset(DocumentSwap::build(text, m_look, QThread::currentThread()));
         m_marked = marked;
     } else {

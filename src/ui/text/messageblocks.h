@@ -2,6 +2,7 @@
 
 #include "armor.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,3 +22,14 @@ struct TextRange
 // Where the text that a clear-signed block's signature covers stands in text: the lines between
 // its headers and its signature, quoting included.
 TextRange signedBodyRange(const QString &text, const velmora::ArmorBlock &block);
+
+// What takes the place of each block of text: its output as text inside the block's own quoting,
+// or nothing where the output is empty (the block stays). ranges gets where each block's text
+// stands once all are replaced.
+QList<QString> blockReplacements(const QString &text, const QList<velmora::ArmorBlock> &blocks,
+                                 const QList<QByteArray> &outputs, QList<TextRange> &ranges);
+
+// Whether an armored "MESSAGE" block is encrypted (it starts with a session key for a key or a
+// password, or with encrypted data) rather than only signed; true where it cannot be read, so
+// that decryption says what is wrong with it.
+bool isEncryptedMessage(const velmora::ArmorBlock &block);

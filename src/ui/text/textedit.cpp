@@ -2,6 +2,7 @@
 
 #include "documentswap.h"
 
+#include <QKeyEvent>
 #include <QMimeData>
 
 void TextEdit::insertFromMimeData(const QMimeData *source)
@@ -14,4 +15,17 @@ void TextEdit::insertFromMimeData(const QMimeData *source)
         }
     }
     QPlainTextEdit::insertFromMimeData(source);
+}
+
+void TextEdit::keyPressEvent(QKeyEvent *event)
+{
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && (event->modifiers() & Qt::ControlModifier)) {
+        const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+        // QPlainTextEdit's own refuses while the text is editable: that is what keeps Tab a tab.
+        QWidget::focusNextPrevChild(!back);
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }

@@ -17,4 +17,6 @@ signals:
 
 protected:
     void insertFromMimeData(const QMimeData *source) override;
+    // Tab inserts a tab; Ctrl+Tab and Ctrl+Shift+Tab move on to the next or previous widget.
+    void keyPressEvent(QKeyEvent *event) override;
 };

@@ -2,6 +2,7 @@
 
 #include "cryptcore.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -10,6 +11,14 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+
+// Whether a result type is a list of engine results, one for each block a run went through.
+template<typename T> struct IsResultList : std::false_type
+{
+};
+template<typename T> struct IsResultList<QList<T>> : std::is_base_of<velmora::OperationResult, T>
+{
+};
 
 // Runs one engine operation at a time on a worker thread, so the window keeps painting, and
 // hands its result back on the GUI thread. The operation gets a RunOptions with the runner's
@@ -37,6 +46,10 @@ public:
             [this, done, result] {
                 if constexpr (std::is_base_of_v<velmora::OperationResult, Result>) {
                     if (result->cancelled())
+                        emit cancelled();
+                } else if constexpr (IsResultList<Result>::value) {
+                    // A run over several blocks stops at the one that was cancelled.
+                    if (!result->isEmpty() && result->last().cancelled())
                         emit cancelled();
                 }
                 done(*result);

@@ -2,8 +2,10 @@
 
 #include "signatureverdict.h"
 
+#include <QColor>
 #include <QFrame>
 #include <QList>
+#include <QPalette>
 
 class QLabel;
 class QPushButton;
@@ -26,17 +28,29 @@ public:
     void keyCertified(const QString &fingerprint);
     QString text() const;
     QString kind() const { return m_kind; }
-    // The background of a verdict of this kind, and of the text it covers.
-    static QString colourOf(velmora::SignatureKind kind);
+    // The colour that stands for a verdict of this kind, mixed into a palette's background for
+    // the bar and for the text it covers.
+    static QColor tintOf(velmora::SignatureKind kind);
+    // The background and text of the text a verdict of this kind covers, in the editor's palette.
+    static void colourHighlight(velmora::SignatureKind kind, const QPalette &palette, QColor &background, QColor &text);
 
 signals:
     // The user wants to certify the key of a correct signature that nothing vouches for.
     void certifyRequested(const QString &fingerprint);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // Colours the bar for its verdict from the palette it has now.
+    void applyColours();
+    void fitLines();
+
     QLabel *m_label = nullptr;
     QPushButton *m_certify = nullptr;
     QToolButton *m_close = nullptr;
     QString m_kind;
     QString m_uncertified;
+    velmora::SignatureKind m_colourKind = velmora::SignatureKind::Good;
+    bool m_colouring = false;
 };

@@ -39,8 +39,16 @@ bool installTranslation(QTranslator &translator, const QString &localeName, cons
     const QString name = QStringLiteral("velmora_") + localeName;
     const bool loaded =
         translator.load(QStringLiteral("ts/") + name) || translator.load(name, appDir + QStringLiteral("/ts"));
+    // Without a catalogue the texts stay English, which still needs its plural forms.
+    if (!loaded)
+        loadEnglishPlurals(translator, appDir);
     QCoreApplication::installTranslator(&translator);
     return loaded;
+}
+
+bool loadEnglishPlurals(QTranslator &translator, const QString &appDir)
+{
+    return translator.load(QStringLiteral("velmora_en"), appDir + QStringLiteral("/ts"));
 }
 
 bool installQtTranslation(QTranslator &translator, const QString &localeName)

@@ -16,9 +16,12 @@ void setApplicationIdentity();
 // Loads "ts/velmora_" followed by localeName, relative to the working directory and with
 // Qt's fallbacks (de_DE: velmora_de_DE.qm, velmora_de.qm, velmora.qm ...), else the same from
 // the ts folder beside the running executable (or in appDir), and installs the translator
-// even when nothing was found. Returns whether a file was loaded.
+// even when nothing was found, with English's plural forms (velmora_en.qm beside the executable)
+// then. Returns whether a catalogue for localeName was loaded.
 bool installTranslation(QTranslator &translator, const QString &localeName);
 bool installTranslation(QTranslator &translator, const QString &localeName, const QString &appDir);
+// Loads the English plural forms ("1 key", "2 keys") from the ts folder in appDir.
+bool loadEnglishPlurals(QTranslator &translator, const QString &appDir);
 
 // Loads Qt's own catalogue "qtbase_" followed by localeName from the ts folder beside the
 // running executable (or in appDir), else from Qt's translations folder, and installs it

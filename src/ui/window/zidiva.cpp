@@ -1,13 +1,18 @@
 #include "zidiva.h"
 
+#include "commands/decryptcommand.h"
+#include "commands/encryptcommand.h"
 #include "cryptcontext.h"
 #include "documentswap.h"
 #include "keylist.h"
 #include "operationrunner.h"
+#include "palettecolours.h"
 #include "selfkeychoice.h"
 #include "textedit.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QFileInfo>
@@ -19,6 +24,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSettings>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTextDocument>
@@ -41,6 +47,9 @@ ZidIva::ZidIva(const QString &appDir)
     auto *textEdit = new TextEdit;
     edit = textEdit;
     edit->setObjectName(QStringLiteral("edit"));
+    edit->setAccessibleName(tr("Text"));
+    edit->setAccessibleDescription(tr("The text to encrypt, decrypt, sign or verify. Tab inserts a tab; Ctrl+Tab "
+                                      "moves on, F6 goes to the key search and the key list."));
     setCentralWidget(edit);
     documentSwap = new DocumentSwap(edit, this);
     edit->viewport()->installEventFilter(this);
@@ -86,9 +95,12 @@ ZidIva::~ZidIva()
 namespace {
 
 QAction *makeAction(QObject *parent, const char *objectName, const QString &text, const QString &iconFile,
-                    const QString &shortcut, const QString &tip)
+                    const QString &shortcut, const QString &tip, QActionGroup *group = nullptr)
 {
     auto *action = new QAction(text, parent);
+    // In the group, it waits while an operation runs.
+    if (group)
+        group->addAction(action);
     action->setObjectName(QLatin1String(objectName));
     // QIcon takes a missing file as a blank picture; no icon at all lets the buttons show the text alone.
     if (!iconFile.isEmpty() && QImageReader(iconFile).canRead())
@@ -104,30 +116,35 @@ QAction *makeAction(QObject *parent, const char *objectName, const QString &text
 void ZidIva::createActions()
 {
     const auto icon = [this](const char *file) { return iconPath + QLatin1String(file); };
+    // No second operation, and no editing or saving of the text that is about to be replaced.
+    idleActions = new QActionGroup(this);
+    idleActions->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
 
-    openAct =
-        makeAction(this, "openAct", tr("&Open..."), icon("fileopen.png"), tr("Ctrl+O"), tr("Open an existing file"));
+    openAct = makeAction(this, "openAct", tr("&Open..."), icon("fileopen.png"), tr("Ctrl+O"),
+                         tr("Open an existing file"), idleActions);
     connect(openAct, &QAction::triggered, this, &ZidIva::open);
 
-    saveAct = makeAction(this, "saveAct", tr("&Save"), icon("filesave.png"), tr("Ctrl+S"), tr("Save the current File"));
+    saveAct = makeAction(this, "saveAct", tr("&Save"), icon("filesave.png"), tr("Ctrl+S"), tr("Save the current File"),
+                         idleActions);
     connect(saveAct, &QAction::triggered, this, &ZidIva::save);
 
     saveAsAct = makeAction(this, "saveAsAct", tr("Save &As"), icon("filesaveas.png"), QString(),
-                           tr("Save the current File as..."));
+                           tr("Save the current File as..."), idleActions);
     connect(saveAsAct, &QAction::triggered, this, &ZidIva::saveAs);
 
-    printAct = makeAction(this, "printAct", tr("&Print"), icon("fileprint.png"), tr("Ctrl+P"), tr("Print Document"));
+    printAct = makeAction(this, "printAct", tr("&Print"), icon("fileprint.png"), tr("Ctrl+P"), tr("Print Document"),
+                          idleActions);
     connect(printAct, &QAction::triggered, this, &ZidIva::print);
 
     quitAct = makeAction(this, "quitAct", tr("&Quit"), icon("exit.png"), tr("Ctrl+Q"), tr("Quit Program"));
     connect(quitAct, &QAction::triggered, this, &QWidget::close);
 
     pasteAct = makeAction(this, "pasteAct", tr("&Paste"), icon("button_paste.png"), tr("Ctrl+V"),
-                          tr("Paste Text From Clipboard"));
+                          tr("Paste Text From Clipboard"), idleActions);
     connect(pasteAct, &QAction::triggered, edit, &QPlainTextEdit::paste);
 
     cutAct = makeAction(this, "cutAct", tr("Cu&t"), icon("button_cut.png"), tr("Ctrl+X"),
-                        tr("Cut the current selection's contents to the clipboard"));
+                        tr("Cut the current selection's contents to the clipboard"), idleActions);
     connect(cutAct, &QAction::triggered, edit, &QPlainTextEdit::cut);
 
     copyAct = makeAction(this, "copyAct", tr("&Copy"), icon("button_copy.png"), tr("Ctrl+C"),
@@ -138,31 +155,12 @@ void ZidIva::createActions()
                               tr("Select the whole text"));
     connect(selectAllAct, &QAction::triggered, edit, &QPlainTextEdit::selectAll);
 
-    encryptAct =
-        makeAction(this, "encryptAct", tr("&Encrypt"), icon("encrypted.png"), tr("Ctrl+E"), tr("Encrypt Message"));
-    connect(encryptAct, &QAction::triggered, this, &ZidIva::encrypt);
-
-    decryptAct =
-        makeAction(this, "decryptAct", tr("&Decrypt"), icon("decrypted.png"), tr("Ctrl+D"), tr("Decrypt Message"));
-    connect(decryptAct, &QAction::triggered, this, &ZidIva::decrypt);
-
-    importFromFileAct = makeAction(this, "importFromFileAct", tr("&Import Key From File"), icon("key_import.png"),
-                                   tr("Ctrl+I"), tr("Import New Key From File"));
-    connect(importFromFileAct, &QAction::triggered, this, &ZidIva::importKeyFromFile);
-
-    importFromEditAct = makeAction(this, "importFromEditAct", tr("Import Key From &Editor"),
-                                   icon("importkey_editor.png"), QString(), tr("Import New Key From Editor"));
-    connect(importFromEditAct, &QAction::triggered, this, &ZidIva::importKeyFromEdit);
-
-    aboutAct =
-        makeAction(this, "aboutAct", tr("&About"), icon("help.png"), QString(), tr("Show the application's About box"));
-    connect(aboutAct, &QAction::triggered, this, &ZidIva::about);
-
-    undoAct = makeAction(this, "undoAct", tr("&Undo"), QString(), QString(), tr("Undo the last change"));
+    undoAct = makeAction(this, "undoAct", tr("&Undo"), QString(), QString(), tr("Undo the last change"), idleActions);
     undoAct->setShortcut(QKeySequence::Undo);
     connect(undoAct, &QAction::triggered, documentSwap, &DocumentSwap::undo);
 
-    redoAct = makeAction(this, "redoAct", tr("&Redo"), QString(), QString(), tr("Redo the last undone change"));
+    redoAct =
+        makeAction(this, "redoAct", tr("&Redo"), QString(), QString(), tr("Redo the last undone change"), idleActions);
     redoAct->setShortcut(QKeySequence::Redo);
     connect(redoAct, &QAction::triggered, documentSwap, &DocumentSwap::redo);
 
@@ -192,12 +190,10 @@ void ZidIva::createMenus()
     menu = menuBar()->addMenu(tr("&Crypt"));
     // The reason a command cannot work on the key now, on its disabled entry.
     menu->setToolTipsVisible(true);
-    menu->addAction(encryptAct);
-    menu->addAction(decryptAct);
-    menu->addSeparator();
-    menu->addAction(importFromFileAct);
-    menu->addAction(importFromEditAct);
+    addCommandGroup(menu, Command::Group::Message);
+    addCommandGroup(menu, Command::Group::Import);
     addCommandGroup(menu, Command::Group::Sign);
+    addCommandGroup(menu, Command::Group::Clipboard);
     addCommandGroup(menu, Command::Group::Keys);
     addCommandGroup(menu, Command::Group::KeyCare);
     addCommandGroup(menu, Command::Group::Files);
@@ -206,15 +202,15 @@ void ZidIva::createMenus()
     cryptMenu = menu;
 
     menu = menuBar()->addMenu(tr("&Help"));
-    menu->addAction(aboutAct);
+    addCommandGroup(menu, Command::Group::Help);
 }
 
 void ZidIva::createToolBars()
 {
     fileToolBar = addToolBar(tr("File"));
     fileToolBar->setObjectName(QStringLiteral("fileToolBar"));
-    fileToolBar->addAction(encryptAct);
-    fileToolBar->addAction(decryptAct);
+    fileToolBar->addAction(command<EncryptCommand>()->action());
+    fileToolBar->addAction(command<DecryptCommand>()->action());
 
     editToolBar = addToolBar(tr("Edit"));
     editToolBar->setObjectName(QStringLiteral("editToolBar"));
@@ -233,7 +229,10 @@ void ZidIva::createStatusBar()
     problemLabel->setTextFormat(Qt::PlainText);
     problemLabel->setText(problem);
     problemLabel->setToolTip(problem);
-    problemLabel->setStyleSheet(QStringLiteral("color: #a40000"));
+    // A red that reads on this palette's status bar, light or dark.
+    QPalette problemPalette = problemLabel->palette();
+    problemPalette.setColor(QPalette::WindowText, velmora::readableTint(QColor(0xc0, 0x10, 0x10), palette()));
+    problemLabel->setPalette(problemPalette);
     problemLabel->setVisible(!problem.isEmpty());
     statusBar()->addPermanentWidget(problemLabel);
 }
@@ -252,6 +251,38 @@ void ZidIva::createDockWindows()
     keyListAct->setText(tr("&Key List"));
     keyListAct->setStatusTip(tr("Show or hide the list of keys"));
     cryptMenu->addAction(keyListAct);
+
+    // F6 and Shift+F6 go round the window's panes: the editor, the key search, the key list.
+    const auto movePane = [this, dock](bool forward) {
+        QList<QWidget *> panes{edit};
+        panes += keyList->focusPanes();
+        const QWidget *focused = QApplication::focusWidget();
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < panes.size(); ++i) {
+            if (focused && (focused == panes.at(i) || panes.at(i)->isAncestorOf(focused)))
+                at = i;
+        }
+        if (at < 0)
+            at = forward ? panes.size() - 1 : 0;
+        for (qsizetype step = 1; step <= panes.size(); ++step) {
+            const qsizetype next = (at + (forward ? step : panes.size() - step)) % panes.size();
+            QWidget *pane = panes.at(next);
+            if (pane != edit && !dock->isVisible()) {
+                dock->show();
+                dock->raise();
+            }
+            if (pane->isEnabled()) {
+                pane->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+    };
+    auto *nextPane = new QShortcut(QKeySequence(Qt::Key_F6), this);
+    nextPane->setObjectName(QStringLiteral("nextPaneShortcut"));
+    connect(nextPane, &QShortcut::activated, this, [movePane] { movePane(true); });
+    auto *previousPane = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6), this);
+    previousPane->setObjectName(QStringLiteral("previousPaneShortcut"));
+    connect(previousPane, &QShortcut::activated, this, [movePane] { movePane(false); });
 }
 
 void ZidIva::showEvent(QShowEvent *event)

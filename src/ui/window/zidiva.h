@@ -2,7 +2,6 @@
 
 #include "commands/command.h"
 #include "commands/commandhost.h"
-#include "importresultdialog.h"
 #include "textfile.h"
 
 #include <QMainWindow>
@@ -12,6 +11,7 @@
 #include <memory>
 
 class QAction;
+class QActionGroup;
 class QByteArray;
 class QCloseEvent;
 class QDragEnterEvent;
@@ -35,6 +35,7 @@ class SignatureStatus;
 namespace velmora {
 struct ArmorBlock;
 struct SignatureInfo;
+struct SignatureVerdict;
 } // namespace velmora
 
 // ZidIva: the editor window, with the key list dock, the crypt and file commands.
@@ -58,6 +59,7 @@ public:
     // The verdict on a decryption's or verification's signatures, shown until the text changes.
     void showSignatures(const QList<velmora::SignatureInfo> &signatures) override;
     void showSignedParts(const QList<velmora::SignedPart> &parts, bool wholeText) override;
+    void showVerdict(const velmora::SignatureVerdict &verdict) override;
     void clearSignatures();
 
     // What the commands see of the window.
@@ -66,6 +68,7 @@ public:
     KeyList *keyListPanel() override { return keyList; }
     CryptContext *context() override { return cryptContext; }
     OperationRunner *operationRunner() override { return runner; }
+    QString editorRawText() const override;
     QString editorText() const override;
     QByteArray editorBytes() const override;
     QList<TextRange> replaceBlocks(const QString &text, const QList<velmora::ArmorBlock> &blocks,
@@ -135,35 +138,24 @@ private:
     // Background operations: status bar line with a busy indicator and Cancel, commands locked meanwhile.
     void createOperationStatus();
     void showOperationStatus(bool visible);
-    // The one lock of every command that must wait while an operation runs, and of the editor.
+    // While an operation runs: the commands lock themselves, the window's own actions that change
+    // or save the text wait with them, and the editor is read-only.
     void setCommandsLocked(bool locked);
     // Each command's action enabled or not for the lock and the key now highlighted or ticked.
     void updateCommands();
 
-    // Commands beyond the window's own slots, and the Crypt menu's groups of them.
+    // The commands, and the menus' groups of them.
     void createCommands();
-    void addCommandGroup(QMenu *cryptMenu, Command::Group group);
+    void addCommandGroup(QMenu *menu, Command::Group group);
     // After a listing: the status bar names the own key that expires first, if it expires soon or has expired.
     void warnAboutExpiry();
-    // What the last import did, in a dialog that stays beside the window.
-    void showImportResult(const velmora::ImportResult &result, ImportResultDialog::Source source);
     // The signature bar (zidiva_sign.cpp).
     void createSignatureStatus();
-    void showNoMessageFound(const QString &title);
-    // The armored key blocks of data, or data itself when it holds none.
-    static QByteArray keyData(const QByteArray &data);
 
     // Replaces the editor's text as one undo step, leaving the document modified.
     void replaceText(const QString &text);
     // A paste or drop of a large text: the new text is built beside the editor.
     void insertLargeText(const QString &text);
-    void importKeyData(const QByteArray &keyData, ImportResultDialog::Source source);
-    // Offers to save decrypted bytes the editor cannot show as they are.
-    void offerBinarySave(const QByteArray &bytes);
-    // Offers to save decrypted bytes that are not put into the editor, saying why.
-    void offerSaveInstead(const QByteArray &bytes, const QString &why);
-
-    static qint64 editorLimit;
     // Drops (zidiva_drops.cpp): the local files a drag carries, or none when it carries other things.
     QStringList droppedFiles(const QMimeData *mime) const;
     void openNextDroppedFile();
@@ -178,17 +170,14 @@ private:
     QAction *saveAsAct = nullptr;
     QAction *printAct = nullptr;
     QAction *quitAct = nullptr;
-    QAction *encryptAct = nullptr;
-    QAction *decryptAct = nullptr;
-    QAction *importFromFileAct = nullptr;
-    QAction *importFromEditAct = nullptr;
     QAction *copyAct = nullptr;
     QAction *cutAct = nullptr;
     QAction *pasteAct = nullptr;
     QAction *selectAllAct = nullptr;
     QAction *undoAct = nullptr;
     QAction *redoAct = nullptr;
-    QAction *aboutAct = nullptr;
+    // The window's own actions that wait while an operation runs.
+    QActionGroup *idleActions = nullptr;
     QString curFile;
     TextFile textFile;
     QString lastFolder;

@@ -1,6 +1,7 @@
 #include "zidiva.h"
 
 #include "commands/decryptfilecommand.h"
+#include "commands/keyimportcommand.h"
 #include "commands/verifyfilecommand.h"
 #include "cryptfiles.h"
 #include "operationrunner.h"
@@ -135,7 +136,7 @@ void ZidIva::openNextDroppedFile()
             continueDrops();
             return;
         }
-        importKeyData(keyData(bytes), ImportResultDialog::Source::File);
+        command<ImportKeyFromFileCommand>()->importData(bytes);
         continueDrops();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "commands/certifykeycommand.h"
 #include "commands/commandset.h"
+#include "commands/deleteselectedkeyscommand.h"
 #include "commands/keydetailscommand.h"
 #include "keydetailsdialog.h"
 #include "keylist.h"
@@ -9,6 +10,9 @@
 #include "signaturestatus.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QIcon>
+#include <QImageReader>
 #include <QLabel>
 #include <QMenu>
 #include <QMetaObject>
@@ -64,9 +68,8 @@ void ZidIva::createOperationStatus()
     });
     connect(runner, &OperationRunner::cancelled, this,
             [this] { statusBar()->showMessage(tr("Cancelled; nothing changed.")); });
-    connect(keyList, &KeyList::keysDeleted, this, [this](int count) {
-        statusBar()->showMessage(count == 1 ? tr("Deleted 1 key.") : tr("Deleted %1 keys.").arg(count));
-    });
+    connect(keyList, &KeyList::keysDeleted, this,
+            [this](int count) { statusBar()->showMessage(tr("Deleted %n keys.", nullptr, count)); });
 }
 
 void ZidIva::showOperationStatus(bool visible)
@@ -78,11 +81,7 @@ void ZidIva::showOperationStatus(bool visible)
 
 void ZidIva::setCommandsLocked(bool locked)
 {
-    // No second operation, and no editing of the text that is about to be replaced.
-    const QList<QAction *> ownActions{openAct,           saveAct,           saveAsAct, printAct, encryptAct, decryptAct,
-                                      importFromFileAct, importFromEditAct, cutAct,    pasteAct, undoAct,    redoAct};
-    for (QAction *action : ownActions)
-        action->setEnabled(!locked);
+    idleActions->setEnabled(!locked);
     commandsLocked = locked;
     updateCommands();
     edit->setReadOnly(locked);
@@ -91,6 +90,13 @@ void ZidIva::setCommandsLocked(bool locked)
 void ZidIva::createCommands()
 {
     commands = ::createCommands(*this, this);
+    for (Command *command : std::as_const(commands)) {
+        // QIcon takes a missing file as a blank picture; no icon at all lets the buttons show the text alone.
+        const QString iconFile = iconPath + command->iconFile();
+        if (!command->iconFile().isEmpty() && QImageReader(iconFile).canRead())
+            command->action()->setIcon(QIcon(iconFile));
+    }
+    keyList->setDeleteSelectedAction(command<DeleteSelectedKeysCommand>()->action());
     connect(keyList, &KeyList::keyActivated, command<KeyDetailsCommand>(), &KeyDetailsCommand::showFor);
     // Certify from wherever a key's fingerprint is in sight: its details and a signature's verdict.
     auto *certify = command<CertifyKeyCommand>();
@@ -117,15 +123,22 @@ void ZidIva::updateCommands()
         command->updateState(commandsLocked, haveKey ? &key : nullptr);
 }
 
-void ZidIva::addCommandGroup(QMenu *cryptMenu, Command::Group group)
+void ZidIva::addCommandGroup(QMenu *menu, Command::Group group)
 {
-    cryptMenu->addSeparator();
-    QMenu *target = cryptMenu;
+    if (!menu->isEmpty())
+        menu->addSeparator();
+    QMenu *target = menu;
     // The Crypt menu has no access keys left for six more entries: the care of one's own key
     // gets a submenu of its own.
     if (group == Command::Group::KeyCare) {
-        target = cryptMenu->addMenu(tr("&My Key"));
+        target = menu->addMenu(tr("&My Key"));
         target->menuAction()->setObjectName(QStringLiteral("keyCareMenu"));
+    }
+    // The message commands again, on the clipboard's text.
+    if (group == Command::Group::Clipboard) {
+        target = menu->addMenu(tr("Clipb&oard"));
+        target->menuAction()->setObjectName(QStringLiteral("clipboardMenu"));
+        target->setToolTipsVisible(true);
     }
     for (Command *command : std::as_const(commands)) {
         if (command->group() == group)

@@ -1,7 +1,6 @@
 #include "zidiva.h"
 
 #include "armor.h"
-#include "cryptcontext.h"
 #include "messageblocks.h"
 #include "signaturestatus.h"
 #include "signatureverdict.h"
@@ -10,21 +9,6 @@
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTextCursor>
-
-namespace {
-
-QString noMessageFound()
-{
-    return ZidIva::tr("No OpenPGP message found in the text.");
-}
-
-QString bytesToText(const QByteArray &bytes)
-{
-    bool marked = false;
-    return ZidIva::textFromBytes(bytes, &marked);
-}
-
-} // namespace
 
 void ZidIva::createSignatureStatus()
 {
@@ -61,10 +45,20 @@ void ZidIva::showSignedParts(const QList<velmora::SignedPart> &parts, bool whole
         mark.cursor = QTextCursor(edit->document());
         mark.cursor.setPosition(int(part.start));
         mark.cursor.setPosition(int(part.start + part.length), QTextCursor::KeepAnchor);
-        mark.format.setBackground(QColor(SignatureStatus::colourOf(part.kind())));
+        // Background and text together, from the editor's palette: readable in a dark theme too.
+        QColor background, text;
+        SignatureStatus::colourHighlight(part.kind(), edit->palette(), background, text);
+        mark.format.setBackground(background);
+        mark.format.setForeground(text);
         marks.append(mark);
     }
     edit->setExtraSelections(marks);
+}
+
+void ZidIva::showVerdict(const velmora::SignatureVerdict &verdict)
+{
+    clearSignatures();
+    signatureStatus->showVerdict(verdict);
 }
 
 void ZidIva::clearSignatures()
@@ -75,44 +69,12 @@ void ZidIva::clearSignatures()
         edit->setExtraSelections({});
 }
 
-QByteArray ZidIva::keyData(const QByteArray &data)
-{
-    const QList<velmora::ArmorBlock> blocks = armorBlocksOf(
-        QString::fromUtf8(data), {QStringLiteral("PUBLIC KEY BLOCK"), QStringLiteral("PRIVATE KEY BLOCK")});
-    // Binary keys and armor the finder does not take reach the engine as they are.
-    if (blocks.isEmpty())
-        return data;
-    QByteArray keys;
-    for (const velmora::ArmorBlock &block : blocks)
-        keys += block.cleaned;
-    return keys;
-}
-
-void ZidIva::showNoMessageFound(const QString &title)
-{
-    CryptContext::showFailure(title, noMessageFound(), this);
-}
-
 QList<TextRange> ZidIva::replaceBlocks(const QString &text, const QList<velmora::ArmorBlock> &blocks,
                                        const QList<QByteArray> &outputs)
 {
     // Only the messages change; the text around them stays, and one undo brings all back.
-    QList<QString> replacements;
     QList<TextRange> ranges;
-    qsizetype shift = 0;
-    for (qsizetype i = 0; i < blocks.size(); ++i) {
-        const velmora::ArmorBlock &block = blocks.at(i);
-        const QString plain = i < outputs.size() ? bytesToText(outputs.at(i)) : QString();
-        QString replacement;
-        if (!plain.isEmpty())
-            replacement = velmora::replaceArmorBlocks(
-                text.mid(block.start, block.length),
-                {velmora::ArmorBlock{0, block.length, {}, block.kind, block.prefix}}, {plain});
-        replacements.append(replacement);
-        const qsizetype length = plain.isEmpty() ? block.length : replacement.size();
-        ranges.append(TextRange{block.start + shift, length});
-        shift += length - block.length;
-    }
+    const QList<QString> replacements = blockReplacements(text, blocks, outputs, ranges);
     QTextCursor cursor(edit->document());
     cursor.beginEditBlock();
     for (qsizetype i = blocks.size() - 1; i >= 0; --i) {
