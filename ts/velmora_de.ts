@@ -363,6 +363,10 @@
         <source>The keyring holds no keys yet: import one or generate your own key pair first.</source>
         <translation>Der Schlüsselbund enthält noch keine Schlüssel: Importieren Sie einen oder erzeugen Sie zuerst Ihr eigenes Schlüsselpaar.</translation>
     </message>
+    <message>
+        <source>No key is highlighted: %1 works on your only key, %2.</source>
+        <translation>Kein Schlüssel ist markiert: %1 wirkt auf Ihren einzigen Schlüssel, %2.</translation>
+    </message>
 </context>
 <context>
     <name>CopyFingerprintCommand</name>
@@ -547,10 +551,6 @@
         <translation>Eine Datei beliebiger Größe für die angehakten Schlüssel verschlüsseln</translation>
     </message>
     <message>
-        <source>Encrypt File</source>
-        <translation>Datei verschlüsseln</translation>
-    </message>
-    <message>
         <source>Save Encrypted File</source>
         <translation>Verschlüsselte Datei speichern</translation>
     </message>
@@ -575,6 +575,14 @@
     <message>
         <source>Encrypted into %1</source>
         <translation>Verschlüsselt in %1</translation>
+    </message>
+    <message>
+        <source>Encrypt File: choose a file (folders are not encrypted)</source>
+        <translation>Datei verschlüsseln: Wählen Sie eine Datei (Ordner werden nicht verschlüsselt)</translation>
+    </message>
+    <message>
+        <source>%1 is a folder. Folders are not encrypted: choose a file, or pack the folder into one archive first.</source>
+        <translation>%1 ist ein Ordner. Ordner werden nicht verschlüsselt: Wählen Sie eine Datei, oder packen Sie den Ordner zuerst in ein Archiv.</translation>
     </message>
 </context>
 <context>
@@ -884,10 +892,6 @@
         <translation>neue Beglaubigungen</translation>
     </message>
     <message>
-        <source>secret key</source>
-        <translation>geheimer Schlüssel</translation>
-    </message>
-    <message>
         <source>unchanged</source>
         <translation>unverändert</translation>
     </message>
@@ -983,6 +987,14 @@
         <source>Expired, not usable: %1</source>
         <translation>Abgelaufen, nicht verwendbar: %1</translation>
     </message>
+    <message>
+        <source>public key %1; secret key %2</source>
+        <translation>öffentlicher Schlüssel %1; geheimer Schlüssel %2</translation>
+    </message>
+    <message>
+        <source>secret key %1</source>
+        <translation>geheimer Schlüssel %1</translation>
+    </message>
 </context>
 <context>
     <name>KeyCareCommand</name>
@@ -993,6 +1005,10 @@
     <message>
         <source>Reading key details...</source>
         <translation>Schlüsseldetails werden gelesen...</translation>
+    </message>
+    <message>
+        <source>The keyring holds no key of your own: make one with Crypt &gt; Generate Key Pair... or import your backup.</source>
+        <translation>Der Schlüsselbund enthält keinen eigenen Schlüssel: Erzeugen Sie einen mit Krypto &gt; Schlüsselpaar erzeugen... oder importieren Sie Ihre Sicherung.</translation>
     </message>
 </context>
 <context>
@@ -1143,6 +1159,37 @@
     <message>
         <source>Certify...</source>
         <translation>Beglaubigen...</translation>
+    </message>
+    <message>
+        <source>a key not in the keyring (%1)</source>
+        <translation>einen Schlüssel, der nicht im Schlüsselbund ist (%1)</translation>
+    </message>
+    <message>
+        <source>yours</source>
+        <translation>Ihre</translation>
+    </message>
+    <message>
+        <source>only in this keyring</source>
+        <translation>nur in diesem Schlüsselbund</translation>
+    </message>
+    <message>
+        <source>taken back</source>
+        <translation>zurückgenommen</translation>
+    </message>
+    <message>
+        <source>certified by %1</source>
+        <translation>beglaubigt von %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more certifications</source>
+        <translation>
+            <numerusform>und %n weitere Beglaubigung</numerusform>
+            <numerusform>und %n weitere Beglaubigungen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>You have certified this key already.</source>
+        <translation>Sie haben diesen Schlüssel schon beglaubigt.</translation>
     </message>
 </context>
 <context>
@@ -1311,8 +1358,8 @@
         <translation>Warnung: abgelaufen am %1.</translation>
     </message>
     <message>
-        <source>Extend it with Crypt &gt; Change Expiry...</source>
-        <translation>Verlängern Sie ihn mit Krypto &gt; Ablaufdatum ändern...</translation>
+        <source>Extend it with Crypt &gt; My Key &gt; Change Expiry...</source>
+        <translation>Verlängern Sie ihn mit Krypto &gt; Mein Schlüssel &gt; Ablaufdatum ändern...</translation>
     </message>
     <message>
         <source>Keys</source>
@@ -1517,6 +1564,10 @@ Den Schlüssel widerrufen?</translation>
         <source>Re&amp;voke</source>
         <translation>&amp;Widerrufen</translation>
     </message>
+    <message>
+        <source>Choose a reason</source>
+        <translation>Wählen Sie einen Grund</translation>
+    </message>
 </context>
 <context>
     <name>RevokeUserIdCommand</name>
@@ -1690,6 +1741,10 @@ Den Schlüssel widerrufen?</translation>
     <message>
         <source>Signature check</source>
         <translation>Signaturprüfung</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -2169,14 +2224,6 @@ Trotzdem öffnen?</translation>
         <translation>Die Liste der Schlüssel zeigen oder verbergen</translation>
     </message>
     <message>
-        <source>Your key %1 expired on %2. Extend it with Crypt &gt; Change Expiry...</source>
-        <translation>Ihr Schlüssel %1 ist am %2 abgelaufen. Verlängern Sie ihn mit Krypto &gt; Ablaufdatum ändern...</translation>
-    </message>
-    <message>
-        <source>Your key %1 expires on %2. Extend it with Crypt &gt; Change Expiry...</source>
-        <translation>Ihr Schlüssel %1 läuft am %2 ab. Verlängern Sie ihn mit Krypto &gt; Ablaufdatum ändern...</translation>
-    </message>
-    <message>
         <source>&amp;My Key</source>
         <translation>&amp;Mein Schlüssel</translation>
     </message>
@@ -2187,6 +2234,18 @@ Trotzdem öffnen?</translation>
     <message>
         <source>Loading</source>
         <translation>Laden</translation>
+    </message>
+    <message>
+        <source>Your key %1 expired on %2. Extend it with Crypt &gt; My Key &gt; Change Expiry...</source>
+        <translation>Ihr Schlüssel %1 ist am %2 abgelaufen. Verlängern Sie ihn mit Krypto &gt; Mein Schlüssel &gt; Ablaufdatum ändern...</translation>
+    </message>
+    <message>
+        <source>Your key %1 expires on %2. Extend it with Crypt &gt; My Key &gt; Change Expiry...</source>
+        <translation>Ihr Schlüssel %1 läuft am %2 ab. Verlängern Sie ihn mit Krypto &gt; Mein Schlüssel &gt; Ablaufdatum ändern...</translation>
+    </message>
+    <message>
+        <source>%1 expired on %2</source>
+        <translation>%1 ist am %2 abgelaufen</translation>
     </message>
     <message>
         <source>Text</source>
@@ -2206,6 +2265,14 @@ Trotzdem öffnen?</translation>
     <message>
         <source>Clipb&amp;oard</source>
         <translation>&amp;Über die Zwischenablage</translation>
+    </message>
+    <message>
+        <source>Your keys need a new expiry date: %1. Extend them with Crypt &gt; My Key &gt; Change Expiry...</source>
+        <translation>Ihre Schlüssel brauchen ein neues Ablaufdatum: %1. Verlängern Sie sie mit Krypto &gt; Mein Schlüssel &gt; Ablaufdatum ändern...</translation>
+    </message>
+    <message>
+        <source>%1 expires on %2</source>
+        <translation>%1 läuft am %2 ab</translation>
     </message>
 </context>
 <context>

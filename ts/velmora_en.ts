@@ -2,6 +2,16 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>KeyDetailsDialog</name>
+    <message numerus="yes">
+        <source>and %n more certifications</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>KeyList</name>
     <message numerus="yes">
         <source>%1 of %n keys shown</source>

@@ -1,4 +1,6 @@
+#include "cryptcore.h"
 #include "selftest.h"
+#include "singleinstance.h"
 #include "startup.h"
 #include "zidiva.h"
 
@@ -26,11 +28,18 @@ int main(int argc, char *argv[])
 
     Startup::applyArguments(QCoreApplication::arguments());
 
+    const QString keyFile = SelfTest::keyFileFrom(QCoreApplication::arguments());
+    // One window per keyring: a later start hands its file to the window open there and ends.
+    SingleInstance instance(velmora::EngineConfig::forAppDir(QCoreApplication::applicationDirPath()).homeDir);
+    if (keyFile.isEmpty() && instance.handOver(Startup::commandLineFilePath(QCoreApplication::arguments())))
+        return 0;
+
     // Owned here, so its destructor runs before the application's and wipes the kept passphrase.
     const std::unique_ptr<ZidIva> window(Startup::createMainWindow());
     window->show();
-    if (const QString keyFile = SelfTest::keyFileFrom(QCoreApplication::arguments()); !keyFile.isEmpty())
+    if (!keyFile.isEmpty())
         return SelfTest(*window, keyFile).run();
+    instance.serve(window.get());
     Startup::openCommandLineFile(*window, QCoreApplication::arguments());
     return app.exec();
 }

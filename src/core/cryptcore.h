@@ -243,6 +243,18 @@ struct SubkeyDetails
     bool secret = false;
 };
 
+// Someone's signature on a user id, vouching that it belongs to the key.
+struct Certification
+{
+    QString keyId;  // the certifying key
+    QString userId; // its user id as the keyring knows it; empty when the key is not in the keyring
+    bool revoked = false;
+    bool expired = false;
+    bool exportable = true;
+    // Made with a key whose secret part is in the keyring: by the user.
+    bool byOwnKey = false;
+};
+
 struct UserIdDetails
 {
     QString userId;
@@ -251,6 +263,8 @@ struct UserIdDetails
     gpgme_validity_t validity = GPGME_VALIDITY_UNKNOWN;
     bool revoked = false;
     bool invalid = false;
+    // Certifications by other keys (self-signatures left out), in the engine's order.
+    QList<Certification> certifications;
 };
 
 struct KeyDetails

@@ -254,7 +254,11 @@ KeyDetailsResult keyDetails(const RunOptions &options, const QString &fingerprin
     OperationContext ctx(options);
     if ((result.error = ctx.error()))
         return result;
+    // With the signatures on its user ids: who certified them.
+    const gpgme_keylist_mode_t mode = gpgme_get_keylist_mode(ctx.get());
+    gpgme_set_keylist_mode(ctx.get(), mode | GPGME_KEYLIST_MODE_SIGS);
     const GpgmeKey key = findKey(ctx, fingerprintOrId);
+    gpgme_set_keylist_mode(ctx.get(), mode);
     if (!key || !key->subkeys) {
         result.error = ctx.finish(gpgme_error(GPG_ERR_NO_PUBKEY));
         return result;
@@ -267,9 +271,41 @@ KeyDetailsResult keyDetails(const RunOptions &options, const QString &fingerprin
     d.disabled = key->disabled;
     d.invalid = key->invalid;
     d.canEncrypt = key->can_encrypt;
-    for (gpgme_user_id_t u = key->uids; u; u = u->next)
-        d.userIds.append({fromEngine(u->uid), fromEngine(u->name), fromEngine(u->email), u->validity, u->revoked != 0,
-                          u->invalid != 0});
+    const QString ownId = fromEngine(key->subkeys->keyid);
+    // Whether a certifying key is the user's own, asked once per key.
+    QHash<QString, bool> own;
+    for (gpgme_user_id_t u = key->uids; u; u = u->next) {
+        d.userIds.append({fromEngine(u->uid),
+                          fromEngine(u->name),
+                          fromEngine(u->email),
+                          u->validity,
+                          u->revoked != 0,
+                          u->invalid != 0,
+                          {}});
+        // A certification its maker took back is listed beside the revocation (class 0x30).
+        QHash<QString, long> takenBack;
+        for (gpgme_key_sig_t s = u->signatures; s; s = s->next) {
+            if (s->sig_class == 0x30 && s->keyid)
+                takenBack[fromEngine(s->keyid)] = qMax(takenBack.value(fromEngine(s->keyid)), s->timestamp);
+        }
+        for (gpgme_key_sig_t s = u->signatures; s; s = s->next) {
+            const QString signer = fromEngine(s->keyid);
+            // A signature class below 0x10 is no certification; the key's own ones are self-signatures.
+            if (signer.isEmpty() || signer == ownId || s->sig_class < 0x10 || s->sig_class > 0x13)
+                continue;
+            Certification c;
+            c.keyId = signer;
+            c.userId = fromEngine(s->uid);
+            c.revoked = s->revoked || (takenBack.contains(signer) && takenBack.value(signer) >= s->timestamp);
+            c.expired = s->expired;
+            c.exportable = s->exportable;
+            auto known = own.find(signer);
+            if (known == own.end())
+                known = own.insert(signer, bool(findKey(ctx, signer, true)));
+            c.byOwnKey = known.value();
+            d.userIds.last().certifications.append(c);
+        }
+    }
 
     const GpgmeKey secret = findKey(ctx, d.fingerprint, true);
     d.hasSecretKey = bool(secret);

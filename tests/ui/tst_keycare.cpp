@@ -252,7 +252,8 @@ void TestKeyCare::expiryWarning()
     TestWindow w(home.appDir());
     const QString date = QDate::currentDate().addDays(10).toString(Qt::ISODate);
     QCOMPARE(w.window.statusBar()->currentMessage(),
-             QStringLiteral("Your key Anne Schröder expires on %1. Extend it with Crypt > Change Expiry...").arg(date));
+             QStringLiteral("Your key Anne Schröder expires on %1. Extend it with Crypt > My Key > Change Expiry...")
+                 .arg(date));
     QListWidgetItem *own = w.list->item(rowOf(w.list, anne));
     QListWidgetItem *other = w.list->item(rowOf(w.list, QStringLiteral("Cora <cora@example.org>")));
     QListWidgetItem *carol = w.list->item(int(home.keyIds().indexOf(TestKeys::carol)));

@@ -149,8 +149,9 @@ void CertifyKeyCommand::askAndCertify(const velmora::KeyDetails &key, const QLis
             }
             const int validity = done.after.details.userIds.isEmpty() ? GPGME_VALIDITY_UNKNOWN
                                                                       : done.after.details.userIds.first().validity;
-            host().showStatus(tr("%1 is certified; its validity is now \"%2\".").arg(name, validityText(validity)));
-            host().keyListPanel()->refresh();
+            // First, so that a verdict on this key's signature says it is certified now.
             emit certified(fingerprint);
+            host().showStatus(tr("%1 is certified; its validity is now \"%2\".").arg(name, validityText(validity)));
+            host().keyListPanel()->refreshKeepingTicks();
         });
 }

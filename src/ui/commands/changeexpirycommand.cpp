@@ -28,7 +28,7 @@ void ChangeExpiryCommand::execute(const KeyInfo &key)
                 failed(result, tr("The expiry could not be changed: %1"));
                 // The primary key may have its new date already.
                 if (!result.cancelled())
-                    host().keyListPanel()->refresh();
+                    host().keyListPanel()->refreshKeepingTicks();
                 return;
             }
             changed(fingerprint, expires.isValid() ? tr("%1 now expires on %2.").arg(name, expiryText(expires))

@@ -35,6 +35,9 @@ QString Command::title() const
 
 void Command::updateState(bool locked, const KeyInfo *key)
 {
+    KeyInfo own;
+    if (!key && worksOnOnlyOwnKey() && onlyOwnKey(own))
+        key = &own;
     const QString reason = unavailableReason(key);
     m_action->setEnabled(!(locked && (restrictions() & NeedsIdle)) && reason.isEmpty());
     m_action->setStatusTip(reason.isEmpty() ? m_statusTip : reason);
@@ -49,6 +52,16 @@ QString Command::unavailableReason(const KeyInfo *key) const
     if (key && (restrictions() & NeedsSecretKey) && !key->hasSecretKey)
         return secretKeyMissing(*key);
     return QString();
+}
+
+bool Command::onlyOwnKey(KeyInfo &key) const
+{
+    int found = 0;
+    for (const KeyInfo &candidate : m_host.keyListPanel()->keys()) {
+        if (candidate.hasSecretKey && ++found == 1)
+            key = candidate;
+    }
+    return found == 1;
 }
 
 QString Command::secretKeyMissing(const KeyInfo &key) const
@@ -71,8 +84,13 @@ void Command::trigger()
     KeyInfo key;
     if (needs & (NeedsKey | NeedsSecretKey)) {
         if (!m_host.keyListPanel()->currentKey(key)) {
-            message(QMessageBox::Information, tr("Select a key first: highlight it in the list, or tick just one."));
-            return;
+            if (!worksOnOnlyOwnKey() || !onlyOwnKey(key)) {
+                message(QMessageBox::Information,
+                        tr("Select a key first: highlight it in the list, or tick just one."));
+                return;
+            }
+            m_host.showStatus(
+                tr("No key is highlighted: %1 works on your only key, %2.").arg(title(), keyRowText(key)));
         }
         if ((needs & NeedsSecretKey) && !key.hasSecretKey) {
             message(QMessageBox::Warning, secretKeyMissing(key));

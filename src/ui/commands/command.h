@@ -48,6 +48,8 @@ public:
     virtual Group group() const = 0;
     // Also offered in the key list's context menu.
     virtual bool onKeyMenu() const { return false; }
+    // With no key highlighted or ticked, works on the user's own key when there is only one.
+    virtual bool worksOnOnlyOwnKey() const { return false; }
 
     // The title of the command's boxes: the action's text without its access key and dots.
     QString title() const;
@@ -91,6 +93,9 @@ protected:
     }
 
 private:
+    // The one key with a secret part in the keyring; false when there are none or several.
+    bool onlyOwnKey(KeyInfo &key) const;
+
     CommandHost &m_host;
     QAction *m_action = nullptr;
     QString m_statusTip;

@@ -48,6 +48,8 @@ public:
     virtual std::shared_ptr<PreparedText> prepareText() const = 0;
     // The verdict on signatures, shown until the text changes.
     virtual void showSignatures(const QList<velmora::SignatureInfo> &signatures) = 0;
+    // The verdict on the signatures of a file, naming the file.
+    virtual void showFileSignatures(const QList<velmora::SignatureInfo> &signatures, const QString &fileName) = 0;
     // Each part's verdict, the parts highlighted unless one is the whole text; until the text changes.
     virtual void showSignedParts(const QList<velmora::SignedPart> &parts, bool wholeText) = 0;
     // A verdict on signatures over a text the editor does not show, until the editor's text changes.

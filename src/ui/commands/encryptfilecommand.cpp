@@ -20,9 +20,18 @@ void EncryptFileCommand::execute(const KeyInfo &)
         crypt().showNoKeySelected();
         return;
     }
-    const QString input = host().chooseFileName(CommandHost::FileChoice::Open, tr("Encrypt File"));
+    // A folder chosen in the dialog only opens there: the title says why.
+    const QString input = host().chooseFileName(CommandHost::FileChoice::Open,
+                                                tr("Encrypt File: choose a file (folders are not encrypted)"));
     if (input.isEmpty())
         return;
+    if (QFileInfo(input).isDir()) {
+        message(QMessageBox::Information,
+                tr("%1 is a folder. Folders are not encrypted: choose a file, or pack the folder into one archive "
+                   "first.")
+                    .arg(input));
+        return;
+    }
     // The save dialog asks before it names a file that exists.
     const QString output = host().chooseFileName(
         CommandHost::FileChoice::Save, tr("Save Encrypted File"),

@@ -26,7 +26,7 @@ void GenerateKeyCommand::execute(const KeyInfo &)
             params->passphrase.fill('\0');
             params->passphrase.clear();
             if (!result.fingerprint.isEmpty())
-                host().keyListPanel()->refresh();
+                host().keyListPanel()->refreshKeepingTicks();
             // A cancel that left a half-made key behind is said plainly.
             if (result.cancelled() && result.detail.isEmpty())
                 return;

@@ -9,8 +9,16 @@
 
 QString KeyCareCommand::unavailableReason(const KeyInfo *key) const
 {
-    if (!key)
-        return QString();
+    if (const QString reason = Command::unavailableReason(key); !reason.isEmpty())
+        return reason;
+    if (!key) {
+        for (const KeyInfo &candidate : host().keyListPanel()->keys()) {
+            if (candidate.hasSecretKey)
+                return QString();
+        }
+        return tr("The keyring holds no key of your own: make one with Crypt > Generate Key Pair... or import "
+                  "your backup.");
+    }
     if (!key->hasSecretKey)
         return secretKeyMissing(*key);
     if (key->revoked)
@@ -32,7 +40,7 @@ void KeyCareCommand::changed(const QString &fingerprint, const QString &status)
             open.append(dialog);
     }
     if (open.isEmpty()) {
-        host().keyListPanel()->refresh();
+        host().keyListPanel()->refreshKeepingTicks();
         return;
     }
     run<velmora::KeyDetailsResult>(
@@ -45,7 +53,7 @@ void KeyCareCommand::changed(const QString &fingerprint, const QString &status)
                         dialog->updateDetails(result.details);
                 }
             }
-            host().keyListPanel()->refresh();
+            host().keyListPanel()->refreshKeepingTicks();
         });
 }
 

@@ -14,6 +14,7 @@ public:
     Restrictions restrictions() const override { return NeedsIdle | NeedsSecretKey; }
     Group group() const override { return Group::KeyCare; }
     bool onKeyMenu() const override { return true; }
+    bool worksOnOnlyOwnKey() const override { return true; }
 
 protected:
     QString unavailableReason(const KeyInfo *key) const override;

@@ -68,7 +68,7 @@ void VerifyFileCommand::verifyFile(const QString &signature, const QString &data
                                             : FileOutcome::engineText(crypt(), result);
                     message(QMessageBox::Critical, tr("Cannot verify %1:\n%2").arg(velmora::isolated(signature), why));
                 } else {
-                    host().showSignatures(result.signatures);
+                    host().showFileSignatures(result.signatures, data);
                     host().showStatus(tr("Checked the signature of %1").arg(velmora::isolated(data)));
                 }
             }

@@ -5,6 +5,8 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -22,8 +24,6 @@ QString statusText(const velmora::ImportedKey &key)
         parts << ImportResultDialog::tr("new subkeys");
     if (key.status & GPGME_IMPORT_SIG)
         parts << ImportResultDialog::tr("new signatures");
-    if (key.status & GPGME_IMPORT_SECRET)
-        parts << ImportResultDialog::tr("secret key");
     if (parts.isEmpty())
         parts << ImportResultDialog::tr("unchanged");
     // Such a key is in the keyring now, but cannot be used to encrypt.
@@ -50,7 +50,24 @@ ImportResultDialog::ImportResultDialog(const velmora::ImportResult &result, Sour
 
     auto *keys = new QListWidget(this);
     keys->setObjectName(QStringLiteral("keys"));
+    // The engine reports a key with its secret part twice, once for each part: one row says both.
+    QList<const velmora::ImportedKey *> publicParts;
+    QList<const velmora::ImportedKey *> secretParts;
+    QStringList order;
     for (const velmora::ImportedKey &key : result.keys) {
+        const QString id = key.fingerprint.isEmpty() ? QString::number(order.size()) : key.fingerprint.toUpper();
+        qsizetype at = key.fingerprint.isEmpty() ? -1 : order.indexOf(id);
+        if (at < 0) {
+            at = order.size();
+            order.append(id);
+            publicParts.append(nullptr);
+            secretParts.append(nullptr);
+        }
+        ((key.status & GPGME_IMPORT_SECRET) ? secretParts : publicParts)[at] = &key;
+    }
+    int widest = 0;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        const velmora::ImportedKey &key = *(publicParts.at(i) ? publicParts.at(i) : secretParts.at(i));
         QString name;
         for (const KeyInfo &info : known) {
             if (!key.fingerprint.isEmpty() && info.fingerprint.compare(key.fingerprint, Qt::CaseInsensitive) == 0)
@@ -60,9 +77,28 @@ ImportResultDialog::ImportResultDialog(const velmora::ImportResult &result, Sour
             name = key.fingerprint.isEmpty() ? tr("(unknown key)") : groupedFingerprint(key.fingerprint);
         else
             name += QLatin1String(" (") + groupedFingerprint(key.fingerprint) + QLatin1Char(')');
-        keys->addItem(name + QLatin1String(": ") + statusText(key));
+        QString status;
+        if (publicParts.at(i) && secretParts.at(i))
+            status =
+                tr("public key %1; secret key %2").arg(statusText(*publicParts.at(i)), statusText(*secretParts.at(i)));
+        else if (secretParts.at(i))
+            status = tr("secret key %1").arg(statusText(key));
+        else
+            status = statusText(key);
+        const QString row = name + QLatin1String(": ") + status;
+        keys->addItem(row);
+        widest = qMax(widest, keys->fontMetrics().horizontalAdvance(row));
     }
     keys->setVisible(!result.keys.isEmpty());
+    // As wide as the longest row, up to most of the screen; a row longer than that wraps: nothing
+    // to scroll sideways for.
+    keys->setWordWrap(true);
+    keys->setTextElideMode(Qt::ElideNone);
+    keys->setResizeMode(QListView::Adjust);
+    keys->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const QRect screen = parent && parent->screen() ? parent->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int frame = 2 * keys->frameWidth() + keys->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 16;
+    keys->setMinimumWidth(qMin(widest + frame, screen.width() * 4 / 5));
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -11,6 +11,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QString usageText(const velmora::SubkeyDetails &sub)
@@ -51,6 +53,26 @@ QLabel *plainLabel(const QString &text, const char *name, QWidget *parent)
     return label;
 }
 
+QString certificationText(const velmora::Certification &c)
+{
+    const QString who = c.userId.isEmpty()
+                            ? KeyDetailsDialog::tr("a key not in the keyring (%1)").arg(c.keyId)
+                            : velmora::displaySafe(c.userId) + QLatin1String(" (") + c.keyId + QLatin1Char(')');
+    QStringList notes;
+    if (c.byOwnKey)
+        notes << KeyDetailsDialog::tr("yours");
+    if (!c.exportable)
+        notes << KeyDetailsDialog::tr("only in this keyring");
+    if (c.revoked)
+        notes << KeyDetailsDialog::tr("taken back");
+    else if (c.expired)
+        notes << KeyDetailsDialog::tr("expired");
+    QString text = KeyDetailsDialog::tr("certified by %1").arg(who);
+    if (!notes.isEmpty())
+        text += QLatin1String(" - ") + notes.join(QLatin1String(", "));
+    return text;
+}
+
 QString userIdLines(const velmora::KeyDetails &details)
 {
     QStringList userIds;
@@ -61,8 +83,32 @@ QString userIdLines(const velmora::KeyDetails &details)
             line += QLatin1String(" (") + uidMarks.join(QLatin1String(", ")) + QLatin1Char(')');
         line += QLatin1String(" - ") + KeyDetailsDialog::tr("validity: %1").arg(validityText(uid.validity));
         userIds << line;
+        // Who vouches for it; a key with thousands of certifications names the first few.
+        constexpr int shown = 10;
+        for (qsizetype i = 0; i < uid.certifications.size() && i < shown; ++i)
+            userIds << QLatin1String("    ") + certificationText(uid.certifications.at(i));
+        if (uid.certifications.size() > shown)
+            userIds << QLatin1String("    ") + KeyDetailsDialog::tr("and %n more certifications", nullptr,
+                                                                    int(uid.certifications.size() - shown));
     }
     return userIds.join(QLatin1Char('\n'));
+}
+
+// Every user id still in use carries a certification of the user's own that still holds.
+bool certifiedByYou(const velmora::KeyDetails &details)
+{
+    bool any = false;
+    for (const velmora::UserIdDetails &uid : details.userIds) {
+        if (uid.revoked || uid.invalid)
+            continue;
+        const bool yours =
+            std::any_of(uid.certifications.cbegin(), uid.certifications.cend(),
+                        [](const velmora::Certification &c) { return c.byOwnKey && !c.revoked && !c.expired; });
+        if (!yours)
+            return false;
+        any = true;
+    }
+    return any;
 }
 
 QString firstValidity(const velmora::KeyDetails &details)
@@ -129,6 +175,10 @@ void KeyDetailsDialog::build(const velmora::KeyDetails &details)
         QPushButton *certify = buttons->addButton(tr("Certify..."), QDialogButtonBox::ActionRole);
         certify->setObjectName(QStringLiteral("certifyButton"));
         connect(certify, &QPushButton::clicked, this, [this] { emit certifyRequested(m_fingerprint); });
+        if (certifiedByYou(details)) {
+            certify->setEnabled(false);
+            certify->setToolTip(tr("You have certified this key already."));
+        }
     }
 
     auto *layout = new QVBoxLayout(this);

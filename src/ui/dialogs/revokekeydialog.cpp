@@ -22,6 +22,9 @@ RevokeKeyDialog::RevokeKeyDialog(const QString &keyName, QWidget *parent) : QDia
                        int(velmora::RevocationReason::Compromised));
     reasonBox->addItem(tr("It is replaced by a new key"), int(velmora::RevocationReason::Superseded));
     reasonBox->addItem(tr("It is no longer used"), int(velmora::RevocationReason::NoLongerUsed));
+    // No reason is taken for the user: "compromised" tells everyone the key was stolen.
+    reasonBox->setCurrentIndex(-1);
+    reasonBox->setPlaceholderText(tr("Choose a reason"));
     descriptionEdit = new QPlainTextEdit(this);
     descriptionEdit->setObjectName(QStringLiteral("description"));
     descriptionEdit->setTabChangesFocus(true);
@@ -32,6 +35,10 @@ RevokeKeyDialog::RevokeKeyDialog(const QString &keyName, QWidget *parent) : QDia
     form->addRow(tr("&Description:"), descriptionEdit);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(tr("Re&voke"));
+    QPushButton *revoke = buttons->button(QDialogButtonBox::Ok);
+    revoke->setEnabled(false);
+    connect(reasonBox, &QComboBox::currentIndexChanged, revoke,
+            [revoke](int index) { revoke->setEnabled(index >= 0); });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

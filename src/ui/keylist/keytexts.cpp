@@ -79,7 +79,8 @@ QString expiryWarningText(const KeyInfo &info, const QDateTime &now)
         break;
     }
     if (info.hasSecretKey)
-        text += QLatin1Char(' ') + QCoreApplication::translate("KeyList", "Extend it with Crypt > Change Expiry...");
+        text += QLatin1Char(' ') +
+                QCoreApplication::translate("KeyList", "Extend it with Crypt > My Key > Change Expiry...");
     return text;
 }
 

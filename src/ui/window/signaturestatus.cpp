@@ -1,5 +1,6 @@
 #include "signaturestatus.h"
 
+#include "isolate.h"
 #include "palettecolours.h"
 
 #include <QAccessible>
@@ -41,7 +42,7 @@ SignatureStatus::SignatureStatus(QWidget *parent) : QFrame(parent)
     hide();
 }
 
-void SignatureStatus::showVerdict(const velmora::SignatureVerdict &verdict)
+void SignatureStatus::showVerdict(const velmora::SignatureVerdict &verdict, const QString &subject)
 {
     using velmora::SignatureKind;
     m_kind = velmora::kindName(verdict.kind);
@@ -52,7 +53,9 @@ void SignatureStatus::showVerdict(const velmora::SignatureVerdict &verdict)
     font.setBold(alarm);
     m_label->setFont(font);
     applyColours();
-    m_label->setText(prefix + verdict.text);
+    m_label->setText(subject.isEmpty()
+                         ? prefix + verdict.text
+                         : prefix + tr("%1: %2").arg(velmora::isolated(velmora::displaySafe(subject)), verdict.text));
     fitLines();
     m_uncertified = verdict.kind == SignatureKind::Unverified ? verdict.uncertifiedFingerprint : QString();
     m_certify->setVisible(!m_uncertified.isEmpty());

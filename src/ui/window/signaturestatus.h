@@ -22,12 +22,15 @@ class SignatureStatus : public QFrame
 public:
     explicit SignatureStatus(QWidget *parent = nullptr);
 
-    void showVerdict(const velmora::SignatureVerdict &verdict);
+    // subject names what was checked (a file) when it is not the editor's text.
+    void showVerdict(const velmora::SignatureVerdict &verdict, const QString &subject = QString());
     void clear();
     // The key of the verdict's uncertified signer was certified meanwhile.
     void keyCertified(const QString &fingerprint);
     QString text() const;
     QString kind() const { return m_kind; }
+    // The fingerprint of the verdict's signer that nothing vouches for, or empty.
+    QString uncertifiedFingerprint() const { return m_uncertified; }
     // The colour that stands for a verdict of this kind, mixed into a palette's background for
     // the bar and for the text it covers.
     static QColor tintOf(velmora::SignatureKind kind);

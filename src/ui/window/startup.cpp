@@ -240,11 +240,17 @@ int answerCommandLine(int &argc, char **argv)
     return 1;
 }
 
-void openCommandLineFile(ZidIva &window, const QStringList &arguments)
+QString commandLineFilePath(const QStringList &arguments)
 {
     const QString file = commandLineFile(arguments);
+    return file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
+}
+
+void openCommandLineFile(ZidIva &window, const QStringList &arguments)
+{
+    const QString file = commandLineFilePath(arguments);
     if (!file.isEmpty())
-        window.openFile(QFileInfo(file).absoluteFilePath());
+        window.openFile(file);
 }
 
 bool applyArguments(const QStringList &arguments)

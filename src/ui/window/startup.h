@@ -37,6 +37,8 @@ QString commandLineReply(const QStringList &arguments);
 QString commandLineError(const QStringList &arguments);
 // The file the command line names, or nothing.
 QString commandLineFile(const QStringList &arguments);
+// The same as an absolute path, as another start of the program finds it.
+QString commandLineFilePath(const QStringList &arguments);
 // Why the window could not be shown (no display for the platform Qt would use), or nothing.
 QString displayProblem(const QStringList &arguments, const QProcessEnvironment &environment);
 // Answers a command line that asks for help or the version (status 0), one that is wrong (the

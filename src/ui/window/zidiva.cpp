@@ -4,11 +4,13 @@
 #include "commands/encryptcommand.h"
 #include "cryptcontext.h"
 #include "documentswap.h"
+#include "elidingstatusbar.h"
 #include "keylist.h"
 #include "operationrunner.h"
 #include "palettecolours.h"
 #include "selfkeychoice.h"
 #include "textedit.h"
+#include "windowshortcuts.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -60,6 +62,7 @@ ZidIva::ZidIva(const QString &appDir)
     keyList->setIconPath(iconPath);
     keyList->selfKeyChoice()->setSettingsFile(settingsFile);
 
+    setStatusBar(new ElidingStatusBar(this));
     createActions();
     createMenus();
     createToolBars();
@@ -69,6 +72,7 @@ ZidIva::ZidIva(const QString &appDir)
     keyList->setOperationRunner(runner);
     keyList->setCryptContext(cryptContext);
     createDockWindows();
+    new WindowShortcuts(this);
     // The title's mark follows the document, whatever changed it and whichever document it is.
     connect(edit, &QPlainTextEdit::modificationChanged, this, &QWidget::setWindowModified);
     connect(textEdit, &TextEdit::largeInsertRequested, this, &ZidIva::insertLargeText);

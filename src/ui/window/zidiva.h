@@ -59,6 +59,7 @@ public:
     // The verdict on a decryption's or verification's signatures, shown until the text changes.
     void showSignatures(const QList<velmora::SignatureInfo> &signatures) override;
     void showSignedParts(const QList<velmora::SignedPart> &parts, bool wholeText) override;
+    void showFileSignatures(const QList<velmora::SignatureInfo> &signatures, const QString &fileName) override;
     void showVerdict(const velmora::SignatureVerdict &verdict) override;
     void clearSignatures();
 
@@ -96,6 +97,9 @@ public:
 
     // Opens fileName as Open does, without asking about the text now in the editor.
     void openFile(const QString &fileName);
+    // Opens fileName for another start of the program, asking first about unsaved text; false,
+    // doing nothing, while an operation runs.
+    bool openRequested(const QString &fileName);
     // Handles dropped files one after the other: keys are imported, messages decrypted,
     // signatures checked against their files, anything else opened as a text.
     void openDroppedFiles(const QStringList &fileNames);
@@ -188,6 +192,8 @@ private:
     QLabel *operationLabel = nullptr;
     QProgressBar *operationProgress = nullptr;
     QPushButton *cancelButton = nullptr;
+    // The running operation was cancelled from its button.
+    bool cancelPressed = false;
     // Why the engine cannot be used, shown for as long as the window is open.
     QLabel *problemLabel = nullptr;
     // A close was asked for while an operation ran: it follows once the operation has ended.
@@ -196,6 +202,8 @@ private:
     QList<Command *> commands;
     bool commandsLocked = false;
     SignatureStatus *signatureStatus = nullptr;
+    // The verdict now shown came from the operation that reports now, not from an earlier one.
+    bool verdictIsCurrent = false;
     QStringList pendingDrops;
     bool handlingDrops = false;
     QMenu *cryptMenu = nullptr;

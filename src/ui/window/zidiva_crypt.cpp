@@ -59,6 +59,8 @@ void ZidIva::detachFromFile()
 
 void ZidIva::showStatus(const QString &text)
 {
+    if (!verdictIsCurrent)
+        clearSignatures();
     statusBar()->showMessage(text);
 }
 

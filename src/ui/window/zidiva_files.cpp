@@ -112,6 +112,15 @@ void ZidIva::openFile(const QString &fileName)
     loadFile(fileName);
 }
 
+bool ZidIva::openRequested(const QString &fileName)
+{
+    if (runner->isBusy())
+        return false;
+    if (maybeSave())
+        loadFile(fileName);
+    return true;
+}
+
 bool ZidIva::save()
 {
     if (curFile.isEmpty())

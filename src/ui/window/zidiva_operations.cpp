@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 
 void ZidIva::createOperationStatus()
 {
@@ -40,7 +41,9 @@ void ZidIva::createOperationStatus()
     showOperationStatus(false);
 
     connect(cancelButton, &QPushButton::clicked, runner, &OperationRunner::cancel);
+    connect(cancelButton, &QPushButton::clicked, this, [this] { cancelPressed = true; });
     connect(runner, &OperationRunner::started, this, [this](const QString &name) {
+        cancelPressed = false;
         operationLabel->setText(name);
         operationProgress->setRange(0, 0); // busy until the engine gives a total
         operationProgress->setTextVisible(false);
@@ -57,19 +60,28 @@ void ZidIva::createOperationStatus()
             operationProgress->setTextVisible(true);
         }
     });
+    // What a later operation reports is not hidden behind an older verdict: the one shown stays
+    // only with the report of the operation that made it.
+    connect(runner, &OperationRunner::started, this, [this] { verdictIsCurrent = false; });
     connect(runner, &OperationRunner::finished, this, [this] {
+        QTimer::singleShot(0, this, [this] { verdictIsCurrent = false; });
         showOperationStatus(false);
         setCommandsLocked(false);
+        // The Cancel button had the focus, and hiding it passed the focus on to whatever field
+        // came next: the text is where the user goes on.
+        QWidget *now = focusWidget();
+        if (!now || now == cancelButton || cancelPressed)
+            edit->setFocus(Qt::OtherFocusReason);
+        cancelPressed = false;
         if (closePending) {
             closePending = false;
             // Queued: the operation's own result handling comes first.
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         }
     });
-    connect(runner, &OperationRunner::cancelled, this,
-            [this] { statusBar()->showMessage(tr("Cancelled; nothing changed.")); });
+    connect(runner, &OperationRunner::cancelled, this, [this] { showStatus(tr("Cancelled; nothing changed.")); });
     connect(keyList, &KeyList::keysDeleted, this,
-            [this](int count) { statusBar()->showMessage(tr("Deleted %n keys.", nullptr, count)); });
+            [this](int count) { showStatus(tr("Deleted %n keys.", nullptr, count)); });
 }
 
 void ZidIva::showOperationStatus(bool visible)
@@ -104,6 +116,11 @@ void ZidIva::createCommands()
         connect(dialog, &KeyDetailsDialog::certifyRequested, certify, &CertifyKeyCommand::certify);
     });
     connect(signatureStatus, &SignatureStatus::certifyRequested, certify, &CertifyKeyCommand::certify);
+    // The verdict on the key just certified stays, saying so, beside the certification's report.
+    connect(certify, &CertifyKeyCommand::certified, this, [this](const QString &fingerprint) {
+        if (signatureStatus->uncertifiedFingerprint() == fingerprint)
+            verdictIsCurrent = true;
+    });
     connect(certify, &CertifyKeyCommand::certified, signatureStatus, &SignatureStatus::keyCertified);
     QList<QAction *> keyActions;
     for (Command *command : std::as_const(commands)) {
@@ -132,6 +149,7 @@ void ZidIva::addCommandGroup(QMenu *menu, Command::Group group)
     // gets a submenu of its own.
     if (group == Command::Group::KeyCare) {
         target = menu->addMenu(tr("&My Key"));
+        target->setToolTipsVisible(true);
         target->menuAction()->setObjectName(QStringLiteral("keyCareMenu"));
     }
     // The message commands again, on the clipboard's text.

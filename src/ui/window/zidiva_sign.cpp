@@ -2,10 +2,12 @@
 
 #include "armor.h"
 #include "messageblocks.h"
+#include "operationrunner.h"
 #include "signaturestatus.h"
 #include "signatureverdict.h"
 
 #include <QColor>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTextCursor>
@@ -30,12 +32,24 @@ void ZidIva::showSignatures(const QList<velmora::SignatureInfo> &signatures)
     showSignedParts({whole}, true);
 }
 
+void ZidIva::showFileSignatures(const QList<velmora::SignatureInfo> &signatures, const QString &fileName)
+{
+    clearSignatures();
+    if (signatures.isEmpty())
+        return;
+    velmora::SignedPart whole;
+    whole.signatures = signatures;
+    signatureStatus->showVerdict(velmora::partsVerdict({whole}, true), QFileInfo(fileName).fileName());
+    verdictIsCurrent = true;
+}
+
 void ZidIva::showSignedParts(const QList<velmora::SignedPart> &parts, bool wholeText)
 {
     clearSignatures();
     if (parts.isEmpty())
         return;
     signatureStatus->showVerdict(velmora::partsVerdict(parts, wholeText));
+    verdictIsCurrent = true;
     if (wholeText && parts.size() == 1)
         return;
     // The signed parts stand out from the text around them, each in the colour of its own verdict.
@@ -59,6 +73,7 @@ void ZidIva::showVerdict(const velmora::SignatureVerdict &verdict)
 {
     clearSignatures();
     signatureStatus->showVerdict(verdict);
+    verdictIsCurrent = true;
 }
 
 void ZidIva::clearSignatures()
