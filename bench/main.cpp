@@ -7,6 +7,7 @@
 #include "cryptfiles.h"
 #include "keylist.h"
 #include "operationrunner.h"
+#include "selfkeychoice.h"
 #include "zidiva.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -112,8 +114,9 @@ bool wanted(const char *name)
     return onlyCases.isEmpty() || onlyCases.contains(QLatin1String(name));
 }
 
-// With withStall, the line also gives stall_ms: the longest stall of the GUI thread over all runs.
-void report(const char *name, const Side &velmora, const Side &gpg, bool withStall = false)
+// With withStall, the line also gives stall_ms: the longest stall of the GUI thread over all runs;
+// with withOverhead, overhead_ms: what velmora took beyond the gpg command, median against median.
+void report(const char *name, const Side &velmora, const Side &gpg, bool withStall = false, bool withOverhead = false)
 {
     if (!wanted(name))
         return;
@@ -168,6 +171,8 @@ void report(const char *name, const Side &velmora, const Side &gpg, bool withSta
                 double(peak) / (1024.0 * 1024.0));
     if (withStall)
         std::printf(" stall_ms=%.0f", stall * 1000.0);
+    if (withOverhead)
+        std::printf(" overhead_ms=%.1f", (v - g) * 1000.0);
     std::printf("\n");
     std::fflush(stdout);
 }
@@ -255,27 +260,41 @@ void reportArmorSearch()
 
 } // namespace
 
-// The child of startup-listed-1000: a window on appDir that says "listed" once its key list is full.
-int startupProbe(const QString &appDir)
+// The child of startup-listed-1000: a window on appDir that says "listed" once its key list is full,
+// then its timeline: milliseconds from the parent's launch (VELMORA_BENCH_T0) to main, to the
+// window built and shown, to its first key row and to the last.
+int startupProbe(const QString &appDir, double entered)
 {
+    const double t0 = qEnvironmentVariable("VELMORA_BENCH_T0").toDouble();
+    const auto ms = [t0](double t) { return (t - t0) * 1000.0; };
+    const double appMade = Bench::now();
     ZidIva window(appDir);
+    const double built = Bench::now();
     window.resize(800, 450);
     window.show();
+    const double shown = Bench::now();
+    double firstRow = 0;
     auto *list = window.findChild<QListWidget *>(QStringLiteral("listWidget"));
-    while (!list || list->count() < Bench::secretKeys + Bench::publicOnlyKeys)
+    while (!list || list->count() < Bench::secretKeys + Bench::publicOnlyKeys) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (firstRow == 0 && list && list->count() > 0)
+            firstRow = Bench::now();
+    }
     QCoreApplication::processEvents();
-    std::printf("listed\n");
+    const double full = Bench::now();
+    std::printf("listed\n%.1f %.1f %.1f %.1f %.1f %.1f\n", ms(entered), ms(appMade), ms(built), ms(shown),
+                ms(firstRow > 0 ? firstRow : full), ms(full));
     std::fflush(stdout);
     return 0;
 }
 
 int main(int argc, char **argv)
 {
+    const double entered = Bench::now();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--startup-probe") == 0)
-        return startupProbe(QString::fromLocal8Bit(argv[2]));
+        return startupProbe(QString::fromLocal8Bit(argv[2]), entered);
     QTimer dialogWatch;
     QObject::connect(&dialogWatch, &QTimer::timeout, &closeDialogs);
     dialogWatch.start(50);
@@ -436,8 +455,10 @@ int main(int argc, char **argv)
     }
 
     // gui-encrypt-10mb and the random cases: from the action's trigger until the result is in
-    // the editor, through the window's runner.
-    const auto guiCase = [&](const char *name, const QByteArray &plainText, bool decrypting) {
+    // the editor, through the window's runner. The mail-sized cases also paint the result, and
+    // encrypt as a new user's window does: to the ticked key and, through "Also encrypt for me",
+    // to the first own key, which the gpg command is given as well.
+    const auto guiCase = [&](const char *name, const QByteArray &plainText, bool decrypting, bool mailSized = false) {
         if (!wanted(name))
             return;
         ZidIva window(layout.appDir());
@@ -455,6 +476,10 @@ int main(int argc, char **argv)
         if (items.isEmpty())
             fail("the encryption key is not in the key list");
         items.first()->setCheckState(Qt::Checked);
+        auto *self = window.findChild<SelfKeyChoice *>();
+        const QString selfKey = self ? self->selfKeyFingerprint() : QString();
+        if (mailSized && selfKey.isEmpty())
+            fail("\"Also encrypt for me\" is not ticked in a new window");
         const QString plainString = QString::fromUtf8(plainText);
         QByteArray message;
         if (!ctx.encrypt({keyId}, plainText, message))
@@ -467,9 +492,12 @@ int main(int argc, char **argv)
             if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
                 fail("cannot write the case's input file");
         }
-        const QStringList gpgArgs =
-            decrypting ? QStringList{QStringLiteral("--decrypt"), QStringLiteral("-o"), outFile, inFile}
-                       : encryptArgs + QStringList{QStringLiteral("-o"), cipherFile, inFile};
+        QStringList gpgArgs = decrypting
+                                  ? QStringList{QStringLiteral("--decrypt"), QStringLiteral("-o"), outFile, inFile}
+                                  : encryptArgs + QStringList{QStringLiteral("-o"), cipherFile, inFile};
+        if (mailSized && !decrypting)
+            gpgArgs =
+                encryptArgs + QStringList{QStringLiteral("-r"), selfKey, QStringLiteral("-o"), cipherFile, inFile};
         report(name,
                {[&] {
                     edit->setPlainText(decrypting ? messageString : plainString);
@@ -478,6 +506,8 @@ int main(int argc, char **argv)
                 [&] {
                     (decrypting ? decryptAct : encryptAct)->trigger();
                     waitForRunner(runner);
+                    if (mailSized)
+                        edit->viewport()->repaint();
                     const QString first = edit->document()->firstBlock().text();
                     if (decrypting ? first != plainString.left(first.size()) || first.isEmpty()
                                    : !first.startsWith(QLatin1String("-----BEGIN PGP MESSAGE")))
@@ -488,9 +518,30 @@ int main(int argc, char **argv)
                     if (Bench::gpg(home, gpgArgs) != 0)
                         failCase("gpg failed");
                 }},
-               true);
+               true, mailSized);
+        if (mailSized && decrypting && caseFailure.isEmpty()) {
+            // What Qt alone takes to make the editor's document of the result: with the engine's
+            // time, the floor of a decryption whose text is built beside the editor.
+            QList<double> builds;
+            for (int i = 0; i < runs; ++i) {
+                const double start = Bench::now();
+                QTextDocument document;
+                document.setPlainText(plainString);
+                builds << Bench::now() - start;
+            }
+            std::printf("  (%s: the result's document alone takes %.1f ms)\n", name, Bench::median(builds) * 1000.0);
+        }
         edit->document()->setModified(false);
     };
+    if (wanted("gui-encrypt-10kb") || wanted("gui-decrypt-10kb") || wanted("gui-encrypt-1mb") ||
+        wanted("gui-decrypt-1mb")) {
+        const QByteArray small = Bench::makeText(10 * 1024);
+        guiCase("gui-encrypt-10kb", small, false, true);
+        guiCase("gui-decrypt-10kb", small, true, true);
+        const QByteArray mail = Bench::makeText(1024 * 1024);
+        guiCase("gui-encrypt-1mb", mail, false, true);
+        guiCase("gui-decrypt-1mb", mail, true, true);
+    }
     guiCase("gui-encrypt-10mb", text, false);
     if (wanted("gui-encrypt-10mb"))
         std::printf("  (gui-encrypt-10mb: text %.1f MiB, memory goal %.1f MiB)\n", double(text.size()) / 1048576.0,
@@ -535,6 +586,56 @@ int main(int argc, char **argv)
                 }},
                true);
         floor.reset();
+        edit->document()->setModified(false);
+    }
+
+    // gui-copy-10mb: Select All and Copy of a 10 MiB text, then the clipboard's text read as another
+    // program's paste reads it (in UTF-8); the longest stall of the GUI thread is the figure.
+    if (wanted("gui-copy-10mb")) {
+        const QString text = QString::fromLatin1(Bench::makeRandomBase64(10 * 1024 * 1024));
+        ZidIva window(layout.appDir());
+        window.resize(800, 450);
+        window.show();
+        auto *runner = window.findChild<OperationRunner *>(QStringLiteral("operationRunner"));
+        auto *edit = window.findChild<QPlainTextEdit *>(QStringLiteral("edit"));
+        auto *selectAllAct = window.findChild<QAction *>(QStringLiteral("selectAllAct"));
+        auto *copyAct = window.findChild<QAction *>(QStringLiteral("copyAct"));
+        if (!runner || !edit || !selectAllAct || !copyAct)
+            fail("window parts not found");
+        waitForRunner(runner);
+        edit->setPlainText(text);
+        QCoreApplication::processEvents();
+        QList<double> totals;
+        double stall = 0;
+        for (int i = 0; i <= runs; ++i) {
+            QGuiApplication::clipboard()->clear();
+            edit->moveCursor(QTextCursor::Start);
+            QCoreApplication::processEvents();
+            QByteArray served;
+            const double start = Bench::now();
+            const double runStall = longestStall([&] {
+                selectAllAct->trigger();
+                QCoreApplication::processEvents();
+                copyAct->trigger();
+                QCoreApplication::processEvents();
+                const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+                served = data ? data->text().toUtf8() : QByteArray();
+                QCoreApplication::processEvents();
+            });
+            const double elapsed = Bench::now() - start;
+            if (served.size() != text.size()) {
+                std::printf("case gui-copy-10mb FAILED velmora: the clipboard did not get the whole text\n");
+                break;
+            }
+            if (i > 0) {
+                totals << elapsed;
+                stall = qMax(stall, runStall);
+            }
+        }
+        if (!totals.isEmpty())
+            std::printf("case gui-copy-10mb velmora_s=%.4f stall_ms=%.0f\n", Bench::median(totals), stall * 1000.0);
+        std::fflush(stdout);
+        QGuiApplication::clipboard()->clear();
         edit->document()->setModified(false);
     }
 
@@ -738,9 +839,9 @@ int main(int argc, char **argv)
     }
 
     // encrypt-file-1gib, decrypt-file-1gib: 1 GiB of random bytes from file to file, binary as
-    // gpg writes it by default; ours includes putting the output in place (flushed to disk). The
-    // gpg command compresses what cannot be compressed, as a user's `gpg -e` does; ours does not,
-    // and the message both decrypt is ours, so uncompressed.
+    // gpg writes it by default; ours includes putting the output in place (flushed to disk). Ours
+    // does not compress what cannot be compressed, so the gpg command is told the same (-z 0): the
+    // same work on both sides. The message both decrypt is ours, so uncompressed.
     if (wanted("encrypt-file-1gib") || wanted("decrypt-file-1gib")) {
         const QString bigPlain = layout.path(QStringLiteral("big.bin"));
         const QString bigCipher = layout.path(QStringLiteral("big.bin.gpg"));
@@ -763,6 +864,8 @@ int main(int argc, char **argv)
                                      QStringLiteral("always"),
                                      QStringLiteral("-r"),
                                      keyId,
+                                     QStringLiteral("-z"),
+                                     QStringLiteral("0"),
                                      QStringLiteral("-o")};
         // A gigabyte a run: three runs are enough to see the ratio.
         const int savedRuns = runs;
@@ -815,10 +918,14 @@ int main(int argc, char **argv)
     // startup-listed-1000: from the start of a process to its window's key list holding 1000 keys.
     if (wanted("startup-listed-1000")) {
         QProcess probe;
+        QList<QList<double>> marks(6);
         report(
             "startup-listed-1000",
             {nullptr,
              [&] {
+                 QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                 env.insert(QStringLiteral("VELMORA_BENCH_T0"), QString::number(Bench::now(), 'f', 6));
+                 probe.setProcessEnvironment(env);
                  probe.start(QCoreApplication::applicationFilePath(),
                              {QStringLiteral("--startup-probe"), layout.appDir()});
                  while (!probe.canReadLine() && probe.state() != QProcess::NotRunning)
@@ -829,11 +936,41 @@ int main(int argc, char **argv)
                  const double end = Bench::now();
                  probe.waitForFinished(30000);
                  stopwatchEnd = end;
+                 const QList<QByteArray> times = probe.readLine().trimmed().split(' ');
+                 for (int i = 0; i < marks.size() && i < times.size(); ++i)
+                     marks[i] << times.at(i).toDouble();
              }},
             {nullptr, [&] {
                  if (Bench::gpg(home, {QStringLiteral("--list-keys"), QStringLiteral("--with-colons")}, outFile) != 0)
                      failCase("gpg --list-keys failed");
              }});
+        // The gpg command's own timeline: from its launch to its first key and to its end.
+        QList<double> gpgFirst;
+        QList<double> gpgDone;
+        for (int i = 0; i < runs; ++i) {
+            QProcess listing;
+            double first = 0;
+            QObject::connect(&listing, &QProcess::readyReadStandardOutput, [&] {
+                if (first == 0)
+                    first = Bench::now();
+                listing.readAllStandardOutput();
+            });
+            const double start = Bench::now();
+            listing.start(QStringLiteral(VELMORA_BENCH_GPG),
+                          {QStringLiteral("--homedir"), home, QStringLiteral("--batch"), QStringLiteral("--list-keys"),
+                           QStringLiteral("--with-colons")});
+            if (!listing.waitForFinished(30000))
+                break;
+            listing.readAllStandardOutput();
+            gpgFirst << ((first > 0 ? first : Bench::now()) - start) * 1000.0;
+            gpgDone << (Bench::now() - start) * 1000.0;
+        }
+        if (!marks.first().isEmpty() && !gpgDone.isEmpty())
+            std::printf("  (startup-listed-1000, ms from the launch: main %.0f, application %.0f, window built %.0f, "
+                        "shown %.0f, first key row %.0f, all keys %.0f; gpg --list-keys: first key %.0f, done %.0f)\n",
+                        Bench::median(marks[0]), Bench::median(marks[1]), Bench::median(marks[2]),
+                        Bench::median(marks[3]), Bench::median(marks[4]), Bench::median(marks[5]),
+                        Bench::median(gpgFirst), Bench::median(gpgDone));
     }
     return 0;
 }

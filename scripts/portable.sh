@@ -2,26 +2,31 @@
 # folder ships and what it takes from the system it runs on.
 #
 # Taken from the system, and only these: the C library (glibc) with its dynamic loader, and
-# the display and graphics libraries every Linux desktop has: Xlib and the core XCB library
-# with their authorisation libraries, Xcursor with Xrender and Xfixes (Qt opens it for the
-# cursor theme), xkbcommon, Wayland's client libraries, the OpenGL and EGL dispatch libraries
-# with libdrm and libgbm. What those load in turn (libbsd, libmd and libffi under them, the
-# GPU drivers) comes from the system with them. Everything else is in lib/: Qt, GPGME,
-# GnuPG's libraries, ICU, glib, fontconfig, freetype, the XCB extension and utility
-# libraries, the C++ runtime.
+# the display and graphics libraries that a Linux desktop without Qt has, as the baseline of
+# scripts/baseline-root holds them (Debian 12's libc6, libx11-6, libx11-xcb1, libxcb1,
+# libxkbcommon0, libwayland-client0, libegl1, libgl1 and what apt installs with them): Xlib and
+# the core XCB library with their authorisation libraries, xkbcommon, Wayland's client library,
+# the GLX and EGL dispatch libraries with libdrm and libgbm. What those load in turn (libbsd,
+# libmd and libffi under them, the GPU drivers) comes from the system with them. Xcursor and
+# Xrender are opened by Qt only where the system has them (the cursor theme), never linked.
+# Everything else is in lib/: Qt, GPGME, GnuPG's libraries (dirmngr's GnuTLS and LDAP ones
+# included), libqrencode, ICU, glib, fontconfig, freetype,
+# the XCB extension and utility libraries, the C++ runtime, and the libraries a desktop has
+# only once a Qt or GTK program brought them: libOpenGL (GLVND's OpenGL without GLX), Wayland's
+# cursor and EGL window libraries.
 VELMORA_SYSTEM_LIBS=(
     # glibc and the loader
     ld-linux-x86-64.so.2 libc.so.6 libm.so.6 libmvec.so.1 libpthread.so.0 libdl.so.2 librt.so.1
     libresolv.so.2 libutil.so.1 libanl.so.1 'libnss_*'
     # display
     libX11.so.6 libX11-xcb.so.1 libxcb.so.1 libXau.so.6 libXdmcp.so.6 libxkbcommon.so.0
-    libXcursor.so.1 libXrender.so.1 libXfixes.so.3
-    libwayland-client.so.0 libwayland-cursor.so.0 libwayland-egl.so.1
+    libwayland-client.so.0
     # graphics
-    libGL.so.1 libGLX.so.0 libGLdispatch.so.0 libOpenGL.so.0 libEGL.so.1 libGLESv2.so.2 libdrm.so.2 libgbm.so.1
+    libGL.so.1 libGLX.so.0 libGLdispatch.so.0 libEGL.so.1 libdrm.so.2 libgbm.so.1
 )
-# Loaded only by the libraries above, so from the system as well.
-VELMORA_SYSTEM_DEPS=(libbsd.so.0 libmd.so.0 libffi.so.8 libwayland-server.so.0 'libGLX_*' 'libEGL_*' libglapi.so.0)
+# Loaded only by the libraries above, or opened by Qt where present, so from the system as well.
+VELMORA_SYSTEM_DEPS=(libbsd.so.0 libmd.so.0 libffi.so.8 libwayland-server.so.0 'libGLX_*' 'libEGL_*' libglapi.so.0
+    libXcursor.so.1 libXrender.so.1 libXfixes.so.3)
 VELMORA_SYSTEM_DIRS=(/usr/lib/x86_64-linux-gnu/gconv/ /usr/lib/x86_64-linux-gnu/dri/)
 
 # velmora_system_lib NAME: whether a library (by soname or file name) is the system's to provide.

@@ -19,6 +19,10 @@
         <source>&lt;center&gt;This is a tool for simple encryption&lt;br&gt;and decryption of text files.&lt;br&gt;It is free software under the GPL-3.0-or-later licence.&lt;br&gt;&lt;br&gt;&lt;b&gt;Developers:&lt;/b&gt;&lt;br&gt;the velmora developers&lt;br&gt;&lt;br&gt;Questions, bug reports and suggestions&lt;br&gt;are welcome in the project&apos;s issue tracker.&lt;br&gt;&lt;br&gt;Keep your keys safe&lt;br&gt;and your passwords secret.&lt;/center&gt;</source>
         <translation>&lt;center&gt;Dies ist ein Werkzeug zum einfachen Verschlüsseln&lt;br&gt;und Entschlüsseln von Textdateien.&lt;br&gt;Es ist freie Software unter der Lizenz GPL-3.0-or-later.&lt;br&gt;&lt;br&gt;&lt;b&gt;Entwickler:&lt;/b&gt;&lt;br&gt;die velmora-Entwickler&lt;br&gt;&lt;br&gt;Fragen, Fehlerberichte und Vorschläge&lt;br&gt;sind im Issue-Tracker des Projekts willkommen.&lt;br&gt;&lt;br&gt;Halten Sie Ihre Schlüssel sicher&lt;br&gt;und Ihre Passwörter geheim.&lt;/center&gt;</translation>
     </message>
+    <message>
+        <source>The program&apos;s folder is not writable, so your keyring and settings are kept in your own folder %1.</source>
+        <translation>Der Ordner des Programms ist nicht beschreibbar, daher liegen Ihr Schlüsselbund und Ihre Einstellungen in Ihrem eigenen Ordner %1.</translation>
+    </message>
 </context>
 <context>
     <name>AddUserIdCommand</name>
@@ -1161,6 +1165,50 @@
         <translation>Beglaubigen...</translation>
     </message>
     <message>
+        <source>the web key directory of %1</source>
+        <translation>das Web Key Directory von %1</translation>
+    </message>
+    <message>
+        <source>a key server</source>
+        <translation>ein Schlüsselserver</translation>
+    </message>
+    <message>
+        <source>the DNS (DANE)</source>
+        <translation>das DNS (DANE)</translation>
+    </message>
+    <message>
+        <source>a web address</source>
+        <translation>eine Webadresse</translation>
+    </message>
+    <message>
+        <source>a file</source>
+        <translation>eine Datei</translation>
+    </message>
+    <message>
+        <source>its owner</source>
+        <translation>sein Inhaber</translation>
+    </message>
+    <message>
+        <source>made or imported here</source>
+        <translation>hier erzeugt oder importiert</translation>
+    </message>
+    <message>
+        <source>a file or the editor</source>
+        <translation>eine Datei oder der Editor</translation>
+    </message>
+    <message>
+        <source>Came from:</source>
+        <translation>Herkunft:</translation>
+    </message>
+    <message>
+        <source>Scan this with a phone OpenPGP app to fetch the key</source>
+        <translation>Mit einer OpenPGP-App auf dem Telefon scannen, um den Schlüssel zu holen</translation>
+    </message>
+    <message>
+        <source>Scan:</source>
+        <translation>Scannen:</translation>
+    </message>
+    <message>
         <source>a key not in the keyring (%1)</source>
         <translation>einen Schlüssel, der nicht im Schlüsselbund ist (%1)</translation>
     </message>
@@ -1416,6 +1464,184 @@
     </message>
 </context>
 <context>
+    <name>KeyServerCommand</name>
+    <message>
+        <source>Key &amp;Server...</source>
+        <translation>&amp;Schlüsselserver...</translation>
+    </message>
+    <message>
+        <source>Choose the key server for lookups, refreshes and publishing</source>
+        <translation>Den Schlüsselserver für Suchen, Aktualisieren und Veröffentlichen wählen</translation>
+    </message>
+    <message>
+        <source>The key server could not be set: %1</source>
+        <translation>Der Schlüsselserver konnte nicht eingestellt werden: %1</translation>
+    </message>
+    <message>
+        <source>Key server: %1</source>
+        <translation>Schlüsselserver: %1</translation>
+    </message>
+</context>
+<context>
+    <name>KeyServerDialog</name>
+    <message>
+        <source>Key Server</source>
+        <translation>Schlüsselserver</translation>
+    </message>
+    <message>
+        <source>Keys are looked up, refreshed and published on this server, for example hkps://keys.openpgp.org. It learns whose keys you look for.</source>
+        <translation>Auf diesem Server werden Schlüssel gesucht, aktualisiert und veröffentlicht, zum Beispiel hkps://keys.openpgp.org. Er erfährt, wessen Schlüssel Sie suchen.</translation>
+    </message>
+    <message>
+        <source>&amp;Key server:</source>
+        <translation>&amp;Schlüsselserver:</translation>
+    </message>
+</context>
+<context>
+    <name>LookUpKeyCommand</name>
+    <message>
+        <source>&amp;Look Up Key...</source>
+        <translation>Schlüssel &amp;nachschlagen...</translation>
+    </message>
+    <message>
+        <source>Find a key by e-mail address in its web key directory or on the key server</source>
+        <translation>Einen Schlüssel über die E-Mail-Adresse im Web Key Directory oder auf dem Schlüsselserver finden</translation>
+    </message>
+    <message>
+        <source>Looking up %1...</source>
+        <translation>%1 wird nachgeschlagen...</translation>
+    </message>
+    <message>
+        <source>Cancelled.</source>
+        <translation>Abgebrochen.</translation>
+    </message>
+    <message>
+        <source>No key found for %1.</source>
+        <translation>Kein Schlüssel für %1 gefunden.</translation>
+    </message>
+    <message>
+        <source>Tick the keys to import. Nothing is imported before you press Import.</source>
+        <translation>Haken Sie die zu importierenden Schlüssel an. Nichts wird importiert, bevor Sie auf Importieren drücken.</translation>
+    </message>
+    <message>
+        <source>Importing keys...</source>
+        <translation>Schlüssel werden importiert...</translation>
+    </message>
+    <message>
+        <source>The keys could not be imported: %1</source>
+        <translation>Die Schlüssel konnten nicht importiert werden: %1</translation>
+    </message>
+    <message>
+        <source>Imported.</source>
+        <translation>Importiert.</translation>
+    </message>
+    <message>
+        <source>Another operation is running: try again once it has ended.</source>
+        <translation>Ein anderer Vorgang läuft: versuchen Sie es erneut, wenn er beendet ist.</translation>
+    </message>
+</context>
+<context>
+    <name>LookUpKeyDialog</name>
+    <message>
+        <source>Look Up Key</source>
+        <translation>Schlüssel nachschlagen</translation>
+    </message>
+    <message>
+        <source>An e-mail address is looked up in the web key directory of its domain, then on the key server; a name, key id or fingerprint on the key server. The server learns whose key you look for.</source>
+        <translation>Eine E-Mail-Adresse wird im Web Key Directory ihrer Domain gesucht, danach auf dem Schlüsselserver; ein Name, eine Schlüssel-ID oder ein Fingerabdruck auf dem Schlüsselserver. Der Server erfährt, wessen Schlüssel Sie suchen.</translation>
+    </message>
+    <message>
+        <source>E-mail address, name, key id or fingerprint</source>
+        <translation>E-Mail-Adresse, Name, Schlüssel-ID oder Fingerabdruck</translation>
+    </message>
+    <message>
+        <source>&amp;Search</source>
+        <translation>&amp;Suchen</translation>
+    </message>
+    <message>
+        <source>User ids</source>
+        <translation>Benutzer-IDs</translation>
+    </message>
+    <message>
+        <source>Fingerprint</source>
+        <translation>Fingerabdruck</translation>
+    </message>
+    <message>
+        <source>Created</source>
+        <translation>Erzeugt</translation>
+    </message>
+    <message>
+        <source>Expires</source>
+        <translation>Läuft ab</translation>
+    </message>
+    <message>
+        <source>Algorithm</source>
+        <translation>Algorithmus</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Zustand</translation>
+    </message>
+    <message>
+        <source>Found in</source>
+        <translation>Gefunden in</translation>
+    </message>
+    <message>
+        <source>&amp;Import</source>
+        <translation>&amp;Importieren</translation>
+    </message>
+    <message>
+        <source>revoked</source>
+        <translation>widerrufen</translation>
+    </message>
+    <message>
+        <source>expired</source>
+        <translation>abgelaufen</translation>
+    </message>
+    <message>
+        <source>refused: it does not carry the address looked up</source>
+        <translation>abgelehnt: er trägt die gesuchte Adresse nicht</translation>
+    </message>
+    <message>
+        <source>web key directory of %1</source>
+        <translation>Web Key Directory von %1</translation>
+    </message>
+    <message>
+        <source>never</source>
+        <translation>nie</translation>
+    </message>
+    <message>
+        <source>usable</source>
+        <translation>verwendbar</translation>
+    </message>
+    <message>
+        <source>The web key directory of %1 sent a key without the address looked up, so it cannot vouch for it; it is not imported.</source>
+        <translation>Das Web Key Directory von %1 hat einen Schlüssel ohne die gesuchte Adresse geschickt und kann daher nicht für ihn bürgen; er wird nicht importiert.</translation>
+    </message>
+</context>
+<context>
+    <name>LookUpOffer</name>
+    <message>
+        <source>Look up %1 online...</source>
+        <translation>%1 online nachschlagen...</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkCommand</name>
+    <message>
+        <source>No key server is set (Crypt &gt; Network &gt; Key Server...): %1</source>
+        <translation>Kein Schlüsselserver eingestellt (Krypto &gt; Online-Dienste &gt; Schlüsselserver...): %1</translation>
+    </message>
+    <message>
+        <source>The key server %1 could not be asked: %2</source>
+        <translation>Der Schlüsselserver %1 konnte nicht gefragt werden: %2</translation>
+    </message>
+    <message>
+        <source>The web key directory of %1 could not be asked: %2</source>
+        <translation>Das Web Key Directory von %1 konnte nicht gefragt werden: %2</translation>
+    </message>
+</context>
+<context>
     <name>NewPasswordDialog</name>
     <message>
         <source>New Password</source>
@@ -1466,6 +1692,41 @@
     </message>
 </context>
 <context>
+    <name>PublishKeyCommand</name>
+    <message>
+        <source>&amp;Publish My Key...</source>
+        <translation>Meinen Schlüssel &amp;veröffentlichen...</translation>
+    </message>
+    <message>
+        <source>Send the public part of your highlighted key to the key server</source>
+        <translation>Den öffentlichen Teil Ihres markierten Schlüssels an den Schlüsselserver senden</translation>
+    </message>
+    <message>
+        <source>No key server is set (Crypt &gt; Network &gt; Key Server...).</source>
+        <translation>Kein Schlüsselserver eingestellt (Krypto &gt; Online-Dienste &gt; Schlüsselserver...).</translation>
+    </message>
+    <message>
+        <source>Publish %1 on the key server %2?
+
+Anyone can then find this key by its addresses; keys.openpgp.org mails each address a link to confirm it. Only the public key is sent, never its secret part.</source>
+        <translation>%1 auf dem Schlüsselserver %2 veröffentlichen?
+
+Dann kann jeder diesen Schlüssel über seine Adressen finden; keys.openpgp.org schickt jeder Adresse einen Link zur Bestätigung. Nur der öffentliche Schlüssel wird gesendet, nie sein geheimer Teil.</translation>
+    </message>
+    <message>
+        <source>Publishing %1...</source>
+        <translation>%1 wird veröffentlicht...</translation>
+    </message>
+    <message>
+        <source>%1 could not be sent to the key server %2: %3</source>
+        <translation>%1 konnte nicht an den Schlüsselserver %2 gesendet werden: %3</translation>
+    </message>
+    <message>
+        <source>%1 was sent to the key server %2.</source>
+        <translation>%1 wurde an den Schlüsselserver %2 gesendet.</translation>
+    </message>
+</context>
+<context>
     <name>Recipients</name>
     <message>
         <source>%1 and %2</source>
@@ -1493,6 +1754,77 @@
             <numerusform>Die Suche verbirgt %n dieser Schlüssel: %1.</numerusform>
             <numerusform>Die Suche verbirgt %n dieser Schlüssel: %1.</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>RefreshKeysCommand</name>
+    <message>
+        <source>not found where it came from; kept as it was</source>
+        <translation>dort, woher er kam, nicht gefunden; unverändert behalten</translation>
+    </message>
+    <message>
+        <source>revoked</source>
+        <translation>widerrufen</translation>
+    </message>
+    <message>
+        <source>new expiry date %1</source>
+        <translation>neues Ablaufdatum %1</translation>
+    </message>
+    <message>
+        <source>no longer expires</source>
+        <translation>läuft nicht mehr ab</translation>
+    </message>
+    <message>
+        <source>new user id %1</source>
+        <translation>neue Benutzer-ID %1</translation>
+    </message>
+    <message>
+        <source>user id %1 revoked</source>
+        <translation>Benutzer-ID %1 widerrufen</translation>
+    </message>
+    <message>
+        <source>a new subkey</source>
+        <translation>ein neuer Unterschlüssel</translation>
+    </message>
+    <message>
+        <source>%1 new subkeys</source>
+        <translation>%1 neue Unterschlüssel</translation>
+    </message>
+    <message>
+        <source>unchanged</source>
+        <translation>unverändert</translation>
+    </message>
+    <message>
+        <source>&amp;Refresh Keys</source>
+        <translation>Schlüssel &amp;aktualisieren</translation>
+    </message>
+    <message>
+        <source>Fetch the highlighted or ticked keys, or all keys, again from where they came</source>
+        <translation>Die markierten oder angehakten Schlüssel, sonst alle, erneut von dort holen, woher sie kamen</translation>
+    </message>
+    <message>
+        <source>The keyring holds no keys.</source>
+        <translation>Der Schlüsselbund enthält keine Schlüssel.</translation>
+    </message>
+    <message>
+        <source>Refreshing 1 key...</source>
+        <translation>1 Schlüssel wird aktualisiert...</translation>
+    </message>
+    <message>
+        <source>Refreshing %1 keys...</source>
+        <translation>%1 Schlüssel werden aktualisiert...</translation>
+    </message>
+    <message>
+        <source>%1 (%2): %3</source>
+        <translation>%1 (%2): %3</translation>
+    </message>
+    <message>
+        <source>What the refresh changed:</source>
+        <translation>Was die Aktualisierung geändert hat:</translation>
+    </message>
+    <message>
+        <source>Some keys could not be fetched: %1</source>
+        <translation>Einige Schlüssel konnten nicht geholt werden: %1</translation>
     </message>
 </context>
 <context>
@@ -1737,6 +2069,18 @@ Den Schlüssel widerrufen?</translation>
     <message>
         <source>The signer&apos;s key is certified now: verify again to see the new verdict.</source>
         <translation>Der Schlüssel des Unterzeichners ist jetzt beglaubigt: Prüfen Sie erneut, um das neue Ergebnis zu sehen.</translation>
+    </message>
+    <message>
+        <source>Look Up Key...</source>
+        <translation>Schlüssel nachschlagen...</translation>
+    </message>
+    <message>
+        <source>Look up the signer&apos;s key on the key server, then check the signature again</source>
+        <translation>Den Schlüssel des Unterzeichners auf dem Schlüsselserver nachschlagen und die Signatur erneut prüfen</translation>
+    </message>
+    <message>
+        <source>The signer&apos;s key is in the keyring now: decrypt again to see the new verdict.</source>
+        <translation>Der Schlüssel des Unterzeichners ist jetzt im Schlüsselbund: entschlüsseln Sie erneut, um das neue Urteil zu sehen.</translation>
     </message>
     <message>
         <source>Signature check</source>
@@ -2234,6 +2578,10 @@ Trotzdem öffnen?</translation>
     <message>
         <source>Loading</source>
         <translation>Laden</translation>
+    </message>
+    <message>
+        <source>Net&amp;work</source>
+        <translation>&amp;Online-Dienste</translation>
     </message>
     <message>
         <source>Your key %1 expired on %2. Extend it with Crypt &gt; My Key &gt; Change Expiry...</source>

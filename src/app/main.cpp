@@ -1,4 +1,5 @@
 #include "cryptcore.h"
+#include "endingsignals.h"
 #include "selftest.h"
 #include "singleinstance.h"
 #include "startup.h"
@@ -16,6 +17,8 @@ int main(int argc, char *argv[])
     if (const int status = Startup::answerCommandLine(argc, argv); status >= 0)
         return status;
     QApplication app(argc, argv);
+    // At once, so a signal during start-up waits for the event loop rather than killing the program.
+    EndingSignals endingSignals;
     Startup::setApplicationIdentity();
     // Windows shows IDI_ICON1 from the executable; elsewhere the icon comes from the resource.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora.png")));
@@ -37,6 +40,15 @@ int main(int argc, char *argv[])
     // Owned here, so its destructor runs before the application's and wipes the kept passphrase.
     const std::unique_ptr<ZidIva> window(Startup::createMainWindow());
     window->show();
+    // Ends as Quit does, with the shell's status for a program a signal ended. The loop ends
+    // even where another of the program's windows is still open.
+    int endingSignal = 0;
+    QObject::connect(&endingSignals, &EndingSignals::received, window.get(), [&window, &endingSignal](int number) {
+        endingSignal = number;
+        window->closeWithoutAsking();
+    });
+    QObject::connect(window.get(), &ZidIva::closedWithoutAsking, &app,
+                     [&endingSignal] { QCoreApplication::exit(128 + endingSignal); });
     if (!keyFile.isEmpty())
         return SelfTest(*window, keyFile).run();
     instance.serve(window.get());

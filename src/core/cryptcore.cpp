@@ -1,5 +1,7 @@
 #include "cryptcore_p.h"
 
+#include "applayout.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,9 +27,10 @@ namespace velmora {
 
 EngineConfig EngineConfig::forAppDir(const QString &appDir)
 {
+    const AppLayout layout = AppLayout::forAppDir(appDir);
     EngineConfig config;
-    config.enginePath = appDir + QStringLiteral("/bin/") + QStringLiteral(VELMORA_ENGINE_NAME);
-    config.homeDir = appDir + QStringLiteral("/keydb");
+    config.enginePath = layout.enginePath;
+    config.homeDir = layout.homeDir;
     return config;
 }
 

@@ -35,7 +35,7 @@ struct EngineConfig
     // folder not writable); empty when it can.
     QString agentProblem;
 
-    // Paths of the portable layout beside appDir (bin/gpg, keydb); checks nothing.
+    // The engine and keyring of the layout at appDir (AppLayout); checks nothing.
     static EngineConfig forAppDir(const QString &appDir);
     // Runs the engine once with a time limit and fills engineUsable and engineProblem.
     void checkEngine(int timeoutMs = 5000);
@@ -277,6 +277,8 @@ struct KeyDetails
     bool invalid = false;
     bool canEncrypt = false;
     bool hasSecretKey = false;
+    // Where the keyring got the key: a web key directory, a key server, a file ...
+    gpgme_keyorg_t origin = GPGME_KEYORG_UNKNOWN;
     QList<UserIdDetails> userIds;
     QList<SubkeyDetails> subkeys; // the primary key first
 };

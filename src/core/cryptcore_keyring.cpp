@@ -269,11 +269,14 @@ struct KeyState
     bool revoked = false;
 };
 
-// Every key of the keyring by fingerprint; false when the listing failed.
-bool keyringState(OperationContext &ctx, QHash<QString, KeyState> &keys)
+// Every key of the keyring by fingerprint, with its secret part unless withSecret is false;
+// false when the listing failed.
+bool keyringState(OperationContext &ctx, QHash<QString, KeyState> &keys, bool withSecret = true)
 {
     keys.clear();
     for (const int secret : {0, 1}) {
+        if (secret && !withSecret)
+            break;
         const gpgme_error_t err = runKeyListing(
             ctx, [&] { return gpgme_op_keylist_start(ctx.get(), nullptr, secret); },
             [&](GpgmeKey key) {
@@ -336,6 +339,18 @@ EngineWords engineWords(gpgme_ctx_t ctx)
 
 ImportResult importKeys(const RunOptions &options, const QByteArray &keyData)
 {
+    GpgmeData data;
+    ImportResult result;
+    if ((result.error = newInputData(data, keyData)))
+        return result;
+    return runImport(
+        options, [&](gpgme_ctx_t ctx) { return gpgme_op_import_start(ctx, data.get()); },
+        [&] { return gpgme_data_seek(data.get(), 0, SEEK_CUR) < off_t(keyData.size()); });
+}
+
+ImportResult runImport(const RunOptions &options, const std::function<gpgme_error_t(gpgme_ctx_t)> &start,
+                       const std::function<bool()> &inputUnread, bool publicOnly)
+{
     ImportResult result;
     OperationContext ctx(options);
     if ((result.error = ctx.error()))
@@ -352,15 +367,11 @@ ImportResult importKeys(const RunOptions &options, const QByteArray &keyData)
 
     // What the keyring holds before, to tell what a failed or cancelled import left in it.
     QHash<QString, KeyState> before;
-    if (!keyringState(ctx, before)) {
+    if (!keyringState(ctx, before, !publicOnly)) {
         result.error = ctx.finish(gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_GENERAL));
         return result;
     }
-    GpgmeData data;
-    result.error = newInputData(data, keyData);
-    if (result.error)
-        return result;
-    result.error = ctx.finish(runWithLargePipes(ctx, [&] { return gpgme_op_import_start(ctx.get(), data.get()); }));
+    result.error = ctx.finish(runWithLargePipes(ctx, [&] { return start(ctx.get()); }));
     if (!result.error && !finished) {
         result.error = ctx.finish(gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_EPIPE));
         result.detail = QStringLiteral("The engine ended before the import was done.");
@@ -368,7 +379,7 @@ ImportResult importKeys(const RunOptions &options, const QByteArray &keyData)
     if (!result.cancelled()) {
         // An engine that gave up on the data stops reading it; GPGME then reports a broken pipe,
         // or nothing at all once the engine had said goodbye.
-        const bool unread = gpgme_data_seek(data.get(), 0, SEEK_CUR) < off_t(keyData.size());
+        const bool unread = inputUnread();
         const EngineWords words = engineWords(ctx.get());
         if (!result.error && (words.gaveUp || unread))
             result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_INV_KEYRING);
@@ -386,7 +397,7 @@ ImportResult importKeys(const RunOptions &options, const QByteArray &keyData)
     quiet.progress = nullptr;
     OperationContext listing(quiet);
     QHash<QString, KeyState> after;
-    const bool listed = !listing.error() && keyringState(listing, after);
+    const bool listed = !listing.error() && keyringState(listing, after, !publicOnly);
     if (result.error) {
         if (!listed)
             return result;

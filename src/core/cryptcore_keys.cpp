@@ -271,6 +271,7 @@ KeyDetailsResult keyDetails(const RunOptions &options, const QString &fingerprin
     d.disabled = key->disabled;
     d.invalid = key->invalid;
     d.canEncrypt = key->can_encrypt;
+    d.origin = gpgme_keyorg_t(key->origin);
     const QString ownId = fromEngine(key->subkeys->keyid);
     // Whether a certifying key is the user's own, asked once per key.
     QHash<QString, bool> own;

@@ -136,6 +136,12 @@ gpgme_error_t runWithLargePipes(OperationContext &ctx, const std::function<gpgme
 // The same for a key listing that start() begins: every key listed goes to onKey, in order.
 gpgme_error_t runKeyListing(OperationContext &ctx, const std::function<gpgme_error_t()> &start,
                             const std::function<void(GpgmeKey)> &onKey);
+// An import that start() begins on the context (gpgme_op_import_start or gpgme_op_receive_keys_start),
+// with the result importKeys() gives, what a failed or cancelled one left included; unread tells
+// whether the engine stopped reading its input before the end (false where there is none).
+// publicOnly: the input holds no secret part (it was taken out), so secret keys are not compared.
+ImportResult runImport(const RunOptions &options, const std::function<gpgme_error_t(gpgme_ctx_t)> &start,
+                       const std::function<bool()> &unread, bool publicOnly = false);
 // What a run reports whose engine ended before it was done.
 gpgme_error_t engineEndedError();
 // Output data objects for large texts: GPGME reads them from the engine in larger pieces.

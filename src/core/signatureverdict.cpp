@@ -102,6 +102,8 @@ SignatureVerdict signatureVerdict(const SignatureInfo &signature)
                                    .arg(signature.created.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
     if (verdict.kind == SignatureKind::Unverified)
         verdict.uncertifiedFingerprint = signature.fingerprint;
+    if (verdict.kind == SignatureKind::MissingKey)
+        verdict.missingKey = signature.fingerprint;
     return verdict;
 }
 
@@ -114,6 +116,8 @@ SignatureVerdict signatureVerdict(const QList<SignatureInfo> &signatures)
         all.kind = worse(all.kind, one.kind);
         if (all.uncertifiedFingerprint.isEmpty())
             all.uncertifiedFingerprint = one.uncertifiedFingerprint;
+        if (all.missingKey.isEmpty())
+            all.missingKey = one.missingKey;
         lines.append(one.text);
     }
     all.text = lines.join(QLatin1Char('\n'));
@@ -147,6 +151,8 @@ SignatureVerdict partsVerdict(const QList<SignedPart> &parts, bool wholeText, Pa
         all.kind = worse(all.kind, one.kind);
         if (all.uncertifiedFingerprint.isEmpty())
             all.uncertifiedFingerprint = one.uncertifiedFingerprint;
+        if (all.missingKey.isEmpty())
+            all.missingKey = one.missingKey;
         if (parts.size() == 1)
             lines.append(one.text);
         else

@@ -24,6 +24,9 @@ struct SignatureVerdict
     QString text;
     // The first signer whose key nobody certified: what a user can certify after comparing.
     QString uncertifiedFingerprint;
+    // The first signer whose key the keyring lacks: its fingerprint, or key id where the signature
+    // carries no fingerprint; what a user can look up.
+    QString missingKey;
 };
 
 // One signed part of a text: where it stands, and its signatures or why it is not taken as signed.

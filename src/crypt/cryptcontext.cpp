@@ -1,13 +1,24 @@
 #include "cryptcontext.h"
 
+#include "applayout.h"
+#include "cryptnet.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
+#include <cerrno>
 #include <clocale>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -74,14 +85,36 @@ CryptContext::~CryptContext()
 {
     forgetUnconfirmed();
     clearPassphrase();
-    // The folder's own agent would keep running from it, and a stick it is on could not be
-    // unplugged cleanly.
-    const QString gpgconf = portableGpgconf(QFileInfo(m_engine.enginePath).path());
+    // The keyring's agent and dirmngr would keep running after us: a stick the folder is on
+    // could not be unplugged cleanly, and a logout would leave them behind. Another velmora
+    // on the same keyring still holds its share of the lock and keeps them.
+    bool last = true;
+#ifdef Q_OS_UNIX
+    if (m_instanceLock >= 0)
+        last = ::flock(m_instanceLock, LOCK_EX | LOCK_NB) == 0;
+#endif
+    if (last && QFileInfo(m_engine.homeDir).isDir())
+        stopEngineHelpers();
+#ifdef Q_OS_UNIX
+    if (m_instanceLock >= 0)
+        ::close(m_instanceLock);
+#endif
+}
+
+void CryptContext::stopEngineHelpers() const
+{
+    // The folder's own gpgconf; else the one beside the engine the link leads to; else any.
+    QString gpgconf = portableGpgconf(QFileInfo(m_engine.enginePath).path());
+    if (gpgconf.isEmpty()) {
+        const QFileInfo engine(m_engine.enginePath);
+        const QFileInfo beside(engine.canonicalPath() + QStringLiteral("/gpgconf"));
+        gpgconf = beside.isExecutable() ? beside.filePath() : QStandardPaths::findExecutable(QStringLiteral("gpgconf"));
+    }
     if (gpgconf.isEmpty())
         return;
     QProcess stop;
     stop.start(gpgconf,
-               {QStringLiteral("--homedir"), m_engine.homeDir, QStringLiteral("--kill"), QStringLiteral("gpg-agent")});
+               {QStringLiteral("--homedir"), m_engine.homeDir, QStringLiteral("--kill"), QStringLiteral("all")});
     if (stop.waitForStarted(engineTimeoutMs) && !stop.waitForFinished(engineTimeoutMs))
         stop.kill();
     stop.waitForFinished(1000);
@@ -112,7 +145,10 @@ void CryptContext::configure(const QString &appDir)
     // Meanwhile the checks below run and the window is built.
     velmora::startEngineSurvey();
 
-    m_engine = velmora::EngineConfig::forAppDir(appDir);
+    const velmora::AppLayout layout = velmora::AppLayout::forAppDir(appDir);
+    m_engine.enginePath = layout.enginePath;
+    m_engine.homeDir = layout.homeDir;
+    m_userDataFolder = layout.perUser ? layout.userDir : QString();
     // GPGME does not look at a per-context engine path; without this check a missing engine
     // shows up later as "No data" or an empty key list, and a stalled one hangs the caller.
     m_engine.checkEngine(engineTimeoutMs);
@@ -120,6 +156,7 @@ void CryptContext::configure(const QString &appDir)
         qDebug().noquote().nospace() << m_engine.engineProblem;
 
     prepareHomeDir();
+    holdInstanceLock();
     m_engine.checkAgent();
     if (!m_engine.agentProblem.isEmpty())
         qDebug().noquote().nospace() << m_engine.agentProblem;
@@ -151,6 +188,8 @@ void CryptContext::prepareHomeDir()
         return;
     }
 
+    velmora::prepareNetworkConfig(homeDir);
+
     QFile conf(homeDir + QStringLiteral("/gpg-agent.conf"));
     QByteArray current;
     if (conf.open(QIODevice::ReadOnly)) {
@@ -166,6 +205,25 @@ void CryptContext::prepareHomeDir()
     if (!current.isEmpty() && !current.endsWith('\n'))
         conf.write("\n");
     conf.write(agentCacheOptions);
+}
+
+void CryptContext::holdInstanceLock()
+{
+#ifdef Q_OS_UNIX
+    // Shared with every other velmora on the keyring. Waits while one that ends stops the
+    // agent, so that ours is not the one it stops.
+    const QByteArray path = QFile::encodeName(m_engine.homeDir + QStringLiteral("/velmora.lock"));
+    m_instanceLock = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_instanceLock < 0)
+        return;
+    while (::flock(m_instanceLock, LOCK_SH) != 0) {
+        if (errno != EINTR) {
+            ::close(m_instanceLock);
+            m_instanceLock = -1;
+            return;
+        }
+    }
+#endif
 }
 
 velmora::RunOptions CryptContext::runOptions(velmora::Cancellation *cancel) const

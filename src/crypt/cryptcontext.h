@@ -30,7 +30,7 @@ class CryptContext : public velmora::PassphraseProvider
 public:
     // Engine and keyring beside the running executable.
     CryptContext();
-    // Engine and keyring beside appDir (bin/gpg, keydb).
+    // Engine and keyring of the layout at appDir (velmora::AppLayout).
     explicit CryptContext(const QString &appDir);
     ~CryptContext() override;
 
@@ -70,6 +70,9 @@ public:
 
     QString enginePath() const { return m_engine.enginePath; }
     QString homeDir() const { return m_engine.homeDir; }
+    // The user's own folder that holds the keyring and the settings, as the program's folder
+    // cannot (velmora::AppLayout); empty when they are beside the program.
+    QString userDataFolder() const { return m_userDataFolder; }
     bool hasPassphrase() const { return !cachedPassphrase.isEmpty(); }
 
     // For operations run elsewhere (the window's background work): engine, keyring and this
@@ -98,6 +101,10 @@ public:
 private:
     void configure(const QString &appDir);
     void prepareHomeDir();
+    // Held for the context's life: the last context on the keyring stops its helpers.
+    void holdInstanceLock();
+    // Stops the keyring's gpg-agent and dirmngr.
+    void stopEngineHelpers() const;
     // False (with lastError set and reported) when there is no usable engine to run.
     [[nodiscard]] bool engineReady();
     // The prompt itself; on the GUI thread only. What is typed is kept once the engine has taken it.
@@ -110,4 +117,6 @@ private:
     QByteArray m_unconfirmedPassphrase;
     velmora::EngineConfig m_engine;
     QPointer<QWidget> m_dialogParent;
+    int m_instanceLock = -1;
+    QString m_userDataFolder;
 };

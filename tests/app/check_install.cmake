@@ -1,5 +1,5 @@
 # cmake -DBUILD_DIR=<build> -DPREFIX=<empty folder> -P check_install.cmake
-# Installs the build into PREFIX and checks that the folder is a complete portable layout.
+# Installs the build into PREFIX (a folder outside /usr) and checks that it is a complete folder layout.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -20,13 +20,9 @@ foreach(program velmora bin/gpg)
     endif()
 endforeach()
 
-if(NOT IS_DIRECTORY "${PREFIX}/keydb")
-    fault("keydb missing")
-else()
-    execute_process(COMMAND stat -c %a "${PREFIX}/keydb" OUTPUT_VARIABLE mode OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(NOT mode STREQUAL "700")
-        fault("keydb has mode ${mode}, not 700")
-    endif()
+# No keyring: whoever cannot write the folder keeps one of their own.
+if(EXISTS "${PREFIX}/keydb")
+    fault("keydb installed")
 endif()
 
 foreach(icon button_copy button_cut button_paste decrypted edit encrypted exit fileopen fileprint filesave
@@ -61,13 +57,16 @@ if(NOT EXISTS "${desktop}")
     fault("share/applications/velmora.desktop missing")
 else()
     file(STRINGS "${desktop}" exec REGEX "^Exec=")
-    if(NOT exec STREQUAL "Exec=${PREFIX}/velmora")
+    if(NOT exec STREQUAL "Exec=${PREFIX}/velmora %f")
         fault("desktop file says ${exec}")
     endif()
 endif()
-if(NOT EXISTS "${PREFIX}/share/icons/hicolor/48x48/apps/velmora.png")
-    fault("application icon missing")
-endif()
+foreach(file share/icons/hicolor/48x48/apps/velmora.png share/icons/hicolor/scalable/apps/velmora.svg
+             share/metainfo/org.velmora.velmora.metainfo.xml share/man/man1/velmora.1)
+    if(NOT EXISTS "${PREFIX}/${file}")
+        fault("${file} missing")
+    endif()
+endforeach()
 
 file(REMOVE_RECURSE "${PREFIX}")
 if(faults)

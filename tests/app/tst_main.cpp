@@ -1,9 +1,12 @@
 #include "testhome.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
 
 // The real executable, started the way a user starts a copied folder.
 class TestMain : public QObject
@@ -21,7 +24,15 @@ private slots:
     void selfTest_data();
     void selfTest();
 
+    void endsOnSignal_data();
+    void endsOnSignal();
+
 private:
+    // Starts a copy of the executable in home's folder, offscreen, with the debug switch; returns
+    // once its crypt context has been made, or false.
+    static bool startCopy(const TestHome &home, QProcess &proc, const QString &runtimeDir = QString());
+    // The processes whose command line names path: the agent is started with its keyring's.
+    static QStringList processesNaming(const QString &path);
     // Runs a copy of the executable in home's folder with arguments, offscreen; returns its exit code.
     static int runCopy(const TestHome &home, const QStringList &arguments, QByteArray &out);
 };
@@ -226,6 +237,95 @@ void TestMain::selfTest()
     home.stopAgent();
     QVERIFY2(out.contains("Unchanged: 1"), out.constData());
     QCOMPARE(home.keyIds(true).size(), 2);
+}
+
+bool TestMain::startCopy(const TestHome &home, QProcess &proc, const QString &runtimeDir)
+{
+    const QString program = home.appDir() + QStringLiteral("/velmora");
+    if (!QFileInfo::exists(program) && !QFile::copy(QStringLiteral(VELMORA_TEST_LAYOUT "/velmora"), program))
+        return false;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!runtimeDir.isEmpty())
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    proc.setProcessEnvironment(env);
+    proc.setReadChannel(QProcess::StandardError);
+    proc.start(program, {QStringLiteral("-d")});
+    // The context writes the switch's line once it holds its share of the keyring.
+    QByteArray err;
+    while (!err.contains("gpgme_data_t debug on") && proc.waitForReadyRead(60000))
+        err += proc.readAllStandardError();
+    return err.contains("gpgme_data_t debug on");
+}
+
+QStringList TestMain::processesNaming(const QString &path)
+{
+    QStringList found;
+    const QByteArray wanted = QFile::encodeName(path);
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool number = false;
+        entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        QByteArray line = cmdline.readAll();
+        if (line.contains(wanted))
+            found << entry + QLatin1Char(' ') + QString::fromLocal8Bit(line.replace('\0', ' '));
+    }
+    return found;
+}
+
+void TestMain::endsOnSignal_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<bool>("another"); // a second velmora on the same keyring, ended afterwards
+
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << false;
+    QTest::newRow("SIGINT") << int(SIGINT) << false;
+    QTest::newRow("SIGTERM, another still running") << int(SIGTERM) << true;
+}
+
+// A logout or Ctrl+C ends the program as Quit does: the keyring's agent goes with the last
+// velmora on it, and nothing it started is left running.
+void TestMain::endsOnSignal()
+{
+    QFETCH(int, number);
+    QFETCH(bool, another);
+    TestHome home;
+    QVERIFY(home.isValid());
+    // A secret key, so that the key list asks the agent at once.
+    QVERIFY(home.importKeys({TestKeys::bobFile}));
+    const auto agentRunning = [&home] {
+        return processesNaming(home.homeDir()).join(QLatin1Char('\n')).contains(QLatin1String("gpg-agent"));
+    };
+
+    QProcess first;
+    QVERIFY(startCopy(home, first));
+    QTRY_VERIFY_WITH_TIMEOUT(agentRunning(), 60000);
+    // A second window on the keyring is one the first could not be reached from (another
+    // session's runtime folder): a start that reaches it hands over and ends.
+    QProcess second;
+    QTemporaryDir otherSession(QStringLiteral("/tmp/vmr-XXXXXX"));
+    if (another)
+        QVERIFY(otherSession.isValid() && startCopy(home, second, otherSession.path()));
+
+    QVERIFY(::kill(pid_t(first.processId()), number) == 0);
+    QVERIFY(first.waitForFinished(60000));
+    QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(first.exitCode(), 128 + number);
+    if (another) {
+        QVERIFY2(agentRunning(), "the agent of a keyring still in use was stopped");
+        QVERIFY(::kill(pid_t(second.processId()), SIGTERM) == 0);
+        QVERIFY(second.waitForFinished(60000));
+        QCOMPARE(second.exitCode(), 128 + SIGTERM);
+    }
+    // The agent acknowledges its stop a moment before it has gone.
+    QTRY_VERIFY2_WITH_TIMEOUT(processesNaming(home.appDir()).isEmpty(),
+                              qPrintable(processesNaming(home.appDir()).join(QLatin1Char('\n'))), 10000);
 }
 
 QTEST_GUILESS_MAIN(TestMain)

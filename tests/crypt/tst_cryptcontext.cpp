@@ -245,14 +245,18 @@ void TestCryptContext::debugSwitch()
 void TestCryptContext::portableEngine_data()
 {
     QTest::addColumn<bool>("packaged"); // a gpgconf.ctl beside the engine
-    QTest::newRow("packaged folder") << true;
-    // The build tree and an installation leave the environment and the agent as they are.
-    QTest::newRow("build tree") << false;
+    QTest::addColumn<bool>("another");  // a second context on the keyring, ended afterwards
+    QTest::newRow("packaged folder") << true << false;
+    // The build tree and an installation leave the environment as it is; their agent goes too.
+    QTest::newRow("build tree") << false << false;
+    QTest::newRow("packaged folder, another context") << true << true;
+    QTest::newRow("build tree, another context") << false << true;
 }
 
 void TestCryptContext::portableEngine()
 {
     QFETCH(bool, packaged);
+    QFETCH(bool, another);
     TestHome::Options options;
     options.appSubdir = QStringLiteral("a folder");
     TestHome home(options);
@@ -284,10 +288,15 @@ void TestCryptContext::portableEngine()
     QVERIFY(QProcess::execute(QStringLiteral("gpg-connect-agent"),
                               {QStringLiteral("--homedir"), home.homeDir(), QStringLiteral("/bye")}) == 0);
     QVERIFY(agentRuns());
-    // The packaged folder's agent goes with the program, so the folder can be unplugged.
-    // It acknowledges the stop before it lets go of its socket.
+    // The agent goes with the last program on the keyring, so a folder can be unplugged and a
+    // logout leaves nothing behind. It acknowledges the stop before it lets go of its socket.
+    auto second = another ? std::make_unique<CryptContext>(home.appDir()) : nullptr;
     ctx.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(agentRuns(), !packaged, 5000);
+    if (second) {
+        QVERIFY2(agentRuns(), "the agent of a keyring still in use was stopped");
+        second.reset();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!agentRuns(), 5000);
 
     home.stopAgent();
     qputenv("PATH", path);

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -48,6 +49,8 @@ private slots:
     void largeOpen();
     void engineBytes_data();
     void engineBytes();
+    void copiedText_data();
+    void copiedText();
 
 private:
     std::unique_ptr<TestHome> home; // bob
@@ -300,6 +303,48 @@ void TestDocumentSwap::engineBytes()
 {
     QFETCH(QString, raw);
     QCOMPARE(DocumentSwap::engineBytes(raw), DocumentSwap::engineText(raw).toUtf8());
+}
+
+// Copy gives the text as it stands: line ends for the breaks, no-break spaces and line separators
+// kept (a clear-signed text copied out must still verify), and no markup beside it.
+void TestDocumentSwap::copiedText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("copied");
+    const QString text = QStringLiteral("one\u00a0two\nthree\u2028four\nfive");
+    QTest::newRow("all") << text << 0 << int(text.size()) << text;
+    QTest::newRow("part") << text << 4 << 13 << QStringLiteral("two\nthree");
+    QTest::newRow("across a separator") << text << 8 << 18 << QStringLiteral("three\u2028four");
+    QTest::newRow("nothing") << text << 3 << 3 << QString();
+    const QString large = largeText(QStringLiteral("copied"));
+    QTest::newRow("large, all") << large << 0 << int(large.size()) << large;
+}
+
+void TestDocumentSwap::copiedText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, copied);
+    TestWindow w(home->appDir());
+    w.edit->setPlainText(text);
+    QTextCursor cursor = w.edit->textCursor();
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    w.edit->setTextCursor(cursor);
+    QGuiApplication::clipboard()->clear();
+    w.edit->copy();
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    if (from == to) {
+        QVERIFY(!data || data->text().isEmpty());
+        return;
+    }
+    QVERIFY(data);
+    QCOMPARE(data->text(), copied);
+    QVERIFY(!data->hasHtml());
+    QGuiApplication::clipboard()->clear();
 }
 
 QTEST_MAIN(TestDocumentSwap)

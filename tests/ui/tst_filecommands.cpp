@@ -144,8 +144,8 @@ void TestFileCommands::menuPlace()
     }
     QVERIFY(crypt);
     const QStringList texts = menuTexts(crypt);
-    // After the file commands come only the key list's search and its dock.
-    QCOMPARE(texts.mid(texts.size() - 8, 5),
+    // After the file commands come only the key list's search and its dock, then the network submenu.
+    QCOMPARE(texts.mid(texts.size() - 10, 5),
              QStringList({QStringLiteral("-"), QStringLiteral("E&ncrypt File..."), QStringLiteral("Decr&ypt File..."),
                           QStringLiteral("Sign Fi&le..."), QStringLiteral("Ve&rify File...")}));
     // One access key per entry.

@@ -42,6 +42,7 @@ private slots:
     void mainWindow();
     void commandLineErrors_data();
     void commandLineErrors();
+    void opensTheFileNamed_data();
     void opensTheFileNamed();
     void germanWindow();
     void selfTestSwitch_data();
@@ -251,8 +252,10 @@ void TestStartup::commandLine_data()
     QTest::newRow("a file name") << QStringList{program, QStringLiteral("letter.txt")} << QString();
     QTest::newRow("version") << QStringList{program, QStringLiteral("--version")} << QStringLiteral("velmora 0.1\n");
     QTest::newRow("help") << QStringList{program, QStringLiteral("--help")} << QStringLiteral("-d ");
+    QTest::newRow("help with Qt's options has ours too")
+        << QStringList{program, QStringLiteral("--help-all")} << QStringLiteral("--max-output-mib <MiB>");
     QTest::newRow("help with Qt's options")
-        << QStringList{program, QStringLiteral("--help-all")} << QStringLiteral("-d ");
+        << QStringList{program, QStringLiteral("--help-all")} << QStringLiteral("--platform <platformName[:options]>");
     QTest::newRow("help among unknown options")
         << QStringList{program, QStringLiteral("--no-such-option"), QStringLiteral("-h")} << QStringLiteral("-d ");
 }
@@ -271,6 +274,8 @@ void TestStartup::commandLine()
             QVERIFY2(got.contains(QLatin1String("--version")) && got.contains(QLatin1String("OpenPGP")),
                      qPrintable(got));
         }
+        // Qt's options only where asked for.
+        QCOMPARE(got.contains(QLatin1String("--platform")), arguments.contains(QLatin1String("--help-all")));
     }
 }
 
@@ -382,17 +387,35 @@ void TestStartup::commandLineErrors()
         QVERIFY2(got.contains(error), qPrintable(got));
 }
 
+void TestStartup::opensTheFileNamed_data()
+{
+    QTest::addColumn<bool>("keyFile");
+    QTest::newRow("a text") << false;
+    // What a desktop hands over for application/pgp-keys.
+    QTest::newRow("a key file") << true;
+}
+
 void TestStartup::opensTheFileNamed()
 {
+    QFETCH(bool, keyFile);
     TestHome home;
     QVERIFY(home.isValid());
-    const QString file = home.appDir() + QStringLiteral("/Brief für Jürgen.txt");
-    QVERIFY(TestHome::writeFile(file, "Dear J\xc3\xbcrgen\n"));
+    const QString file = home.appDir() + (keyFile ? QStringLiteral("/Schlüssel von Carol.asc")
+                                                  : QStringLiteral("/Brief für Jürgen.txt"));
+    QVERIFY(TestHome::writeFile(file, keyFile ? TestHome::readData(TestKeys::carolFile)
+                                              : QByteArray("Dear J\xc3\xbcrgen\n")));
     Startup::setApplicationIdentity();
     std::unique_ptr<ZidIva> window(Startup::createMainWindow(home.appDir()));
+    DialogAnswerer answerer;
     Startup::openCommandLineFile(*window, {QStringLiteral("velmora"), QStringLiteral("-d"), file});
-    QCOMPARE(window->editor()->toPlainText(), QStringLiteral("Dear Jürgen\n"));
-    QCOMPARE(window->windowTitle(), QStringLiteral("Brief für Jürgen.txt[*] - velmora"));
+    if (keyFile) {
+        QTRY_VERIFY_WITH_TIMEOUT(home.keyIds().contains(TestKeys::carol), 30000);
+        QCOMPARE(window->editor()->toPlainText(), QString());
+    } else {
+        QTRY_COMPARE(window->editor()->toPlainText(), QStringLiteral("Dear Jürgen\n"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Brief für Jürgen.txt[*] - velmora"));
+    }
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
 }
 
 void TestStartup::selfTestSwitch_data()

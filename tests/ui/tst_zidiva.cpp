@@ -263,7 +263,9 @@ void TestZidIva::menus_data()
                                           QStringLiteral("verifyFileAct"),
                                           sep,
                                           QStringLiteral("findKeyAct"),
-                                          QStringLiteral("keyListAct")};
+                                          QStringLiteral("keyListAct"),
+                                          sep,
+                                          QStringLiteral("networkMenu")};
     QTest::newRow("Help") << 3 << QStringLiteral("&Help") << QStringList{QStringLiteral("aboutAct")};
 }
 

@@ -1,3 +1,4 @@
+#include "cryptcontext.h"
 #include "dialoganswerer.h"
 #include "messagecapture.h"
 #include "testhome.h"
@@ -6,6 +7,7 @@
 #include "zidiva.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -63,6 +65,7 @@ private slots:
     void importUnreadableFile_data();
     void importUnreadableFile();
     void aboutBox();
+    void aboutBoxOfASystemInstallation();
     void documentStates_data();
     void documentStates();
 
@@ -514,6 +517,41 @@ void TestZidIvaCrypt::aboutBox()
     QVERIFY(!text.contains(QStringLiteral("README")));
     QVERIFY(!text.contains(QLatin1Char('@')));
     QVERIFY(!text.contains(QStringLiteral("http")));
+}
+
+// Installed in /usr: pictures from share/velmora, the system's engine, and the keyring and
+// settings in the user's data folder, which the about box names after its own text.
+void TestZidIvaCrypt::aboutBoxOfASystemInstallation()
+{
+    QTemporaryDir tmp(QStringLiteral("/tmp/vmt-XXXXXX"));
+    QVERIFY(tmp.isValid());
+    const QString appDir = tmp.filePath(QStringLiteral("usr/bin"));
+    QVERIFY(QDir().mkpath(appDir) && QDir().mkpath(tmp.filePath(QStringLiteral("usr/share/velmora"))));
+    QVERIFY(QFile::link(QStringLiteral(VELMORA_TEST_ICONS), tmp.filePath(QStringLiteral("usr/share/velmora/icons"))));
+    const QString data = tmp.filePath(QStringLiteral("data"));
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    const QString own = data + QStringLiteral("/velmora");
+    {
+        Window w(appDir);
+        QCOMPARE(w.window.context()->homeDir(), own + QStringLiteral("/keydb"));
+        QCOMPARE(QFileInfo(own + QStringLiteral("/keydb")).permissions() & 0x0077, QFileDevice::Permissions());
+        QVERIFY(!w.action("aboutAct")->icon().isNull());
+        DialogAnswerer answerer;
+        answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
+        w.trigger("aboutAct");
+        QCOMPARE(answerer.seenClasses(), QStringList{QStringLiteral("QMessageBox")});
+        const QString text = answerer.seen().at(0).text;
+        QVERIFY2(text.contains(QStringLiteral("and your passwords secret.</center><p>")), qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("kept in your own folder ") + own + QStringLiteral(".</p>")),
+                 qPrintable(text));
+    }
+    // Nothing beside the program.
+    QCOMPARE(QDir(appDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    if (oldData.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", oldData);
 }
 
 void TestZidIvaCrypt::documentStates_data()

@@ -4,6 +4,7 @@
 #include "zidiva.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -133,6 +135,8 @@ private slots:
     void modifiedTextBeforeOpen();
     void closeWithModifiedText_data();
     void closeWithModifiedText();
+    void closeWithoutAsking_data();
+    void closeWithoutAsking();
     void saveAsMakesFileCurrent();
     void saveCannotOpenFile_data();
     void saveCannotOpenFile();
@@ -608,6 +612,50 @@ void TestZidIvaFiles::closeWithModifiedText()
         QCOMPARE(TestHome::readFile(target), QByteArray("unsaved words"));
     else
         QVERIFY(QDir(docs->path()).isEmpty());
+}
+
+void TestZidIvaFiles::closeWithoutAsking_data()
+{
+    QTest::addColumn<QString>("open"); // what is open when the signal comes
+    QTest::newRow("modified text") << QString();
+    QTest::newRow("a message box") << QStringLiteral("aboutAct");
+    QTest::newRow("a passphrase prompt") << QStringLiteral("decryptAct");
+}
+
+// A logout closes the window whatever is open, asking nothing and saving nothing.
+void TestZidIvaFiles::closeWithoutAsking()
+{
+    QFETCH(QString, open);
+    QSignalSpy closed(window.get(), &ZidIva::closedWithoutAsking);
+    QTest::keyClicks(editor(), QStringLiteral("unsaved words"));
+    QTest::keyClick(editor(), Qt::Key_Return);
+    if (open == QLatin1String("decryptAct")) {
+        QVERIFY(home->importKeys({TestKeys::aliceFile}));
+        editor()->moveCursor(QTextCursor::End);
+        editor()->insertPlainText(QString::fromLatin1(home->encryptFor({TestKeys::alice}, "for Alice")));
+    }
+
+    DialogAnswerer answerer;
+    if (open.isEmpty()) {
+        window->closeWithoutAsking();
+    } else {
+        answerer.enqueue([this](QWidget *) { window->closeWithoutAsking(); });
+        action(open.toLatin1().constData())->trigger();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 30000);
+    QVERIFY(!window->isVisible());
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
+    QCOMPARE(answerer.pending(), 0);
+    if (!open.isEmpty()) {
+        const QString dialog =
+            open == QLatin1String("decryptAct") ? QStringLiteral("QInputDialog") : QStringLiteral("QMessageBox");
+        QCOMPARE(answerer.seenClasses(), QStringList{dialog});
+    }
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        QVERIFY2(!widget->isVisible(), widget->metaObject()->className());
+    QVERIFY(QDir(docs->path()).isEmpty());
+    // Not even the window's layout.
+    QVERIFY(!TestHome::readFile(home->appDir() + QStringLiteral("/settings/velmora.ini")).contains("geometry"));
 }
 
 void TestZidIvaFiles::saveAsMakesFileCurrent()

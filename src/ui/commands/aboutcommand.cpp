@@ -1,5 +1,7 @@
 #include "aboutcommand.h"
 
+#include "cryptcontext.h"
+
 #include <QCoreApplication>
 
 AboutCommand::AboutCommand(CommandHost &host, QObject *parent) : Command(host, parent)
@@ -25,5 +27,13 @@ void AboutCommand::execute(const KeyInfo &)
                             "<br>"
                             "Keep your keys safe<br>"
                             "and your passwords secret.</center>");
-    QMessageBox::about(host().dialogParent(), title, heading + body);
+    QString text = heading + body;
+    const QString userFolder = host().context() ? host().context()->userDataFolder() : QString();
+    if (!userFolder.isEmpty())
+        text += QLatin1String("<p>") +
+                tr("The program's folder is not writable, so your keyring and settings are kept in your own "
+                   "folder %1.")
+                    .arg(userFolder.toHtmlEscaped()) +
+                QLatin1String("</p>");
+    QMessageBox::about(host().dialogParent(), title, text);
 }

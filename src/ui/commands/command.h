@@ -35,8 +35,8 @@ public:
 
     // Where the window puts the action: the Crypt menu's groups, in this order, with separators
     // (Clipboard a submenu at the end of the message entries); KeyPanel's stay in the key list,
-    // Help's go to the Help menu.
-    enum class Group { Message, Import, Sign, Clipboard, Keys, KeyCare, Files, View, KeyPanel, Help };
+    // Help's go to the Help menu; Network's are a submenu after the key list's entry.
+    enum class Group { Message, Import, Sign, Clipboard, Keys, KeyCare, Files, View, KeyPanel, Help, Network };
 
     explicit Command(CommandHost &host, QObject *parent = nullptr);
     ~Command() override;

@@ -23,6 +23,10 @@
 #include "generatekeycommand.h"
 #include "keydetailscommand.h"
 #include "keyimportcommand.h"
+#include "keyservercommand.h"
+#include "lookupkeycommand.h"
+#include "publishkeycommand.h"
+#include "refreshkeyscommand.h"
 #include "revokekeycommand.h"
 #include "revokeuseridcommand.h"
 #include "saverevocationcertificatecommand.h"
@@ -74,5 +78,10 @@ QList<Command *> createCommands(CommandHost &host, QObject *parent)
         new DeleteSelectedKeysCommand(host, parent),
 
         new AboutCommand(host, parent),
+
+        new LookUpKeyCommand(host, parent),
+        new RefreshKeysCommand(host, parent),
+        new PublishKeyCommand(host, parent),
+        new KeyServerCommand(host, parent),
     };
 }

@@ -1,11 +1,14 @@
 #include "keydetailsdialog.h"
 
+#include "fingerprintqr.h"
+
 #include "keytexts.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -41,6 +44,37 @@ QStringList marks(bool revoked, bool expired, bool disabled, bool invalid)
     if (invalid)
         list << KeyDetailsDialog::tr("invalid");
     return list;
+}
+
+// Where the keyring got the key, from the engine's record of its origin.
+QString originText(const velmora::KeyDetails &details)
+{
+    switch (details.origin) {
+    case GPGME_KEYORG_WKD: {
+        QStringList domains;
+        for (const velmora::UserIdDetails &uid : details.userIds) {
+            const QString domain = uid.email.section(QLatin1Char('@'), 1).toLower();
+            if (!domain.isEmpty() && !domains.contains(domain))
+                domains.append(domain);
+        }
+        return KeyDetailsDialog::tr("the web key directory of %1")
+            .arg(velmora::displaySafe(domains.join(QLatin1String(", "))));
+    }
+    case GPGME_KEYORG_KS:
+        return KeyDetailsDialog::tr("a key server");
+    case GPGME_KEYORG_DANE:
+        return KeyDetailsDialog::tr("the DNS (DANE)");
+    case GPGME_KEYORG_URL:
+        return KeyDetailsDialog::tr("a web address");
+    case GPGME_KEYORG_FILE:
+        return KeyDetailsDialog::tr("a file");
+    case GPGME_KEYORG_SELF:
+        return KeyDetailsDialog::tr("its owner");
+    default:
+        break;
+    }
+    return details.hasSecretKey ? KeyDetailsDialog::tr("made or imported here")
+                                : KeyDetailsDialog::tr("a file or the editor");
 }
 
 QLabel *plainLabel(const QString &text, const char *name, QWidget *parent)
@@ -145,6 +179,13 @@ void KeyDetailsDialog::build(const velmora::KeyDetails &details)
                  plainLabel(keyMarks.isEmpty() ? tr("usable") : keyMarks.join(QLatin1String(", ")), "state", this));
     form->addRow(tr("Secret key:"),
                  plainLabel(details.hasSecretKey ? tr("present") : tr("not in the keyring"), "secret", this));
+    form->addRow(tr("Came from:"), plainLabel(originText(details), "keyOrigin", this));
+    auto *qr = new QLabel(this);
+    qr->setObjectName(QStringLiteral("fingerprintQr"));
+    qr->setPixmap(QPixmap::fromImage(fingerprintQrImage(details.fingerprint)));
+    qr->setToolTip(tr("Scan this with a phone OpenPGP app to fetch the key"));
+    qr->setAccessibleName(fingerprintQrText(details.fingerprint));
+    form->addRow(tr("Scan:"), qr);
 
     auto *subkeys = new QTreeWidget(this);
     subkeys->setObjectName(QStringLiteral("subkeys"));

@@ -14,11 +14,12 @@
 #include <QThread>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
 // Output is added to the document in pieces of about this size, not for every write of the engine.
-constexpr qsizetype feedPiece = 256 * 1024;
+constexpr qsizetype feedPiece = 64 * 1024;
 
 void appendText(QTextDocument *document, const QString &text)
 {
@@ -35,11 +36,17 @@ void appendText(QTextDocument *document, const QString &text)
 
 // Gives the blocks from number from on their layout objects, empty (no line is laid out, so no
 // font of this thread stays in them): the editor would make them all on the GUI thread when it
-// takes the document.
-void makeLayouts(QTextDocument *document, int from)
+// takes the document. Stops early once stop() says so (asked every few hundred blocks); returns
+// the number of the first block left without one.
+int makeLayouts(QTextDocument *document, int from, const std::function<bool()> &stop = nullptr)
 {
-    for (QTextBlock block = document->findBlockByNumber(from); block.isValid(); block = block.next())
+    int number = from;
+    for (QTextBlock block = document->findBlockByNumber(from); block.isValid(); block = block.next(), ++number) {
+        if (stop && number % 256 == 0 && number > from && stop())
+            return number;
         block.layout();
+    }
+    return number;
 }
 
 // Whether bytes end inside a UTF-8 sequence, which a decoder that goes on keeps back.
@@ -397,9 +404,13 @@ void PreparedText::buildPieces()
             idle = m_pieces.empty();
         }
         if (idle) {
-            makeLayouts(m_document.get(), m_laidOut);
+            // Only until the next piece comes: the text goes in first, or it waits behind the layouts.
+            const int reached = makeLayouts(m_document.get(), m_laidOut, [this] {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                return !m_pieces.empty() || m_closing;
+            });
             // The last block grows with the next piece; its layout object stays as it is.
-            m_laidOut = qMax(0, m_document->blockCount() - 1);
+            m_laidOut = qMin(reached, qMax(0, m_document->blockCount() - 1));
         }
     }
 }

@@ -4,6 +4,18 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTextCursor>
+#include <QTextDocument>
+
+QMimeData *TextEdit::createMimeDataFromSelection() const
+{
+    const QTextCursor cursor = textCursor();
+    auto *data = new QMimeData;
+    // The whole text comes out of the document in one piece, without walking its fragments.
+    const bool all = cursor.selectionStart() == 0 && cursor.selectionEnd() >= document()->characterCount() - 1;
+    data->setText(DocumentSwap::engineText(all ? document()->toRawText() : cursor.selectedText()));
+    return data;
+}
 
 void TextEdit::insertFromMimeData(const QMimeData *source)
 {

@@ -16,6 +16,10 @@ signals:
     void largeInsertRequested(const QString &text);
 
 protected:
+    // A copy is the selection's plain text as the engine would read it: Qt's own also renders the
+    // selection as HTML on the GUI thread (a second for a large message) and turns no-break spaces
+    // into blanks, which breaks a signature over the copied text.
+    QMimeData *createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData *source) override;
     // Tab inserts a tab; Ctrl+Tab and Ctrl+Shift+Tab move on to the next or previous widget.
     void keyPressEvent(QKeyEvent *event) override;

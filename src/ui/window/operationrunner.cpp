@@ -53,8 +53,9 @@ bool OperationRunner::startWork(const QString &name, const velmora::RunOptions &
         emit finished();
         done();
     });
-    emit started(name);
+    // The engine's start comes first: what the window does on started() need not delay it.
     m_thread->start();
+    emit started(name);
     return true;
 }
 

@@ -28,6 +28,11 @@ SignatureStatus::SignatureStatus(QWidget *parent) : QFrame(parent)
     m_certify->setToolTip(tr("Certify the signer's key once you have compared its fingerprint with its owner"));
     m_certify->hide();
     connect(m_certify, &QPushButton::clicked, this, [this] { emit certifyRequested(m_uncertified); });
+    m_lookUp = new QPushButton(tr("Look Up Key..."), this);
+    m_lookUp->setObjectName(QStringLiteral("lookUpSignerButton"));
+    m_lookUp->setToolTip(tr("Look up the signer's key on the key server, then check the signature again"));
+    m_lookUp->hide();
+    connect(m_lookUp, &QPushButton::clicked, this, [this] { emit lookUpRequested(m_missing); });
     m_close = new QToolButton(this);
     m_close->setText(QStringLiteral("\u00d7"));
     m_close->setToolTip(tr("Hide the signature check"));
@@ -37,6 +42,7 @@ SignatureStatus::SignatureStatus(QWidget *parent) : QFrame(parent)
     layout->setContentsMargins(6, 3, 3, 3);
     layout->addWidget(m_label, 1);
     layout->addWidget(m_certify);
+    layout->addWidget(m_lookUp);
     layout->addWidget(m_close);
     connect(m_close, &QToolButton::clicked, this, &SignatureStatus::clear);
     hide();
@@ -59,6 +65,8 @@ void SignatureStatus::showVerdict(const velmora::SignatureVerdict &verdict, cons
     fitLines();
     m_uncertified = verdict.kind == SignatureKind::Unverified ? verdict.uncertifiedFingerprint : QString();
     m_certify->setVisible(!m_uncertified.isEmpty());
+    m_missing = verdict.kind == SignatureKind::MissingKey ? verdict.missingKey : QString();
+    m_lookUp->setVisible(!m_missing.isEmpty());
     setAccessibleDescription(m_label->text());
     show();
     // Said at once by a screen reader, as a message box would be.
@@ -74,6 +82,23 @@ void SignatureStatus::keyCertified(const QString &fingerprint)
     m_certify->hide();
     m_label->setText(m_label->text() + QLatin1Char('\n') +
                      tr("The signer's key is certified now: verify again to see the new verdict."));
+    fitLines();
+    setAccessibleDescription(m_label->text());
+}
+
+void SignatureStatus::keyImported(const QStringList &fingerprints, bool verified)
+{
+    if (m_missing.isEmpty() || verified)
+        return;
+    bool signer = false;
+    for (const QString &fpr : fingerprints)
+        signer = signer || fpr.endsWith(m_missing, Qt::CaseInsensitive);
+    if (!signer)
+        return;
+    m_missing.clear();
+    m_lookUp->hide();
+    m_label->setText(m_label->text() + QLatin1Char('\n') +
+                     tr("The signer's key is in the keyring now: decrypt again to see the new verdict."));
     fitLines();
     setAccessibleDescription(m_label->text());
 }
@@ -141,6 +166,8 @@ void SignatureStatus::clear()
     m_kind.clear();
     m_uncertified.clear();
     m_certify->hide();
+    m_missing.clear();
+    m_lookUp->hide();
     m_label->clear();
     m_label->setToolTip(QString());
     setAccessibleDescription(QString());

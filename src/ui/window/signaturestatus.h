@@ -27,6 +27,11 @@ public:
     void clear();
     // The key of the verdict's uncertified signer was certified meanwhile.
     void keyCertified(const QString &fingerprint);
+    // The key of the verdict's missing signer came into the keyring meanwhile; verified is whether
+    // the text was checked again (else the bar says how to).
+    void keyImported(const QStringList &fingerprints, bool verified);
+    // The signer whose key the keyring lacks (fingerprint or key id); empty when none.
+    QString missingKey() const { return m_missing; }
     QString text() const;
     QString kind() const { return m_kind; }
     // The fingerprint of the verdict's signer that nothing vouches for, or empty.
@@ -40,6 +45,8 @@ public:
 signals:
     // The user wants to certify the key of a correct signature that nothing vouches for.
     void certifyRequested(const QString &fingerprint);
+    // The user wants the missing signer's key looked up (a fingerprint, or a key id).
+    void lookUpRequested(const QString &key);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -51,9 +58,11 @@ private:
 
     QLabel *m_label = nullptr;
     QPushButton *m_certify = nullptr;
+    QPushButton *m_lookUp = nullptr;
     QToolButton *m_close = nullptr;
     QString m_kind;
     QString m_uncertified;
+    QString m_missing;
     velmora::SignatureKind m_colourKind = velmora::SignatureKind::Good;
     bool m_colouring = false;
 };

@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "applayout.h"
 #include "cryptcontext.h"
 #include "zidiva.h"
 
@@ -37,8 +38,8 @@ bool installTranslation(QTranslator &translator, const QString &localeName, cons
     // directory first, as ever; the folder beside the executable makes a copied folder speak
     // the user's language wherever it is started from.
     const QString name = QStringLiteral("velmora_") + localeName;
-    const bool loaded =
-        translator.load(QStringLiteral("ts/") + name) || translator.load(name, appDir + QStringLiteral("/ts"));
+    const QString tsDir = velmora::AppLayout::forAppDir(appDir).dataDir + QStringLiteral("/ts");
+    const bool loaded = translator.load(QStringLiteral("ts/") + name) || translator.load(name, tsDir);
     // Without a catalogue the texts stay English, which still needs its plural forms.
     if (!loaded)
         loadEnglishPlurals(translator, appDir);
@@ -48,7 +49,8 @@ bool installTranslation(QTranslator &translator, const QString &localeName, cons
 
 bool loadEnglishPlurals(QTranslator &translator, const QString &appDir)
 {
-    return translator.load(QStringLiteral("velmora_en"), appDir + QStringLiteral("/ts"));
+    return translator.load(QStringLiteral("velmora_en"),
+                           velmora::AppLayout::forAppDir(appDir).dataDir + QStringLiteral("/ts"));
 }
 
 bool installQtTranslation(QTranslator &translator, const QString &localeName)
@@ -59,7 +61,7 @@ bool installQtTranslation(QTranslator &translator, const QString &localeName)
 bool installQtTranslation(QTranslator &translator, const QString &localeName, const QString &appDir)
 {
     const QString name = QStringLiteral("qtbase_") + localeName;
-    const bool loaded = translator.load(name, appDir + QStringLiteral("/ts")) ||
+    const bool loaded = translator.load(name, velmora::AppLayout::forAppDir(appDir).dataDir + QStringLiteral("/ts")) ||
                         translator.load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     if (loaded)
         QCoreApplication::installTranslator(&translator);
@@ -100,13 +102,52 @@ const char *const qtValueOptions[] = {"platform",
                                       "im"};
 const char *const qtFlagOptions[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
 
+// What --help-all says of Qt's options: Qt's own words, which its catalogue translates.
+struct QtOptionHelp
+{
+    const char *name;
+    const char *valueName; // nullptr for a switch
+    const char *description;
+};
+const char qtHelpContext[] = "QGuiApplication";
+const QtOptionHelp qtOptionHelp[] = {
+    {"platform", "platformName[:options]",
+     "QPA plugin. See QGuiApplication documentation for available options for each plugin."},
+    {"platformpluginpath", "path", "Path to the platform plugins."},
+    {"platformtheme", "theme", "Platform theme."},
+    {"plugin", "plugin", "Additional plugins to load, can be specified multiple times."},
+    {"qwindowgeometry", "geometry", "Window geometry for the main window, using the X11-syntax, like 100x100+50+50."},
+    {"qwindowicon", "icon", "Default window icon."},
+    {"qwindowtitle", "title", "Title of the first window."},
+    {"reverse", nullptr, "Sets the application's layout direction to Qt::RightToLeft (debugging helper)."},
+    {"session", "session", "Restores the application from an earlier session."},
+    {"display", "display", "Display name, overrides $DISPLAY."},
+    {"name", "name", "Instance name according to ICCCM 4.1.2.5."},
+    {"nograb", nullptr, "Disable mouse grabbing (useful in debuggers)."},
+    {"dograb", nullptr, "Force mouse grabbing (even when running in a debugger)."},
+    {"visual", "id", "ID of the X11 Visual to use."},
+    {"geometry", "geometry", "Alias for --qwindowgeometry."},
+    {"icon", "icon", "Alias for --qwindowicon."},
+    {"title", "title", "Alias for --qwindowtitle."},
+};
+
+const QtOptionHelp *qtHelpFor(const char *name)
+{
+    for (const QtOptionHelp &entry : qtOptionHelp) {
+        if (qstrcmp(entry.name, name) == 0)
+            return &entry;
+    }
+    return nullptr;
+}
+
 struct Options
 {
     QCommandLineParser parser;
     QCommandLineOption help;
     QCommandLineOption version;
 
-    Options() : help(parser.addHelpOption()), version(parser.addVersionOption())
+    // withQtOptions: Qt's options are shown in the help, as --help-all asks.
+    explicit Options(bool withQtOptions = false) : help(parser.addHelpOption()), version(parser.addVersionOption())
     {
         parser.setApplicationDescription(
             QCoreApplication::translate("Startup", "Encrypts and decrypts text with OpenPGP keys, through GnuPG."));
@@ -127,16 +168,21 @@ struct Options
         parser.addPositionalArgument(QStringLiteral("file"),
                                      QCoreApplication::translate("Startup", "A text file to open."),
                                      QStringLiteral("[file]"));
-        for (const char *name : qtValueOptions) {
-            QCommandLineOption option(QLatin1String(name), QString(), QStringLiteral("value"));
-            option.setFlags(QCommandLineOption::HiddenFromHelp);
+        const auto addQtOption = [this, withQtOptions](const char *name, bool takesValue) {
+            const QtOptionHelp *shown = withQtOptions ? qtHelpFor(name) : nullptr;
+            QCommandLineOption option(QString::fromLatin1(name));
+            if (takesValue)
+                option.setValueName(QString::fromLatin1(shown ? shown->valueName : "value"));
+            if (shown)
+                option.setDescription(QCoreApplication::translate(qtHelpContext, shown->description));
+            else
+                option.setFlags(QCommandLineOption::HiddenFromHelp);
             parser.addOption(option);
-        }
-        for (const char *name : qtFlagOptions) {
-            QCommandLineOption option{QString::fromLatin1(name)};
-            option.setFlags(QCommandLineOption::HiddenFromHelp);
-            parser.addOption(option);
-        }
+        };
+        for (const char *name : qtValueOptions)
+            addQtOption(name, true);
+        for (const char *name : qtFlagOptions)
+            addQtOption(name, false);
     }
 };
 
@@ -148,7 +194,9 @@ QString commandLineReply(const QStringList &arguments)
     QCommandLineParser &parser = options.parser;
     // Whatever else is wrong with the command line, help and version are answered.
     (void)parser.parse(arguments);
-    if (parser.isSet(options.help) || parser.isSet(QStringLiteral("help-all")))
+    if (parser.isSet(QStringLiteral("help-all")))
+        return Options(true).parser.helpText();
+    if (parser.isSet(options.help))
         return parser.helpText();
     if (parser.isSet(options.version))
         return QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion() +
@@ -248,9 +296,10 @@ QString commandLineFilePath(const QStringList &arguments)
 
 void openCommandLineFile(ZidIva &window, const QStringList &arguments)
 {
+    // As if dropped on the window: a desktop hands over keys and messages as well as texts.
     const QString file = commandLineFilePath(arguments);
     if (!file.isEmpty())
-        window.openFile(file);
+        window.openDroppedFiles({file});
 }
 
 bool applyArguments(const QStringList &arguments)

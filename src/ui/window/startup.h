@@ -15,17 +15,17 @@ void setApplicationIdentity();
 
 // Loads "ts/velmora_" followed by localeName, relative to the working directory and with
 // Qt's fallbacks (de_DE: velmora_de_DE.qm, velmora_de.qm, velmora.qm ...), else the same from
-// the ts folder beside the running executable (or in appDir), and installs the translator
-// even when nothing was found, with English's plural forms (velmora_en.qm beside the executable)
-// then. Returns whether a catalogue for localeName was loaded.
+// the ts folder of the layout at the running executable's folder (or at appDir: beside it, or
+// share/velmora for a system installation), and installs the translator even when nothing was
+// found, with English's plural forms (velmora_en.qm in that ts folder) then. Returns whether a
+// catalogue for localeName was loaded.
 bool installTranslation(QTranslator &translator, const QString &localeName);
 bool installTranslation(QTranslator &translator, const QString &localeName, const QString &appDir);
-// Loads the English plural forms ("1 key", "2 keys") from the ts folder in appDir.
+// Loads the English plural forms ("1 key", "2 keys") from the ts folder of the layout at appDir.
 bool loadEnglishPlurals(QTranslator &translator, const QString &appDir);
 
-// Loads Qt's own catalogue "qtbase_" followed by localeName from the ts folder beside the
-// running executable (or in appDir), else from Qt's translations folder, and installs it
-// when found. Returns whether a file was loaded.
+// Loads Qt's own catalogue "qtbase_" followed by localeName from the layout's ts folder (as above), else from Qt's
+// translations folder, and installs it when found. Returns whether a file was loaded.
 bool installQtTranslation(QTranslator &translator, const QString &localeName);
 bool installQtTranslation(QTranslator &translator, const QString &localeName, const QString &appDir);
 
@@ -46,7 +46,8 @@ QString displayProblem(const QStringList &arguments, const QProcessEnvironment &
 // status 1); -1 when the program is to start. Runs before the GUI starts, which would abort
 // without a display.
 int answerCommandLine(int &argc, char **argv);
-// Opens the file the command line names, as Open does.
+// Opens the file the command line names as a dropped one: a key file is imported, a message
+// decrypted, a signature checked, anything else opened as Open does.
 void openCommandLineFile(ZidIva &window, const QStringList &arguments);
 
 // Applies the command line's settings ("--max-output-mib N"); returns false, with a line on the

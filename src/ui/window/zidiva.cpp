@@ -1,5 +1,6 @@
 #include "zidiva.h"
 
+#include "applayout.h"
 #include "commands/decryptcommand.h"
 #include "commands/encryptcommand.h"
 #include "cryptcontext.h"
@@ -38,10 +39,11 @@ ZidIva::ZidIva(const QString &appDir)
 {
     cryptContext = new CryptContext(appDir);
     cryptContext->setDialogParent(this);
-    iconPath = appDir + QStringLiteral("/icons/");
+    const velmora::AppLayout layout = velmora::AppLayout::forAppDir(appDir);
+    iconPath = layout.dataDir + QStringLiteral("/icons/");
     // The file dialog keeps its history in the user's settings: beside the keyring, so that
     // a portable folder writes nothing outside itself.
-    const QString settingsDir = appDir + QStringLiteral("/settings");
+    const QString &settingsDir = layout.settingsDir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir);
     settingsFile = settingsDir + QStringLiteral("/velmora.ini");
@@ -255,6 +257,7 @@ void ZidIva::createDockWindows()
     keyListAct->setText(tr("&Key List"));
     keyListAct->setStatusTip(tr("Show or hide the list of keys"));
     cryptMenu->addAction(keyListAct);
+    addCommandGroup(cryptMenu, Command::Group::Network);
 
     // F6 and Shift+F6 go round the window's panes: the editor, the key search, the key list.
     const auto movePane = [this, dock](bool forward) {

@@ -95,6 +95,11 @@ public:
         return nullptr;
     }
 
+    // Closes the window as Quit does, but asks nothing and saves nothing (a logout, a signal):
+    // open dialogs are dismissed and a running operation is cancelled first. closedWithoutAsking
+    // follows once the window has closed.
+    void closeWithoutAsking();
+
     // Opens fileName as Open does, without asking about the text now in the editor.
     void openFile(const QString &fileName);
     // Opens fileName for another start of the program, asking first about unsaved text; false,
@@ -103,6 +108,9 @@ public:
     // Handles dropped files one after the other: keys are imported, messages decrypted,
     // signatures checked against their files, anything else opened as a text.
     void openDroppedFiles(const QStringList &fileNames);
+
+signals:
+    void closedWithoutAsking();
 
 public slots:
     void encrypt();
@@ -153,6 +161,8 @@ private:
     void addCommandGroup(QMenu *menu, Command::Group group);
     // After a listing: the status bar names the own key that expires first, if it expires soon or has expired.
     void warnAboutExpiry();
+    // After a lookup from the verdict bar brought the signer's key: the text is checked again.
+    void verifyAfterSignerImport(const QStringList &fingerprints);
     // The signature bar (zidiva_sign.cpp).
     void createSignatureStatus();
 
@@ -198,6 +208,8 @@ private:
     QLabel *problemLabel = nullptr;
     // A close was asked for while an operation ran: it follows once the operation has ended.
     bool closePending = false;
+    // Set by closeWithoutAsking.
+    bool closingUnasked = false;
     DocumentSwap *documentSwap = nullptr;
     QList<Command *> commands;
     bool commandsLocked = false;

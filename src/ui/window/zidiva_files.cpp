@@ -156,6 +156,11 @@ void ZidIva::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    if (closingUnasked) {
+        event->accept();
+        emit closedWithoutAsking();
+        return;
+    }
     if (maybeSave()) {
         event->accept();
         saveLayout();

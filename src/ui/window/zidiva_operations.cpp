@@ -1,11 +1,15 @@
 #include "zidiva.h"
 
+#include "armor.h"
 #include "commands/certifykeycommand.h"
 #include "commands/commandset.h"
 #include "commands/deleteselectedkeyscommand.h"
 #include "commands/keydetailscommand.h"
+#include "commands/lookupkeycommand.h"
+#include "commands/verifycommand.h"
 #include "keydetailsdialog.h"
 #include "keylist.h"
+#include "lookupoffer.h"
 #include "operationrunner.h"
 #include "signaturestatus.h"
 
@@ -122,6 +126,11 @@ void ZidIva::createCommands()
             verdictIsCurrent = true;
     });
     connect(certify, &CertifyKeyCommand::certified, signatureStatus, &SignatureStatus::keyCertified);
+    // The unknown signer: looked up from the bar, and the text checked again once the key came.
+    auto *lookUp = command<LookUpKeyCommand>();
+    connect(signatureStatus, &SignatureStatus::lookUpRequested, lookUp, &LookUpKeyCommand::lookUp);
+    connect(lookUp, &LookUpKeyCommand::imported, this, &ZidIva::verifyAfterSignerImport);
+    new LookUpOffer(keyList, lookUp);
     QList<QAction *> keyActions;
     for (Command *command : std::as_const(commands)) {
         if (command->onKeyMenu())
@@ -151,6 +160,11 @@ void ZidIva::addCommandGroup(QMenu *menu, Command::Group group)
         target = menu->addMenu(tr("&My Key"));
         target->setToolTipsVisible(true);
         target->menuAction()->setObjectName(QStringLiteral("keyCareMenu"));
+    } else if (group == Command::Group::Network) {
+        // Nothing here runs unasked: each entry tells a server of a key.
+        target = menu->addMenu(tr("Net&work"));
+        target->menuAction()->setObjectName(QStringLiteral("networkMenu"));
+        target->setToolTipsVisible(true);
     }
     // The message commands again, on the clipboard's text.
     if (group == Command::Group::Clipboard) {
@@ -162,4 +176,26 @@ void ZidIva::addCommandGroup(QMenu *menu, Command::Group group)
         if (command->group() == group)
             target->addAction(command->action());
     }
+}
+
+void ZidIva::verifyAfterSignerImport(const QStringList &fingerprints)
+{
+    const QString missing = signatureStatus->missingKey();
+    if (missing.isEmpty())
+        return;
+    bool signer = false;
+    for (const QString &fpr : fingerprints)
+        signer = signer || fpr.endsWith(missing, Qt::CaseInsensitive);
+    if (!signer)
+        return;
+    // A signed text is still in the editor: it is checked again. A decrypted one is not the
+    // message any more, so the bar says to decrypt again.
+    bool signedText = false;
+    for (const velmora::ArmorBlock &block : velmora::findArmorBlocks(edit->toPlainText()))
+        signedText =
+            signedText || block.kind == QLatin1String("SIGNED MESSAGE") || block.kind == QLatin1String("MESSAGE");
+    signatureStatus->keyImported(fingerprints, signedText);
+    // The list is read again first, through the same runner.
+    if (signedText)
+        connect(keyList, &KeyList::refreshed, command<VerifyCommand>(), &Command::trigger, Qt::SingleShotConnection);
 }

@@ -1,0 +1,177 @@
+// velmora-bench-net: key lookups and refreshes through velmora's core against the gpg command,
+// both on the suite's own key server and WKD on loopback, in a private network namespace.
+//   velmora-bench-net [--runs N] [lookup-wkd] [lookup-hkp] [refresh-100]
+
+#include "benchsupport.h"
+#include "cryptcore.h"
+#include "cryptnet.h"
+#include "localservers.h"
+#include "testhome.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+int runs = 5;
+QStringList onlyCases;
+
+bool wanted(const char *name)
+{
+    return onlyCases.isEmpty() || onlyCases.contains(QLatin1String(name));
+}
+
+// The keyrings of the run: their agents and dirmngrs are stopped on a failure too.
+QList<const TestHome *> homes;
+
+[[noreturn]] void fail(const char *what)
+{
+    std::fprintf(stderr, "velmora-bench-net: %s\n", what);
+    for (const TestHome *home : std::as_const(homes))
+        home->stopAgent();
+    std::exit(1);
+}
+
+velmora::RunOptions optionsFor(const TestHome &home)
+{
+    velmora::RunOptions options;
+    options.engine = velmora::EngineConfig::forAppDir(home.appDir());
+    options.engine.checkEngine();
+    return options;
+}
+
+// Removes the keys so that the next run imports them again (not timed).
+void forget(const TestHome &home, const QStringList &fprs)
+{
+    if (!fprs.isEmpty() && home.gpg(QStringList{QStringLiteral("--delete-keys")} + fprs) != 0)
+        fail("cannot delete the imported keys");
+}
+
+// Each side on a keyring of its own, with its own dirmngr kept running between the runs, and one
+// untimed warm-up run each.
+void report(const char *name, const std::function<void()> &prepareOurs, const std::function<void()> &ours,
+            const std::function<void()> &prepareTheirs, const std::function<void()> &theirs)
+{
+    QList<double> a, b;
+    qint64 peak = 0;
+    for (int i = 0; i <= runs; ++i) {
+        prepareOurs();
+        double elapsed = 0;
+        const qint64 growth = Bench::peakGrowth([&] {
+            const double start = Bench::now();
+            ours();
+            elapsed = Bench::now() - start;
+        });
+        prepareTheirs();
+        const double start = Bench::now();
+        theirs();
+        const double theirsElapsed = Bench::now() - start;
+        if (i == 0)
+            continue;
+        a.append(elapsed);
+        b.append(theirsElapsed);
+        peak = std::max(peak, growth);
+    }
+    const double ourMedian = Bench::median(a);
+    const double theirMedian = Bench::median(b);
+    std::printf("case %s velmora_s=%.3f gpg_s=%.3f ratio=%.2f peak_mib=%.1f\n", name, ourMedian, theirMedian,
+                theirMedian > 0 ? ourMedian / theirMedian : 0.0, double(peak) / (1 << 20));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    LocalServers::enterNamespace();
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size())
+            runs = std::max(1, args.at(++i).toInt());
+        else
+            onlyCases.append(args.at(i));
+    }
+    if (!LocalServers::skipReason().isEmpty())
+        fail(qPrintable(QStringLiteral("no private network namespace: ") + LocalServers::skipReason()));
+    LocalServers servers;
+    if (!servers.start())
+        fail("the local servers did not start");
+    TestHome source;
+    homes.append(&source);
+    const QString alice = makeTestKey(source, QStringLiteral("Alice <alice@example.org>"));
+    const QString bob = makeTestKey(source, QStringLiteral("Bob <bob@example.org>"));
+    if (alice.isEmpty() || bob.isEmpty() || !servers.putHkpKey(source, bob))
+        fail("cannot make the served keys");
+    QByteArray aliceKey;
+    source.gpg({QStringLiteral("--export"), alice}, QByteArray(), &aliceKey);
+    servers.putWkdKey(QStringLiteral("alice@example.org"), aliceKey);
+
+    TestHome ours, theirs;
+    homes.append(&ours);
+    homes.append(&theirs);
+    if (!LocalServers::configure(ours.homeDir()) || !LocalServers::configure(theirs.homeDir()))
+        fail("cannot configure the keyrings");
+    const velmora::RunOptions options = optionsFor(ours);
+    const auto gpgRun = [&](const QStringList &args) {
+        if (Bench::gpg(theirs.homeDir(), QStringList{QStringLiteral("--batch"), QStringLiteral("--quiet")} + args) != 0)
+            fail("the gpg command failed");
+    };
+    const auto lookUp = [&](const QString &query, const QString &fpr) {
+        const velmora::LookUpResult found = velmora::lookUpKeys(options, query);
+        if (found.keys.size() != 1 || found.keys.first().fingerprint != fpr)
+            fail("the lookup did not find the key");
+        if (!velmora::importFoundKeys(options, found.keys).ok())
+            fail("the import failed");
+    };
+
+    if (wanted("lookup-wkd"))
+        report(
+            "lookup-wkd", [&] { forget(ours, ours.keyIds()); },
+            [&] { lookUp(QStringLiteral("alice@example.org"), alice); }, [&] { forget(theirs, theirs.keyIds()); },
+            [&] {
+                gpgRun({QStringLiteral("--auto-key-locate"), QStringLiteral("clear,wkd"),
+                        QStringLiteral("--locate-external-keys"), QStringLiteral("alice@example.org")});
+            });
+    // The address has no WKD: both ask it first, then the key server.
+    if (wanted("lookup-hkp"))
+        report(
+            "lookup-hkp", [&] { forget(ours, ours.keyIds()); }, [&] { lookUp(QStringLiteral("bob@example.org"), bob); },
+            [&] { forget(theirs, theirs.keyIds()); },
+            [&] {
+                gpgRun({QStringLiteral("--auto-key-locate"), QStringLiteral("clear,wkd,keyserver"),
+                        QStringLiteral("--locate-external-keys"), QStringLiteral("bob@example.org")});
+            });
+    if (wanted("refresh-100")) {
+        QStringList fprs;
+        QByteArray all;
+        for (int i = 0; i < 100; ++i) {
+            const QString fpr = makeTestKey(source, QStringLiteral("Key %1 <key%1@example.org>").arg(i));
+            if (fpr.isEmpty() || !servers.putHkpKey(source, fpr))
+                fail("cannot make the refreshed keys");
+            fprs.append(fpr);
+        }
+        source.gpg(QStringList{QStringLiteral("--export")} + fprs, QByteArray(), &all);
+        forget(ours, ours.keyIds());
+        forget(theirs, theirs.keyIds());
+        if (ours.gpg({QStringLiteral("--import")}, all) != 0 || theirs.gpg({QStringLiteral("--import")}, all) != 0)
+            fail("cannot import the keys to refresh");
+        report(
+            "refresh-100", [] {},
+            [&] {
+                const velmora::RefreshResult result = velmora::refreshKeys(options, fprs);
+                if (!result.ok() || result.keys.size() != 100)
+                    fail("the refresh failed");
+                for (const velmora::KeyChange &change : result.keys) {
+                    if (!change.found)
+                        fail("the refresh missed a key");
+                }
+            },
+            [] {}, [&] { gpgRun(QStringList{QStringLiteral("--recv-keys")} + fprs); });
+    }
+    velmora::stopDirmngr(options.engine);
+    return 0;
+}
