@@ -65,18 +65,6 @@
         <source>&amp;E-mail:</source>
         <translation>&amp;E-Mail:</translation>
     </message>
-    <message>
-        <source>Enter a name or an e-mail address.</source>
-        <translation>Geben Sie einen Namen oder eine E-Mail-Adresse ein.</translation>
-    </message>
-    <message>
-        <source>The e-mail address must look like name@example.org.</source>
-        <translation>Die E-Mail-Adresse muss die Form name@example.org haben.</translation>
-    </message>
-    <message>
-        <source>The name must not contain &quot;&lt;&quot; or &quot;&gt;&quot;.</source>
-        <translation>Der Name darf weder „&lt;“ noch „&gt;“ enthalten.</translation>
-    </message>
 </context>
 <context>
     <name>BackUpSecretKeyCommand</name>
@@ -168,6 +156,10 @@
     <message>
         <source>%1 is certified; its validity is now &quot;%2&quot;.</source>
         <translation>%1 ist beglaubigt; seine Gültigkeit ist jetzt „%2“.</translation>
+    </message>
+    <message>
+        <source>%1 user ids of %2 were chosen; one certification takes at most %3, as GnuPG needs about half a second for each. Choose only the user ids you have compared.</source>
+        <translation>%1 Benutzerkennungen von %2 wurden gewählt; eine Beglaubigung umfasst höchstens %3, da GnuPG für jede etwa eine halbe Sekunde braucht. Wählen Sie nur die Benutzerkennungen, die Sie verglichen haben.</translation>
     </message>
 </context>
 <context>
@@ -493,6 +485,10 @@
     <message>
         <source>Save the decrypted file somewhere else?</source>
         <translation>Die entschlüsselte Datei anderswo speichern?</translation>
+    </message>
+    <message>
+        <source>Choose another name for the decrypted file.</source>
+        <translation>Wählen Sie einen anderen Namen für die entschlüsselte Datei.</translation>
     </message>
 </context>
 <context>
@@ -992,12 +988,24 @@
         <translation>Abgelaufen, nicht verwendbar: %1</translation>
     </message>
     <message>
+        <source>The import was cancelled; GnuPG cannot undo the %1 new keys it had imported by then.</source>
+        <translation>Der Import wurde abgebrochen; GnuPG kann die %1 neuen Schlüssel, die es bis dahin importiert hatte, nicht zurücknehmen.</translation>
+    </message>
+    <message>
+        <source>The import failed: %1. New keys: %2.</source>
+        <translation>Der Import ist fehlgeschlagen: %1. Neue Schlüssel: %2.</translation>
+    </message>
+    <message>
         <source>public key %1; secret key %2</source>
         <translation>öffentlicher Schlüssel %1; geheimer Schlüssel %2</translation>
     </message>
     <message>
         <source>secret key %1</source>
         <translation>geheimer Schlüssel %1</translation>
+    </message>
+    <message>
+        <source>Import finished: %1 new, %2 unchanged.</source>
+        <translation>Import beendet: %1 neu, %2 unverändert.</translation>
     </message>
 </context>
 <context>
@@ -1245,10 +1253,6 @@
     <message>
         <source>Importing keys</source>
         <translation>Schlüssel werden importiert</translation>
-    </message>
-    <message>
-        <source>Import finished: %1 new, %2 unchanged.</source>
-        <translation>Import beendet: %1 neu, %2 unverändert.</translation>
     </message>
 </context>
 <context>
@@ -1669,6 +1673,37 @@
     </message>
 </context>
 <context>
+    <name>OwnKeyTrust</name>
+    <message>
+        <source>Own Key</source>
+        <translation>Eigener Schlüssel</translation>
+    </message>
+    <message>
+        <source>The keyring now holds the secret key of %1.
+
+Is this your own key? Yes marks it as yours, as a key made here is: its user ids count as valid, and so do the keys it certifies. Answer No for a key that belongs to someone else.</source>
+        <translation>Der Schlüsselbund enthält jetzt den geheimen Schlüssel von %1.
+
+Ist das Ihr eigener Schlüssel? Ja kennzeichnet ihn als Ihren, wie einen hier erzeugten Schlüssel: Seine Benutzerkennungen gelten dann als gültig, ebenso die Schlüssel, die er beglaubigt. Antworten Sie Nein bei einem Schlüssel, der jemand anderem gehört.</translation>
+    </message>
+    <message>
+        <source>Marking your own keys...</source>
+        <translation>Eigene Schlüssel werden gekennzeichnet...</translation>
+    </message>
+    <message>
+        <source>The key could not be marked as your own: %1</source>
+        <translation>Der Schlüssel konnte nicht als Ihr eigener gekennzeichnet werden: %1</translation>
+    </message>
+    <message>
+        <source>%1 is marked as your own key.</source>
+        <translation>%1 ist als Ihr eigener Schlüssel gekennzeichnet.</translation>
+    </message>
+    <message>
+        <source>%1 are marked as your own keys.</source>
+        <translation>%1 sind als Ihre eigenen Schlüssel gekennzeichnet.</translation>
+    </message>
+</context>
+<context>
     <name>PasswordDialog</name>
     <message>
         <source>Encrypt with Password</source>
@@ -1897,8 +1932,16 @@ Den Schlüssel widerrufen?</translation>
         <translation>&amp;Widerrufen</translation>
     </message>
     <message>
+        <source>At most %1 bytes, as GnuPG takes no more: as many letters of plain English, half or a third as many of most other scripts.</source>
+        <translation>Höchstens %1 Bytes, mehr nimmt GnuPG nicht: so viele Buchstaben einfachen Englischs, halb oder ein Drittel so viele der meisten anderen Schriften.</translation>
+    </message>
+    <message>
         <source>Choose a reason</source>
         <translation>Wählen Sie einen Grund</translation>
+    </message>
+    <message>
+        <source>The description has %1 bytes; GnuPG takes at most %2. Please shorten it.</source>
+        <translation>Die Beschreibung hat %1 Bytes; GnuPG nimmt höchstens %2. Bitte kürzen Sie sie.</translation>
     </message>
 </context>
 <context>
@@ -2514,10 +2557,6 @@ Möchten Sie die Änderungen speichern?</translation>
         <translation>Es ist keine gewöhnliche Datei, sondern ein Gerät, eine Pipe oder ein Socket</translation>
     </message>
     <message>
-        <source>It is larger than %1 MiB</source>
-        <translation>Sie ist größer als %1 MiB</translation>
-    </message>
-    <message>
         <source>The file %1 holds bytes that the editor cannot show as they are, such as zero bytes or broken characters.
 Saving it would change the file.
 
@@ -2621,6 +2660,10 @@ Trotzdem öffnen?</translation>
     <message>
         <source>%1 expires on %2</source>
         <translation>%1 läuft am %2 ab</translation>
+    </message>
+    <message>
+        <source>It is larger than %1 MiB, the most the editor holds well: it needs about six times a text&apos;s size in memory. Use Decrypt File or Encrypt File for larger files</source>
+        <translation>Sie ist größer als %1 MiB, das Meiste, was der Editor gut fasst: Er braucht etwa das Sechsfache der Textgröße an Speicher. Nehmen Sie für größere Dateien Datei entschlüsseln oder Datei verschlüsseln</translation>
     </message>
 </context>
 <context>

@@ -105,7 +105,10 @@ void initialiseGpgme()
 {
     // GPGME refuses to work until its version has been checked once.
     static std::once_flag initialised;
-    std::call_once(initialised, [] { gpgme_check_version(nullptr); });
+    std::call_once(initialised, [] {
+        adoptEngines();
+        gpgme_check_version(nullptr);
+    });
 }
 
 void startEngineSurvey()
@@ -125,8 +128,8 @@ void Cancellation::cancel()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_cancelled = true;
-#ifndef Q_OS_LINUX
-    // On Linux the operation's own loop looks at the flag and ends its engine.
+#if !VELMORA_LINUX_WATCH
+    // With the engine watch the operation's own loop looks at the flag and ends its engine.
     if (m_ctx)
         gpgme_cancel_async(m_ctx);
 #endif
@@ -205,13 +208,36 @@ ssize_t sinkWrite(void *handle, const void *buffer, size_t size)
     }
     // Growth by doubling could reserve twice the limit just before reaching it.
     const qint64 needed = sink->bytes.size() + qint64(size);
-    if (needed > sink->bytes.capacity())
-        sink->bytes.reserve(qsizetype(qMin(sink->limit, qMax(needed, qint64(sink->bytes.capacity()) * 2))));
+    if (needed > sink->bytes.capacity()) {
+        const qsizetype capacity = qsizetype(qMin(sink->limit, qMax(needed, qint64(sink->bytes.capacity()) * 2)));
+        if (sink->secret) {
+            QByteArray grown;
+            grown.reserve(capacity);
+            grown.append(sink->bytes);
+            if (sink->bytes.isDetached())
+                sink->bytes.fill('\0');
+            sink->bytes.swap(grown);
+        } else {
+            sink->bytes.reserve(capacity);
+        }
+    }
     sink->bytes.append(static_cast<const char *>(buffer), qsizetype(size));
     if (sink->written && *sink->written)
         (*sink->written)(sink->bytes);
     return ssize_t(size);
 }
+
+} // namespace
+
+Q_NEVER_INLINE void wipeStackBelow()
+{
+    // Well beyond GPGME's reading buffer and the calls above it.
+    volatile char area[64 * 1024];
+    for (size_t i = 0; i < sizeof area; ++i)
+        area[i] = 0;
+}
+
+namespace {
 
 gpgme_error_t engineUnusable(const RunOptions &options)
 {
@@ -357,7 +383,8 @@ gpgme_error_t OperationContext::runAskingAgain(const std::function<gpgme_error_t
 StatusSeen::StatusSeen(OperationContext &ctx, const char *keyword) : keyword(keyword)
 {
     ctx.setStatusHandler([this](const char *line, const char *) -> gpgme_error_t {
-        if (line && !std::strcmp(line, this->keyword))
+        // GPGME ends with an empty line of its own where the engine's lines end.
+        if (line && (this->keyword ? !std::strcmp(line, this->keyword) : *line != '\0'))
             seen = true;
         return 0;
     });

@@ -58,6 +58,10 @@ public:
         QString info;       // the engine's passphrase_info line
         bool previousWasBad = false;
         bool symmetric = false; // a password-only message, no key involved
+        // A change to the key (its password, dates, user ids, a certification, a back-up): the
+        // user is asked, never answered from a password kept from earlier operations, and what
+        // the user types is not kept either.
+        bool fresh = false;
     };
 
     virtual ~PassphraseProvider() = default;
@@ -130,6 +134,9 @@ struct KeyRecord
     QDateTime expires;                                  // of the primary key; invalid: never
     gpgme_validity_t validity = GPGME_VALIDITY_UNKNOWN; // of the first user id
     int activeUserIds = 0;                              // user ids that are not revoked
+    // Of the first valid user id, which may name the key's owner; both empty when none is valid.
+    QString vouchedName;
+    QString vouchedEmail;
 };
 
 struct KeyListResult : OperationResult
@@ -185,9 +192,11 @@ struct SignatureInfo
     gpgme_validity_t validity = GPGME_VALIDITY_UNKNOWN;
     QDateTime created;
     QDateTime expires;
-    // Filled from the keyring when the signer's key is there.
+    // Filled from the keyring when the signer's key is there: its first valid user id, or,
+    // when none is valid, its first one that is not revoked (nameVouched false).
     QString name;
     QString email;
+    bool nameVouched = false;
 };
 
 struct DecryptResult : OperationResult
@@ -313,10 +322,16 @@ struct CertifyResult : OperationResult
         OwnKey,           // the key's secret part is in the keyring: it is the user's own
         Unusable,         // revoked or expired
         AlreadyCertified, // every chosen user id already carries the signer's valid certification
+        TooManyUserIds,   // more than certifyUserIdLimit chosen
     };
     Refusal refusal = Refusal::None;
-    QStringList certifiedUserIds; // those the run certified
+    QStringList certifiedUserIds; // those the run certified, or would have been (TooManyUserIds)
 };
+
+// The most user ids one certification takes. The engine unlocks the signing key anew for each
+// one (the agent keeps no passphrase), about 0.4 s apiece: a key with thousands of them would
+// keep it busy for a quarter of an hour, and nobody compares that many identities.
+constexpr int certifyUserIdLimit = 100;
 
 // Answers every request with one password: for messages protected by a password only.
 class FixedPassphrase : public PassphraseProvider
@@ -380,12 +395,26 @@ OperationResult revokeUserId(const RunOptions &options, const QString &fingerpri
 // Revokes the whole key; description may span lines.
 OperationResult revokeKey(const RunOptions &options, const QString &fingerprint, RevocationReason reason,
                           const QString &description);
+// Gives the key whose secret part the keyring holds ultimate owner trust, as the engine gives a
+// key made in the keyring: its user ids are then valid, and what it certifies too.
+OperationResult trustAsOwnKey(const RunOptions &options, const QString &fingerprint);
+// The engine reads back no signature whose hashed data pass 10000 bytes (a key revoked with a
+// longer reason could no longer be read from the keyring): what is left for the description,
+// with room for the signature's other data. A longer one is refused with GPG_ERR_TOO_LARGE.
+constexpr qsizetype revocationDescriptionLimit = 9900;
+// The description's size as the engine keeps it: UTF-8, its lines trimmed, blank ones left out.
+qsizetype revocationDescriptionSize(const QString &description);
 // The certificate the engine wrote when it made the key (in the keyring's openpgp-revocs.d),
 // with the mark that keeps it from being imported by accident removed. GPG_ERR_NOT_FOUND when
 // the keyring keeps none for the key.
 RevocationCertificateResult revocationCertificate(const RunOptions &options, const QString &fingerprint);
 // The same file as the engine keeps it: importing it revokes nothing until the mark is removed.
 RevocationCertificateResult keptRevocationCertificate(const RunOptions &options, const QString &fingerprint);
+
+// Whether a name or e-mail address may go into a user id: no control characters (a NUL would
+// cut it short in the engine), no format characters (direction overrides, zero-width ones) and
+// no line or paragraph separators, which would make a key pose as another one on screen.
+bool fitForUserId(const QString &text);
 
 // A user id as it may be shown: bidirectional overrides, zero-width and other format or control
 // characters and line breaks become a visible mark, so a key cannot pose as another one.

@@ -21,7 +21,10 @@ CertifyResult certifyKey(const RunOptions &options, const QString &fingerprint, 
                          const QStringList &userIds, bool localOnly)
 {
     CertifyResult result;
-    OperationContext ctx(options);
+    KeyPassphrase signerPassphrase(options);
+    RunOptions own = options;
+    own.passphrase = &signerPassphrase;
+    OperationContext ctx(own);
     if ((result.error = ctx.error()))
         return result;
     if (findKey(ctx, fingerprint, true)) {
@@ -45,6 +48,7 @@ CertifyResult certifyKey(const RunOptions &options, const QString &fingerprint, 
         result.error = gpgme_error(GPG_ERR_NO_SECKEY);
         return result;
     }
+    signerPassphrase.setKey(signer.get());
     const QByteArray signerKeyId(signer->subkeys->keyid);
     QByteArray chosen;
     for (gpgme_user_id_t uid = key->uids; uid; uid = uid->next) {
@@ -60,6 +64,10 @@ CertifyResult certifyKey(const RunOptions &options, const QString &fingerprint, 
     }
     if (result.certifiedUserIds.isEmpty()) {
         result.refusal = CertifyResult::Refusal::AlreadyCertified;
+        return result;
+    }
+    if (result.certifiedUserIds.size() > certifyUserIdLimit) {
+        result.refusal = CertifyResult::Refusal::TooManyUserIds;
         return result;
     }
     if ((result.error = gpgme_signers_add(ctx.get(), signer.get())))

@@ -311,8 +311,7 @@ DecryptFileResult decryptFile(const RunOptions &options, const QString &input, c
         for (gpgme_recipient_t rcp = r->recipients; rcp; rcp = rcp->next)
             result.recipientKeyIds.append(fromEngine(rcp->keyid));
         if (r->file_name)
-            // The engine's status line escapes the name, and GPGME passes it on as it is.
-            result.storedName = safeFileName(QString::fromUtf8(QByteArray::fromPercentEncoding(r->file_name)));
+            result.storedName = storedFileName(QByteArray(r->file_name));
         if (r->legacy_cipher_nomdc)
             integrity.bad = true;
     }
@@ -377,6 +376,7 @@ VerifyFileResult verifyFile(const RunOptions &options, const QString &signature,
     OperationContext ctx(quiet);
     if ((result.error = ctx.error()))
         return result;
+    StatusSeen spoke(ctx, nullptr);
     FileSource signatureSource;
     signatureSource.reportsProgress = false;
     FileSource dataSource;
@@ -385,8 +385,9 @@ VerifyFileResult verifyFile(const RunOptions &options, const QString &signature,
     if (!openSource(signatureSource, sig, options, signature, result, result.problem) ||
         !openSource(dataSource, signedData, options, data, result, result.problem))
         return result;
-    result.error = ctx.finish(
-        runWithLargePipes(ctx, [&] { return gpgme_op_verify_start(ctx.get(), sig.get(), signedData.get(), nullptr); }));
+    result.error = unlessSilent(spoke, ctx.finish(runWithLargePipes(ctx, [&] {
+        return gpgme_op_verify_start(ctx.get(), sig.get(), signedData.get(), nullptr);
+    })));
     if (!result.cancelled()) {
         if (signatureSource.error) {
             result.problem = {signature, signatureSource.error, false};
@@ -400,7 +401,7 @@ VerifyFileResult verifyFile(const RunOptions &options, const QString &signature,
         return result;
     collectSignatures(ctx, result.signatures);
     if (result.signatures.isEmpty())
-        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_DATA);
+        result.error = unlessSilent(spoke, gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_DATA));
     return result;
 }
 
@@ -416,7 +417,28 @@ QString safeFileName(const QString &stored)
     if (clean.isEmpty() || clean == QLatin1String(".") || clean == QLatin1String("..") ||
         clean == QLatin1String("_CONSOLE"))
         return QString();
+    // No file system takes a longer name: the message's own name serves instead.
+    constexpr qsizetype nameMax = 255;
+    if (QFile::encodeName(clean).size() > nameMax)
+        return QString();
     return clean;
+}
+
+QString storedFileName(const QByteArray &engineName)
+{
+    // The engine's status line escapes the name, and GPGME passes it on as it is.
+    QByteArray bytes = QByteArray::fromPercentEncoding(engineName);
+    // A character the engine cut in two is left out, not shown as a replacement character.
+    qsizetype lead = bytes.size() - 1;
+    while (lead > 0 && bytes.size() - lead < 4 && (uchar(bytes.at(lead)) & 0xc0) == 0x80)
+        --lead;
+    if (lead >= 0) {
+        const uchar first = uchar(bytes.at(lead));
+        const qsizetype length = first >= 0xf0 ? 4 : first >= 0xe0 ? 3 : first >= 0xc0 ? 2 : 1;
+        if (bytes.size() - lead < length)
+            bytes.truncate(lead);
+    }
+    return safeFileName(QString::fromUtf8(bytes));
 }
 
 QString decryptedFileName(const QString &input)

@@ -33,54 +33,12 @@ GpgmeKey currentKey(OperationContext &ctx, const QString &fingerprint)
     return findKey(ctx, fingerprint, false);
 }
 
-QString primaryUserId(gpgme_key_t key)
-{
-    return key && key->uids ? fromEngine(key->uids->uid) : QString();
-}
-
-// The engine names no key when it asks for the passphrase of a key it edits: the request is
-// named after the key, as for any other secret key.
-class NamedKeyPassphrase : public PassphraseProvider
-{
-public:
-    explicit NamedKeyPassphrase(PassphraseProvider *user) : m_user(user) {}
-
-    void setKey(gpgme_key_t key, const QString &suffix = QString())
-    {
-        m_hint = fromEngine(key->subkeys->keyid) + QLatin1Char(' ') + primaryUserId(key) + suffix;
-    }
-    bool providePassphrase(const Request &request, QByteArray &passphrase) override
-    {
-        if (!m_user)
-            return false;
-        Request named = request;
-        if (named.userIdHint.isEmpty())
-            named.userIdHint = m_hint;
-        named.symmetric = false;
-        return m_user->providePassphrase(named, passphrase);
-    }
-    void passphraseRejected() override
-    {
-        if (m_user)
-            m_user->passphraseRejected();
-    }
-    void passphraseSettled(bool accepted) override
-    {
-        if (m_user)
-            m_user->passphraseSettled(accepted);
-    }
-
-private:
-    PassphraseProvider *m_user;
-    QString m_hint;
-};
-
 // One change to an own key: a context whose password requests are named after the key.
 class OwnKeyRun
 {
 public:
     explicit OwnKeyRun(const RunOptions &options)
-        : m_named(options.passphrase), m_options(withProvider(options, &m_named)), m_ctx(m_options)
+        : m_named(options), m_options(withProvider(options, &m_named)), m_ctx(m_options)
     {
     }
     OwnKeyRun(const OwnKeyRun &) = delete;
@@ -108,17 +66,17 @@ private:
         return own;
     }
 
-    NamedKeyPassphrase m_named;
+    KeyPassphrase m_named;
     RunOptions m_options;
     OperationContext m_ctx;
     GpgmeKey m_key;
 };
 
 // Asks the user for the current password and keeps the last answer, to give it to the engine again.
-class KeptAnswer : public NamedKeyPassphrase
+class KeptAnswer : public KeyPassphrase
 {
 public:
-    using NamedKeyPassphrase::NamedKeyPassphrase;
+    using KeyPassphrase::KeyPassphrase;
     ~KeptAnswer() override { answer.fill('\0'); }
 
     bool providePassphrase(const Request &request, QByteArray &passphrase) override
@@ -126,7 +84,7 @@ public:
         // Named as the current password, whatever key the engine names.
         Request current = request;
         current.userIdHint.clear();
-        const bool answered = NamedKeyPassphrase::providePassphrase(current, passphrase);
+        const bool answered = KeyPassphrase::providePassphrase(current, passphrase);
         answer.fill('\0');
         answer = answered ? passphrase : QByteArray();
         return answered;
@@ -197,7 +155,7 @@ private:
 bool checkCurrentPassphrase(const RunOptions &options, gpgme_key_t key, QByteArray &current, bool &asked,
                             OperationResult &result)
 {
-    KeptAnswer kept(options.passphrase);
+    KeptAnswer kept(options);
     // The prompt's own words are not translated; what it asks for here is ours.
     kept.setKey(key, QLatin1Char(' ') + QCoreApplication::translate("velmora", "(current password)"));
     RunOptions probe = options;
@@ -233,13 +191,22 @@ struct RevokeDialogue
     bool revkeySent = false;
     // A prompt we have no answer for; the engine is then told to stop.
     QByteArray unexpected;
+    // What the engine said went wrong making the revocation ("ERROR keysig CODE").
+    gpgme_error_t engineError = 0;
 
     static gpgme_error_t answer(void *hook, const char *keyword, const char *args, int fd)
     {
         auto *self = static_cast<RevokeDialogue *>(hook);
-        if (fd < 0 || !keyword)
-            return 0; // a status line, nothing to answer
+        if (!keyword)
+            return 0;
         const QByteArray kw(keyword);
+        if (fd < 0) {
+            // A status line, nothing to answer.
+            const QList<QByteArray> words = QByteArray(args ? args : "").split(' ');
+            if (kw == "ERROR" && words.size() >= 2 && words.at(0) == "keysig")
+                self->engineError = gpgme_error_t(words.at(1).toUInt());
+            return 0;
+        }
         const QByteArray prompt(args ? args : "");
         if (kw != "GET_LINE" && kw != "GET_BOOL")
             return 0;
@@ -266,6 +233,39 @@ struct RevokeDialogue
     }
 };
 
+// Answers the engine's key editing prompts for setting the owner trust to ultimate.
+struct OwnerTrustDialogue
+{
+    bool trustSent = false;
+    QByteArray unexpected;
+
+    static gpgme_error_t answer(void *hook, const char *keyword, const char *args, int fd)
+    {
+        auto *self = static_cast<OwnerTrustDialogue *>(hook);
+        if (fd < 0 || !keyword)
+            return 0;
+        const QByteArray kw(keyword);
+        const QByteArray prompt(args ? args : "");
+        if (kw != "GET_LINE" && kw != "GET_BOOL")
+            return 0;
+        QByteArray reply;
+        if (prompt == "keyedit.prompt") {
+            reply = self->trustSent ? QByteArrayLiteral("quit") : QByteArrayLiteral("trust");
+            self->trustSent = true;
+        } else if (prompt == "edit_ownertrust.value") {
+            reply = QByteArrayLiteral("5"); // "I trust ultimately"
+        } else if (prompt == "edit_ownertrust.set_ultimate.okay") {
+            reply = QByteArrayLiteral("y");
+        } else {
+            self->unexpected = prompt;
+            return gpgme_error(GPG_ERR_GENERAL);
+        }
+        reply += '\n';
+        gpgme_io_writen(fd, reply.constData(), size_t(reply.size()));
+        return 0;
+    }
+};
+
 // The engine's menu numbers for the reasons (which are not the codes themselves).
 int reasonMenuItem(RevocationReason reason)
 {
@@ -282,6 +282,18 @@ int reasonMenuItem(RevocationReason reason)
     return 0;
 }
 
+// One answer per line; an empty line would end the description early.
+QList<QByteArray> descriptionLines(const QString &description)
+{
+    QList<QByteArray> lines;
+    for (QString line : description.split(QRegularExpression(QStringLiteral("[\r\n\u2028\u2029]+")))) {
+        line = line.trimmed();
+        if (!line.isEmpty())
+            lines.append(line.toUtf8());
+    }
+    return lines;
+}
+
 bool isFingerprint(const QString &text)
 {
     static const QRegularExpression hex(QStringLiteral("^([0-9A-Fa-f]{40}|[0-9A-Fa-f]{64})$"));
@@ -289,6 +301,62 @@ bool isFingerprint(const QString &text)
 }
 
 } // namespace
+
+KeyPassphrase::KeyPassphrase(const RunOptions &options) : m_user(options.passphrase)
+{
+    flushAgentPassphrases(options.engine);
+}
+
+KeyPassphrase::~KeyPassphrase()
+{
+    m_answer.fill('\0');
+}
+
+void KeyPassphrase::setKey(gpgme_key_t key, const QString &suffix)
+{
+    m_hint = fromEngine(key->subkeys->keyid) + QLatin1Char(' ') + (key->uids ? fromEngine(key->uids->uid) : QString()) +
+             suffix;
+}
+
+bool KeyPassphrase::providePassphrase(const Request &request, QByteArray &passphrase)
+{
+    if (!m_user)
+        return false;
+    // One operation may ask once per secret subkey: the first answer is given to the rest.
+    if (!m_answer.isEmpty() && !request.previousWasBad) {
+        passphrase = m_answer;
+        return true;
+    }
+    Request named = request;
+    if (named.userIdHint.isEmpty())
+        named.userIdHint = m_hint;
+    // The engine names no key for some requests: one for the key's password all the same.
+    named.symmetric = false;
+    named.fresh = true;
+    m_answer.fill('\0');
+    m_answer.clear();
+    if (!m_user->providePassphrase(named, passphrase))
+        return false;
+    m_answer = passphrase;
+    return true;
+}
+
+void KeyPassphrase::passphraseRejected()
+{
+    // The user's kept password, if any, has nothing to do with this answer.
+    m_answer.fill('\0');
+    m_answer.clear();
+}
+
+qsizetype revocationDescriptionSize(const QString &description)
+{
+    // The engine joins the lines with a line feed.
+    const QList<QByteArray> lines = descriptionLines(description);
+    qsizetype size = lines.isEmpty() ? 0 : lines.size() - 1;
+    for (const QByteArray &line : lines)
+        size += line.size();
+    return size;
+}
 
 OperationResult setExpiry(const RunOptions &options, const QString &fingerprint, const QDateTime &expires)
 {
@@ -376,7 +444,7 @@ OperationResult addUserId(const RunOptions &options, const QString &fingerprint,
     QString userId = n;
     if (!e.isEmpty())
         userId = n.isEmpty() ? QLatin1Char('<') + e + QLatin1Char('>') : n + QLatin1String(" <") + e + QLatin1Char('>');
-    if (userId.isEmpty()) {
+    if (userId.isEmpty() || !fitForUserId(userId)) {
         result.error = gpgme_error(GPG_ERR_INV_USER_ID);
         return result;
     }
@@ -427,11 +495,13 @@ OperationResult revokeKey(const RunOptions &options, const QString &fingerprint,
     const GpgmeKey &key = run.key();
     RevokeDialogue dialogue;
     dialogue.reasonMenuItem = reasonMenuItem(reason);
-    // One answer per line; an empty line would end the description early.
-    for (QString line : description.split(QRegularExpression(QStringLiteral("[\r\n\u2028\u2029]+")))) {
-        line = line.trimmed();
-        if (!line.isEmpty())
-            dialogue.descriptionLines.append(line.toUtf8());
+    dialogue.descriptionLines = descriptionLines(description);
+    const qsizetype size = revocationDescriptionSize(description);
+    if (size > revocationDescriptionLimit) {
+        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_TOO_LARGE);
+        result.detail = QStringLiteral("the description has %1 bytes; GnuPG takes at most %2")
+                            .arg(QString::number(size), QString::number(revocationDescriptionLimit));
+        return result;
     }
     LimitedSink sink;
     sink.limit = 1 << 20;
@@ -442,6 +512,7 @@ OperationResult revokeKey(const RunOptions &options, const QString &fingerprint,
         dialogue.nextLine = 0;
         dialogue.revkeySent = false;
         dialogue.unexpected.clear();
+        dialogue.engineError = 0;
         ctx.passphrase().asked = false;
         gpgme_error_t err = runWithLargePipes(ctx, [&] {
             return gpgme_op_interact_start(ctx.get(), key.get(), 0, &RevokeDialogue::answer, &dialogue, output.get());
@@ -452,11 +523,46 @@ OperationResult revokeKey(const RunOptions &options, const QString &fingerprint,
         const GpgmeKey after = currentKey(ctx, fingerprint);
         if (after && after->revoked)
             return gpgme_error_t(0);
-        return gpgme_err_make(GPG_ERR_SOURCE_GPGME, ctx.passphrase().asked ? GPG_ERR_BAD_PASSPHRASE : GPG_ERR_GENERAL);
+        // The engine's own word, a wrong password among others; none: nothing says why.
+        return dialogue.engineError ? dialogue.engineError : gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_GENERAL);
     });
+    if (result.error && !dialogue.engineError && dialogue.unexpected.isEmpty())
+        result.detail = QStringLiteral("the engine did not revoke the key and gave no reason");
     if (!dialogue.unexpected.isEmpty())
         result.detail =
             QStringLiteral("the engine asked what velmora cannot answer: ") + QString::fromLatin1(dialogue.unexpected);
+    return result;
+}
+
+OperationResult trustAsOwnKey(const RunOptions &options, const QString &fingerprint)
+{
+    OperationResult result;
+    RunOptions quiet = options;
+    quiet.passphrase = nullptr;
+    OperationContext ctx(quiet);
+    if ((result.error = ctx.error()))
+        return result;
+    // Only a key whose secret part is here is the user's own.
+    const GpgmeKey key = ownKey(ctx, fingerprint, result);
+    if (!key)
+        return result;
+    OwnerTrustDialogue dialogue;
+    LimitedSink sink;
+    sink.limit = 1 << 20;
+    GpgmeData output;
+    if ((result.error = newOutputData(output, sink)))
+        return result;
+    result.error = ctx.finish(runWithLargePipes(ctx, [&] {
+        return gpgme_op_interact_start(ctx.get(), key.get(), 0, &OwnerTrustDialogue::answer, &dialogue, output.get());
+    }));
+    if (!dialogue.unexpected.isEmpty())
+        result.detail =
+            QStringLiteral("the engine asked what velmora cannot answer: ") + QString::fromLatin1(dialogue.unexpected);
+    if (result.error)
+        return result;
+    const GpgmeKey after = currentKey(ctx, fingerprint);
+    if (!after || after->owner_trust != GPGME_VALIDITY_ULTIMATE)
+        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_GENERAL);
     return result;
 }
 

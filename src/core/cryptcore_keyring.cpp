@@ -1,8 +1,11 @@
 #include "cryptcore_p.h"
+#include "filewriter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -49,10 +52,8 @@ QByteArray agentSocket(const QString &gpgconf, const EngineConfig &engine)
     return output.left(output.indexOf('\n'));
 }
 
-// The keygrips of every secret key the keyring's agent holds, asked in one question (the
-// engine asks once per key). False when the agent does not answer, e.g. it is not running yet.
-// ctx is a fresh context for the question.
-bool secretKeygrips(const EngineConfig &engine, const QString &gpgconf, gpgme_ctx_t ctx, QSet<QByteArray> &grips)
+// The agent's socket for the keyring, asked once per keyring path; empty when the tool cannot say.
+QByteArray keyringAgentSocket(const EngineConfig &engine, const QString &gpgconf)
 {
     // The socket's place only changes with the keyring's path: asked once per path, and a tool
     // that cannot say is not asked again.
@@ -70,6 +71,15 @@ bool secretKeygrips(const EngineConfig &engine, const QString &gpgconf, gpgme_ct
         std::lock_guard<std::mutex> lock(mutex);
         sockets.insert(engine.homeDir, socket);
     }
+    return socket;
+}
+
+// The keygrips of every secret key the keyring's agent holds, asked in one question (the
+// engine asks once per key). False when the agent does not answer, e.g. it is not running yet.
+// ctx is a fresh context for the question.
+bool secretKeygrips(const EngineConfig &engine, const QString &gpgconf, gpgme_ctx_t ctx, QSet<QByteArray> &grips)
+{
+    const QByteArray socket = keyringAgentSocket(engine, gpgconf);
     if (socket.isEmpty())
         return false;
 
@@ -135,7 +145,65 @@ bool holdsSecret(gpgme_key_t key, const QSet<QByteArray> &secretGrips, const QHa
     return false;
 }
 
+// The revocation certificates a back-up carries as the keyring keeps them (GnuPG's own text,
+// the armor masked by a colon), for the keys whose secret part the import brought: each goes
+// where the keyring keeps the certificates of the keys made in it, unless one is there already.
+void keepRevocationCertificates(const EngineConfig &engine, const QByteArray &keyData, const ImportResult &result)
+{
+    static const QByteArray intro = QByteArrayLiteral("This is a revocation certificate for the OpenPGP key:");
+    static const QByteArray begin = QByteArrayLiteral("\n:-----BEGIN PGP PUBLIC KEY BLOCK-----");
+    static const QByteArray end = QByteArrayLiteral("-----END PGP PUBLIC KEY BLOCK-----");
+    static const QRegularExpression fingerprint(QStringLiteral("^\\s+([0-9A-F]{40}|[0-9A-F]{64})\\s*$"),
+                                                QRegularExpression::MultilineOption);
+    QSet<QString> ownKeys;
+    for (const ImportedKey &key : result.keys) {
+        if (!key.result && key.status & GPGME_IMPORT_SECRET)
+            ownKeys.insert(key.fingerprint.toUpper());
+    }
+    for (qsizetype from = keyData.indexOf(intro); from >= 0 && !ownKeys.isEmpty();
+         from = keyData.indexOf(intro, from + 1)) {
+        const qsizetype armor = keyData.indexOf(begin, from);
+        const qsizetype to = armor >= 0 ? keyData.indexOf(end, armor) : -1;
+        if (to < 0)
+            return;
+        const QByteArray certificate = keyData.mid(from, to + end.size() - from) + '\n';
+        const QRegularExpressionMatch match = fingerprint.match(QString::fromLatin1(keyData.mid(from, armor - from)));
+        const QString fpr = match.hasMatch() ? match.captured(1) : QString();
+        if (!ownKeys.remove(fpr))
+            continue;
+        const QString dir = engine.homeDir + QStringLiteral("/openpgp-revocs.d");
+        const QString file = dir + QLatin1Char('/') + fpr + QStringLiteral(".rev");
+        if (QFile::exists(file) || !QDir().mkpath(dir))
+            continue;
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // Not kept, the key is as one made elsewhere: it has no certificate here.
+        QString error;
+        const bool kept = writeFileAtomically(file, certificate, true, &error);
+        Q_UNUSED(kept);
+    }
+}
+
 } // namespace
+
+void flushAgentPassphrases(const EngineConfig &engine)
+{
+    if (!engine.engineUsable)
+        return;
+    const QByteArray socket = keyringAgentSocket(engine, configTool());
+    gpgme_ctx_t raw = nullptr;
+    if (socket.isEmpty() || gpgme_new(&raw))
+        return;
+    const GpgmeContext ctx(raw);
+    const QByteArray home = QFile::encodeName(engine.homeDir);
+    if (gpgme_set_protocol(ctx.get(), GPGME_PROTOCOL_ASSUAN) ||
+        gpgme_ctx_set_engine_info(ctx.get(), GPGME_PROTOCOL_ASSUAN, socket.constData(), home.constData()))
+        return;
+    // As on SIGHUP: the agent drops every cached passphrase and reads its configuration again.
+    // An agent that is not running holds none, and the connection fails.
+    gpgme_error_t answer = 0;
+    gpgme_op_assuan_transact_ext(ctx.get(), "RELOADAGENT", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 &answer);
+}
 
 KeyListResult listKeys(const RunOptions &options)
 {
@@ -191,6 +259,10 @@ KeyListResult listKeys(const RunOptions &options)
                 info.name = fromEngine(key->uids->name);
                 info.email = fromEngine(key->uids->email);
                 info.validity = key->uids->validity;
+            }
+            if (const gpgme_user_id_t vouched = vouchedUserId(key.get())) {
+                info.vouchedName = fromEngine(vouched->name);
+                info.vouchedEmail = fromEngine(vouched->email);
             }
             for (gpgme_user_id_t uid = key->uids; uid; uid = uid->next) {
                 if (!uid->revoked)
@@ -343,9 +415,12 @@ ImportResult importKeys(const RunOptions &options, const QByteArray &keyData)
     ImportResult result;
     if ((result.error = newInputData(data, keyData)))
         return result;
-    return runImport(
+    result = runImport(
         options, [&](gpgme_ctx_t ctx) { return gpgme_op_import_start(ctx, data.get()); },
         [&] { return gpgme_data_seek(data.get(), 0, SEEK_CUR) < off_t(keyData.size()); });
+    if (result.ok())
+        keepRevocationCertificates(options.engine, keyData, result);
+    return result;
 }
 
 ImportResult runImport(const RunOptions &options, const std::function<gpgme_error_t(gpgme_ctx_t)> &start,

@@ -1,6 +1,7 @@
 #include "cryptcore_p.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace velmora {
 
@@ -25,19 +26,31 @@ QDateTime fromEngineTime(long seconds)
 ExportResult exportKey(const RunOptions &options, const QString &fingerprint, gpgme_export_mode_t mode)
 {
     ExportResult result;
-    OperationContext ctx(options);
+    const bool secret = (mode & GPGME_EXPORT_MODE_SECRET) != 0;
+    std::optional<KeyPassphrase> keyPassphrase;
+    RunOptions own = options;
+    if (secret) {
+        keyPassphrase.emplace(options);
+        own.passphrase = &*keyPassphrase;
+    }
+    OperationContext ctx(own);
     if ((result.error = ctx.error()))
         return result;
     // A pattern that is not a whole fingerprint could match other keys as well.
-    const GpgmeKey key = findKey(ctx, fingerprint, (mode & GPGME_EXPORT_MODE_SECRET) != 0);
-    if (!key || !key->fpr) {
+    const GpgmeKey key = findKey(ctx, fingerprint, secret);
+    if (!key || !key->fpr || !key->subkeys) {
         result.error = gpgme_error(GPG_ERR_NO_PUBKEY);
-        if (mode & GPGME_EXPORT_MODE_SECRET)
+        if (secret)
             result.error = gpgme_error(GPG_ERR_NO_SECKEY);
         return result;
     }
+    if (keyPassphrase)
+        keyPassphrase->setKey(key.get());
     LimitedSink sink;
     sink.limit = options.outputLimit;
+    sink.secret = secret;
+    if (secret)
+        sink.bytes.reserve(64 * 1024); // a secret key is a few KiB: it is not copied while it grows
     GpgmeData data;
     if ((result.error = newOutputData(data, sink)))
         return result;
@@ -53,8 +66,11 @@ ExportResult exportKey(const RunOptions &options, const QString &fingerprint, gp
     if (!result.error && sink.bytes.isEmpty())
         result.error = gpgme_error(GPG_ERR_NO_DATA);
     if (!result.error)
-        result.data = sink.bytes;
+        result.data.swap(sink.bytes);
     sink.bytes.fill('\0');
+    data.reset();
+    if (secret)
+        wipeStackBelow();
     return result;
 }
 
@@ -142,7 +158,7 @@ GenerateKeyResult generateKey(const RunOptions &options, const GenerateKeyParams
         return result;
 
     const QString userId = userIdFor(params);
-    if (userId.isEmpty()) {
+    if (userId.isEmpty() || !fitForUserId(userId)) {
         result.error = gpgme_error(GPG_ERR_INV_USER_ID);
         return result;
     }
@@ -338,6 +354,17 @@ KeyDetailsResult keyDetails(const RunOptions &options, const QString &fingerprin
         d.subkeys.append(sub);
     }
     return result;
+}
+
+bool fitForUserId(const QString &text)
+{
+    for (const char32_t u : text.toUcs4()) {
+        const QChar::Category cat = QChar::category(u);
+        if (cat == QChar::Other_Control || cat == QChar::Other_Format || cat == QChar::Separator_Line ||
+            cat == QChar::Separator_Paragraph)
+            return false;
+    }
+    return true;
 }
 
 QString groupedFingerprint(const QString &fingerprint)

@@ -32,6 +32,27 @@ QDateTime fromTimestamp(unsigned long seconds)
 
 } // namespace
 
+gpgme_user_id_t vouchedUserId(gpgme_key_t key)
+{
+    for (gpgme_user_id_t uid = key ? key->uids : nullptr; uid; uid = uid->next) {
+        if (!uid->revoked && !uid->invalid && uid->validity >= GPGME_VALIDITY_FULL)
+            return uid;
+    }
+    return nullptr;
+}
+
+gpgme_user_id_t shownUserId(gpgme_key_t key)
+{
+    if (const gpgme_user_id_t vouched = vouchedUserId(key))
+        return vouched;
+    for (gpgme_user_id_t uid = key ? key->uids : nullptr; uid; uid = uid->next) {
+        if (!uid->revoked && !uid->invalid)
+            return uid;
+    }
+    // The engine marks every user id of a revoked key revoked: it is named as it was.
+    return key && key->revoked ? key->uids : nullptr;
+}
+
 // "0xID (Name <mail>)", or "0xID" alone for a key the keyring lacks.
 QStringList namedKeys(OperationContext &ctx, const QStringList &ids)
 {
@@ -39,9 +60,9 @@ QStringList namedKeys(OperationContext &ctx, const QStringList &ids)
     for (const QString &id : ids) {
         QString part = QStringLiteral("0x") + id;
         const GpgmeKey key = findKey(ctx, id);
-        if (key && key->uids)
-            part += QStringLiteral(" (") + displaySafe(fromEngine(key->uids->name)) + QLatin1String(" <") +
-                    displaySafe(fromEngine(key->uids->email)) + QLatin1String(">)");
+        if (const gpgme_user_id_t uid = shownUserId(key.get()))
+            part += QStringLiteral(" (") + displaySafe(fromEngine(uid->name)) + QLatin1String(" <") +
+                    displaySafe(fromEngine(uid->email)) + QLatin1String(">)");
         named.append(part);
     }
     return named;
@@ -67,9 +88,11 @@ void collectSignatures(OperationContext &ctx, QList<SignatureInfo> &signatures)
         if (info.fingerprint.isEmpty())
             continue;
         const GpgmeKey key = findKey(ctx, info.fingerprint);
-        if (key && key->uids) {
-            info.name = fromEngine(key->uids->name);
-            info.email = fromEngine(key->uids->email);
+        // Anyone can add a user id to a key: only one vouched for names the signer as such.
+        if (const gpgme_user_id_t uid = shownUserId(key.get())) {
+            info.name = fromEngine(uid->name);
+            info.email = fromEngine(uid->email);
+            info.nameVouched = uid == vouchedUserId(key.get());
         }
         // A bad signature names only its key id; the fingerprint is what a user can compare.
         if (key && key->fpr)

@@ -19,6 +19,9 @@ namespace velmora {
 
 // GPGME's version check, which it wants once before anything else; safe from any thread.
 void initialiseGpgme();
+// Makes this process the one that GPGME's engines (and what they leave behind) fall to when the
+// process that started them ends, so that the engine watch finds them among its children.
+void adoptEngines();
 
 struct GpgmeContextDeleter
 {
@@ -48,7 +51,13 @@ struct LimitedSink
     bool exceeded = false;
     // Told of every write (RunOptions::outputWritten); may be null.
     const std::function<void(const QByteArray &)> *written = nullptr;
+    // The bytes are a secret: a buffer outgrown is wiped before it is let go of.
+    bool secret = false;
 };
+
+// Overwrites what the engine's output left on this thread's stack below the caller: GPGME reads
+// it in pieces into a buffer there.
+void wipeStackBelow();
 
 // One operation's GPGME context: configured for the engine and keyring, armored, asking the
 // bridge for passphrases and reporting progress; registered with the cancellation while it lives.
@@ -97,6 +106,7 @@ private:
 // encryption as a success with what it had written so far, so its closing line is what tells.
 struct StatusSeen
 {
+    // A null keyword: any status line at all.
     explicit StatusSeen(OperationContext &ctx, const char *keyword);
     const char *keyword;
     bool seen = false;
@@ -144,6 +154,10 @@ ImportResult runImport(const RunOptions &options, const std::function<gpgme_erro
                        const std::function<bool()> &unread, bool publicOnly = false);
 // What a run reports whose engine ended before it was done.
 gpgme_error_t engineEndedError();
+// err, or a verification's "no signature" (GPG_ERR_NO_DATA, from GPGME or for want of signatures)
+// when the engine never spoke: it ended before it was done (killed, or never ran its program),
+// and GPGME takes an engine that died without a word for one that found no signature.
+gpgme_error_t unlessSilent(const StatusSeen &spoke, gpgme_error_t err);
 // Output data objects for large texts: GPGME reads them from the engine in larger pieces.
 void useLargeBuffers(const GpgmeData &data);
 // Input data objects: GPGME writes them to the engine in pieces of 64 KiB instead of 4 KiB.
@@ -207,6 +221,40 @@ struct IntegrityWatch
         return 0;
     }
 };
+
+// The passphrase of one secret key for an operation that changes or gives out the key: the
+// requests are named after the key (the engine names none for some of them) and asked afresh,
+// and the agent is told to forget what it may hold. What the user typed answers the operation's
+// further requests, and goes with the operation.
+class KeyPassphrase : public PassphraseProvider
+{
+public:
+    explicit KeyPassphrase(const RunOptions &options);
+    ~KeyPassphrase() override;
+    KeyPassphrase(const KeyPassphrase &) = delete;
+    KeyPassphrase &operator=(const KeyPassphrase &) = delete;
+
+    void setKey(gpgme_key_t key, const QString &suffix = QString());
+    bool providePassphrase(const Request &request, QByteArray &passphrase) override;
+    void passphraseRejected() override;
+
+private:
+    PassphraseProvider *m_user;
+    QString m_hint;
+    QByteArray m_answer;
+};
+
+// Makes the keyring's agent forget every passphrase it holds (it may have been started with a
+// cache of its own); nothing to do when it is not running.
+void flushAgentPassphrases(const EngineConfig &engine);
+
+// The user id that may name the key's owner: the first one that is valid (vouched for by the
+// user's own key or one the user trusts), never a revoked or invalid one; null when none is.
+gpgme_user_id_t vouchedUserId(gpgme_key_t key);
+// The user id to name the key by: the vouched one, else the first that is neither revoked nor
+// invalid (named with a warning that nothing vouches for it), else, for a revoked key, its
+// first one; else null.
+gpgme_user_id_t shownUserId(gpgme_key_t key);
 
 // "0xID (Name <mail>)", or "0xID" alone for a key the keyring lacks.
 QStringList namedKeys(OperationContext &ctx, const QStringList &ids);

@@ -311,6 +311,7 @@ VerifyResult verify(const RunOptions &options, const QByteArray &input)
     OperationContext ctx(options);
     if ((result.error = ctx.error()))
         return result;
+    StatusSeen spoke(ctx, nullptr);
     qsizetype first = 0;
     while (first < input.size() && std::isspace(static_cast<unsigned char>(input.at(first))))
         ++first;
@@ -324,11 +325,11 @@ VerifyResult verify(const RunOptions &options, const QByteArray &input)
     }
     QByteArray detached;
     if (clearSigned && detachedForm(parts, detached)) {
-        if ((result.error = verifyDetached(ctx, detached, parts.lines)))
+        if ((result.error = unlessSilent(spoke, verifyDetached(ctx, detached, parts.lines))))
             return result;
         collectSignatures(ctx, result.signatures);
         if (result.signatures.isEmpty())
-            result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_DATA);
+            result.error = unlessSilent(spoke, gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_DATA));
         return result;
     }
 
@@ -342,15 +343,16 @@ VerifyResult verify(const RunOptions &options, const QByteArray &input)
     // Whether the engine met literal data: a signature alone has none.
     StatusSeen literal(ctx, "PLAINTEXT");
     // For a clear-signed text the engine hands back what it checked: that must be the text shown.
-    result.error = ctx.finish(runWithLargePipes(
-        ctx, [&] { return gpgme_op_verify_start(ctx.get(), signature.get(), nullptr, content.get()); }));
+    result.error = unlessSilent(spoke, ctx.finish(runWithLargePipes(ctx, [&] {
+        return gpgme_op_verify_start(ctx.get(), signature.get(), nullptr, content.get());
+    })));
     markTooLarge(result, sink);
     if (result.error)
         return result;
     collectSignatures(ctx, result.signatures);
     // An encrypted message is no signed one: the engine finds nothing to check in it.
     if (result.signatures.isEmpty()) {
-        result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_DATA);
+        result.error = unlessSilent(spoke, gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_DATA));
         return result;
     }
     // A detached signature given as a message is checked by the engine over nothing, and an

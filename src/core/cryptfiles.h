@@ -55,8 +55,12 @@ SignFileResult signFile(const RunOptions &options, const QString &signerFingerpr
 VerifyFileResult verifyFile(const RunOptions &options, const QString &signature, const QString &data);
 
 // A name a message carries, made safe to write beside it: the last part of any path, without
-// control characters; empty for names that are no file name ("", ".", "..", "_CONSOLE").
+// control characters; empty for names that are no file name ("", ".", "..", "_CONSOLE") or
+// longer than any file system takes (255 bytes).
 QString safeFileName(const QString &stored);
+// The name the engine reports for a message's file (percent-escaped UTF-8, cut by the engine at
+// 255 bytes, maybe inside a character), made safe; empty when no usable name is left.
+QString storedFileName(const QByteArray &engineName);
 // input's name without ".gpg", ".pgp" or ".asc"; with ".out" added when it has none of them.
 QString decryptedFileName(const QString &input);
 

@@ -7,8 +7,9 @@ namespace velmora {
 bool writeFileAtomically(const QString &fileName, const QByteArray &bytes, bool ownerOnly, QString *error)
 {
     QSaveFile file(fileName);
-    // No text mode: line ends are the caller's.
-    if (!file.open(QIODevice::WriteOnly)) {
+    // No text mode: line ends are the caller's. A secret goes to the file without a copy in a
+    // write buffer, which would be let go of unwiped.
+    if (!file.open(ownerOnly ? QIODevice::WriteOnly | QIODevice::Unbuffered : QIODevice::WriteOnly)) {
         *error = file.errorString();
         return false;
     }

@@ -43,7 +43,9 @@ SignatureKind signatureKind(const SignatureInfo &signature)
         return SignatureKind::Expired;
     if (code != GPG_ERR_NO_ERROR)
         return SignatureKind::Error;
-    if (signature.validity == GPGME_VALIDITY_FULL || signature.validity == GPGME_VALIDITY_ULTIMATE)
+    // A valid key whose named user id nothing vouches for is no good signature by that name.
+    if ((signature.validity == GPGME_VALIDITY_FULL || signature.validity == GPGME_VALIDITY_ULTIMATE) &&
+        signature.nameVouched)
         return SignatureKind::Good;
     return SignatureKind::Unverified;
 }

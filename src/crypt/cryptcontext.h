@@ -109,6 +109,8 @@ private:
     [[nodiscard]] bool engineReady();
     // The prompt itself; on the GUI thread only. What is typed is kept once the engine has taken it.
     bool answerOnGuiThread(const QString &uidHint, bool previousWasBad, bool symmetric, QByteArray &passphrase);
+    // The prompt for a change to a key: never answered from the kept passphrase, never kept.
+    bool askAfresh(const QString &uidHint, bool previousWasBad, QByteArray &passphrase);
     void forgetUnconfirmed();
 
     gpgme_error_t lastError = 0;

@@ -49,7 +49,9 @@ bool CryptContext::providePassphrase(const Request &request, QByteArray &passphr
 {
     bool answered = false;
     runOnGuiThread([&] {
-        answered = answerOnGuiThread(request.userIdHint, request.previousWasBad, request.symmetric, passphrase);
+        answered = request.fresh
+                       ? askAfresh(request.userIdHint, request.previousWasBad, passphrase)
+                       : answerOnGuiThread(request.userIdHint, request.previousWasBad, request.symmetric, passphrase);
     });
     return answered;
 }
@@ -88,6 +90,45 @@ void CryptContext::forgetUnconfirmed()
         return;
     }
     wipe(m_unconfirmedPassphrase);
+}
+
+namespace {
+
+// The prompt's words: whom the password is for, after a word on a wrong one.
+QString promptLabel(const QString &uidHint, bool previousWasBad, bool symmetric)
+{
+    QString label;
+    QString hint = uidHint;
+    if (previousWasBad)
+        label += QLatin1String("<i>") + CryptContext::tr("Wrong password.").toHtmlEscaped() +
+                 QLatin1String("</i><br><br>\n\n");
+    if (!hint.isEmpty()) {
+        const qsizetype space = hint.indexOf(QLatin1Char(' '));
+        if (space > 0)
+            hint.remove(0, space);
+        // The user id comes from a key, which anyone can make: it must not add markup.
+        label += QLatin1String("<b>") + CryptContext::tr("Enter Password for").toHtmlEscaped() +
+                 QLatin1String("</b><br>\n") + velmora::displaySafe(hint).toHtmlEscaped() + QLatin1Char('\n');
+    } else if (symmetric) {
+        label += CryptContext::tr("This message is protected by a password.").toHtmlEscaped() + QLatin1Char('\n');
+    }
+    return label;
+}
+
+} // namespace
+
+bool CryptContext::askAfresh(const QString &uidHint, bool previousWasBad, QByteArray &passphrase)
+{
+    // Neither answered from the kept password nor kept: whoever sits at an unlocked window must
+    // still know the key's password to change it or give it out.
+    bool ok = false;
+    QString typed =
+        QInputDialog::getText(m_dialogParent, tr("Enter Password"), promptLabel(uidHint, previousWasBad, false),
+                              QLineEdit::Password, QString(), &ok);
+    if (ok)
+        passphrase = typed.toUtf8();
+    wipe(typed);
+    return ok;
 }
 
 bool CryptContext::answerOnGuiThread(const QString &uidHint, bool previousWasBad, bool symmetric,

@@ -146,6 +146,9 @@ private slots:
     void revokeKeyRefused_data();
     void revokeKeyRefused();
     void revocationCertificate();
+    void certifyTooManyUserIds();
+    void askedAfresh_data();
+    void askedAfresh();
 };
 
 void TestCryptCoreKeyCare::generatedSubkeyExpiresWithPrimary()
@@ -322,6 +325,12 @@ void TestCryptCoreKeyCare::addAndRevokeUserId()
     QCOMPARE(
         gpgme_err_code(velmora::addUserId(k.options(&answers), k.fingerprint, QString(), QStringLiteral(" ")).error),
         GPG_ERR_INV_USER_ID);
+    // A NUL would cut the user id short in the engine, an override turn it around on screen.
+    for (const QString &unfit :
+         {QStringLiteral("Nul") + QChar(0) + QStringLiteral("Byte"), QStringLiteral("Anne \u202eS.")})
+        QCOMPARE(gpgme_err_code(velmora::addUserId(k.options(&answers), k.fingerprint, unfit, QString()).error),
+                 GPG_ERR_INV_USER_ID);
+    QVERIFY(answers.requests.isEmpty());
     velmora::OperationResult added = velmora::addUserId(k.options(&answers), k.fingerprint, QStringLiteral(" Anne S. "),
                                                         QStringLiteral("anne@work.example"));
     QVERIFY2(added.ok(), qPrintable(velmora::errorString(added.error)));
@@ -355,6 +364,12 @@ void TestCryptCoreKeyCare::revokeKey_data()
     QTest::newRow("compromised") << int(velmora::RevocationReason::Compromised)
                                  << QStringLiteral("Laptop stolen\n\nin Berlin") << QByteArray("02")
                                  << QByteArray("Laptop stolen\\nin Berlin");
+    // As long as the engine takes: the key revoked with it can still be read from the keyring.
+    const qsizetype limit = velmora::revocationDescriptionLimit;
+    QTest::newRow("description at the limit")
+        << int(velmora::RevocationReason::NoLongerUsed)
+        << QString(limit / 2 - 1, QLatin1Char('x')) + QStringLiteral("\n\n") + QString(limit / 2, QLatin1Char('y'))
+        << QByteArray("03") << QByteArray(limit / 2 - 1, 'x') + "\\n" + QByteArray(limit / 2, 'y');
     QTest::newRow("superseded") << int(velmora::RevocationReason::Superseded) << QString() << QByteArray("01")
                                 << QByteArray();
     QTest::newRow("no longer used") << int(velmora::RevocationReason::NoLongerUsed) << QStringLiteral("  Ü  ")
@@ -390,25 +405,33 @@ void TestCryptCoreKeyCare::revokeKey()
 void TestCryptCoreKeyCare::revokeKeyRefused_data()
 {
     QTest::addColumn<QList<std::optional<QByteArray>>>("answers");
+    QTest::addColumn<QString>("description");
     QTest::addColumn<int>("error");
 
     using A = QList<std::optional<QByteArray>>;
-    QTest::newRow("cancelled") << A{std::nullopt} << int(GPG_ERR_CANCELED);
-    QTest::newRow("wrong three times") << A{QByteArray("a"), QByteArray("b"), QByteArray("c")}
+    QTest::newRow("cancelled") << A{std::nullopt} << QString() << int(GPG_ERR_CANCELED);
+    QTest::newRow("wrong three times") << A{QByteArray("a"), QByteArray("b"), QByteArray("c")} << QString()
                                        << int(GPG_ERR_BAD_PASSPHRASE);
+    // One byte more than the engine takes, in a letter of two: refused before the password is asked.
+    QTest::newRow("description too long")
+        << A{QByteArray("anne-pass")}
+        << QString(velmora::revocationDescriptionLimit - 1, QLatin1Char('x')) + QStringLiteral("\u00e9")
+        << int(GPG_ERR_TOO_LARGE);
 }
 
 void TestCryptCoreKeyCare::revokeKeyRefused()
 {
     QFETCH(QList<std::optional<QByteArray>>, answers);
+    QFETCH(QString, description);
     QFETCH(int, error);
 
     KeyHome k("anne-pass");
     QVERIFY(!k.fingerprint.isEmpty());
     ScriptedAnswers provider(answers);
     const velmora::OperationResult result =
-        velmora::revokeKey(k.options(&provider), k.fingerprint, velmora::RevocationReason::Compromised, QString());
+        velmora::revokeKey(k.options(&provider), k.fingerprint, velmora::RevocationReason::Compromised, description);
     QCOMPARE(int(gpgme_err_code(result.error)), error);
+    QCOMPARE(provider.requests.isEmpty(), error == GPG_ERR_TOO_LARGE);
     QCOMPARE(k.parts().value(0).left(5), QStringLiteral("pub u"));
 }
 
@@ -439,6 +462,105 @@ void TestCryptCoreKeyCare::revocationCertificate()
              GPG_ERR_NOT_FOUND);
     QCOMPARE(gpgme_err_code(velmora::revocationCertificate(k.options(), QStringLiteral("../../etc/passwd")).error),
              GPG_ERR_INV_VALUE);
+}
+
+// A key with more user ids than a certification takes is refused before the engine starts on
+// it, which would take about 0.4 s for each; the ones the user compared can still be certified.
+void TestCryptCoreKeyCare::certifyTooManyUserIds()
+{
+    TestHome maker;
+    QVERIFY(maker.isValid());
+    QCOMPARE(maker.gpg({QStringLiteral("--passphrase"), QString(), QStringLiteral("--quick-gen-key"),
+                        QStringLiteral("Many 0 <many0@example.org>"), QStringLiteral("ed25519"), QStringLiteral("sign"),
+                        QStringLiteral("0")}),
+             0);
+    QByteArray script;
+    for (int i = 1; i <= velmora::certifyUserIdLimit; ++i)
+        script += "adduid\nMany " + QByteArray::number(i) + "\nmany" + QByteArray::number(i) + "@example.org\n\n";
+    QCOMPARE(maker.gpg({QStringLiteral("--pinentry-mode"), QStringLiteral("loopback"), QStringLiteral("--passphrase"),
+                        QString(), QStringLiteral("--command-fd"), QStringLiteral("0"), QStringLiteral("--edit-key"),
+                        QStringLiteral("many0@example.org")},
+                       script + "save\n"),
+             0);
+    QByteArray many;
+    QCOMPARE(maker.gpg({QStringLiteral("--armor"), QStringLiteral("--export")}, QByteArray(), &many), 0);
+
+    KeyHome k("anne-pass");
+    QVERIFY(!k.fingerprint.isEmpty());
+    QCOMPARE(k.home.gpg({QStringLiteral("--import")}, many), 0);
+    QByteArray listing;
+    k.home.gpg({QStringLiteral("--with-colons"), QStringLiteral("--list-keys"), QStringLiteral("many0@example.org")},
+               QByteArray(), &listing);
+    const QString manyFingerprint = QString::fromLatin1(listing.mid(listing.indexOf("\nfpr:") + 1).split(':').value(9));
+    QCOMPARE(manyFingerprint.size(), 40);
+
+    ScriptedAnswers answers({QByteArray("anne-pass")});
+    const velmora::CertifyResult all =
+        velmora::certifyKey(k.options(&answers), manyFingerprint, k.fingerprint, QStringList(), false);
+    QVERIFY2(all.ok(), qPrintable(velmora::errorString(all.error)));
+    QCOMPARE(all.refusal, velmora::CertifyResult::Refusal::TooManyUserIds);
+    QCOMPARE(all.certifiedUserIds.size(), velmora::certifyUserIdLimit + 1);
+    QVERIFY(answers.requests.isEmpty());
+
+    const QStringList compared{QStringLiteral("Many 1 <many1@example.org>"),
+                               QStringLiteral("Many 7 <many7@example.org>")};
+    const velmora::CertifyResult some =
+        velmora::certifyKey(k.options(&answers), manyFingerprint, k.fingerprint, compared, false);
+    QVERIFY2(some.ok(), qPrintable(velmora::errorString(some.error)));
+    QCOMPARE(some.refusal, velmora::CertifyResult::Refusal::None);
+    QCOMPARE(some.certifiedUserIds, compared);
+}
+
+void TestCryptCoreKeyCare::askedAfresh_data()
+{
+    QTest::addColumn<QString>("operation");
+    for (const char *operation :
+         {"change expiry", "change password", "add user id", "revoke user id", "revoke key", "back up", "certify"})
+        QTest::newRow(operation) << QString::fromLatin1(operation);
+}
+
+// A change to a key, or its secret part given out, needs the key's password from the user each
+// time: neither a password velmora kept nor the agent's cache answers, whatever the agent was
+// started with. The request names the key it unlocks.
+void TestCryptCoreKeyCare::askedAfresh()
+{
+    QFETCH(QString, operation);
+    KeyHome k("anne-pass");
+    QVERIFY(!k.fingerprint.isEmpty());
+    QVERIFY(k.home.importKeys({TestKeys::carolFile}));
+    ScriptedAnswers setUp({QByteArray("anne-pass")});
+    QVERIFY(velmora::addUserId(k.options(&setUp), k.fingerprint, QStringLiteral("Anne Two"), QString()).ok());
+    // An agent that keeps passphrases, told Anne's by the gpg command.
+    k.home.stopAgent();
+    QVERIFY(TestHome::writeFile(k.home.homeDir() + QStringLiteral("/gpg-agent.conf"),
+                                "default-cache-ttl 600\nmax-cache-ttl 600\n"));
+    QVERIFY(k.primaryOpensWith("anne-pass") && k.subkeyOpensWith("anne-pass"));
+    QVERIFY(k.primaryOpensWith("not the password"));
+
+    ScriptedAnswers answers({QByteArray("anne-pass"), QByteArray("anne-pass")});
+    const velmora::RunOptions options = k.options(&answers);
+    velmora::OperationResult result;
+    if (operation == QLatin1String("change expiry"))
+        result = velmora::setExpiry(options, k.fingerprint, QDateTime::currentDateTimeUtc().addYears(3));
+    else if (operation == QLatin1String("change password"))
+        result = velmora::changePassword(options, k.fingerprint, QByteArray("new-pass"));
+    else if (operation == QLatin1String("add user id"))
+        result = velmora::addUserId(options, k.fingerprint, QStringLiteral("Anne Three"), QString());
+    else if (operation == QLatin1String("revoke user id"))
+        result = velmora::revokeUserId(options, k.fingerprint, QStringLiteral("Anne Two"));
+    else if (operation == QLatin1String("revoke key"))
+        result = velmora::revokeKey(options, k.fingerprint, velmora::RevocationReason::NoLongerUsed, QString());
+    else if (operation == QLatin1String("back up"))
+        result = velmora::exportSecretKey(options, k.fingerprint);
+    else
+        result = velmora::certifyKey(options, QStringLiteral("D8C1C23D155A23753C668B746D3D14D1ACC18450"), k.fingerprint,
+                                     QStringList(), false);
+    QVERIFY2(result.ok(), qPrintable(velmora::errorString(result.error) + result.detail));
+    QVERIFY(!answers.requests.isEmpty());
+    const velmora::PassphraseProvider::Request &first = answers.requests.first();
+    QVERIFY(first.fresh);
+    QVERIFY(!first.symmetric);
+    QVERIFY2(first.userIdHint.contains(QStringLiteral("Anne Schröder")), qPrintable(first.userIdHint));
 }
 
 QTEST_GUILESS_MAIN(TestCryptCoreKeyCare)

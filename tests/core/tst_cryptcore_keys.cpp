@@ -223,6 +223,8 @@ private slots:
     void failedGenerationLeavesNoKey();
     void cancelledAsTheKeyIsStored();
     void importSaysWhatStayed();
+    void restoredBackUp_data();
+    void restoredBackUp();
     void importNamesExpiredAndRevoked();
     void exportPublicOnly();
     void secretBackupRestores();
@@ -442,6 +444,62 @@ void TestCryptCoreKeys::importSaysWhatStayed()
         gained << key.fingerprint.right(16);
     QCOMPARE(gained, (QStringList{TestKeys::dave, TestKeys::carol}));
     QCOMPARE(home.keyIds().size(), 2);
+}
+
+void TestCryptCoreKeys::restoredBackUp_data()
+{
+    QTest::addColumn<bool>("ownCertificate"); // the back-up carries its own key's certificate, or another's
+    QTest::newRow("with its own certificate") << true;
+    QTest::newRow("with another key's certificate") << false;
+}
+
+// A back-up made with its revocation certificate gives it back to Save Revocation Certificate
+// when restored; restored, the key is made the user's own again on request.
+void TestCryptCoreKeys::restoredBackUp()
+{
+    QFETCH(bool, ownCertificate);
+    TestHome maker;
+    QVERIFY(maker.isValid());
+    QVERIFY(makeKey(maker, QStringLiteral("Rita Restore <rita@example.org>"), QStringLiteral("future-default")));
+    QVERIFY(makeKey(maker, QStringLiteral("Otto Other <otto@example.org>"), QStringLiteral("future-default")));
+    const QString rita = fingerprintOf(maker, QStringLiteral("rita@example.org"));
+    const QString otto = fingerprintOf(maker, QStringLiteral("otto@example.org"));
+    const velmora::ExportResult secret = velmora::exportSecretKey(optionsFor(maker), rita);
+    QVERIFY2(secret.ok(), qPrintable(velmora::errorString(secret.error)));
+    const velmora::RevocationCertificateResult kept =
+        velmora::keptRevocationCertificate(optionsFor(maker), ownCertificate ? rita : otto);
+    QVERIFY(kept.ok());
+    // As Back Up Secret Key writes it.
+    const QByteArray backUp = secret.data + '\n' + kept.data;
+
+    TestHome home;
+    QVERIFY(home.isValid());
+    const velmora::RunOptions options = optionsFor(home);
+    const velmora::ImportResult imported = velmora::importKeys(options, backUp);
+    QVERIFY2(imported.ok(), qPrintable(velmora::errorString(imported.error)));
+    QCOMPARE(imported.secretImported, 1);
+    const velmora::RevocationCertificateResult restored = velmora::keptRevocationCertificate(options, rita);
+    if (ownCertificate) {
+        QVERIFY(restored.ok());
+        QCOMPARE(restored.data, kept.data);
+        QVERIFY(velmora::revocationCertificate(options, rita).ok());
+    } else {
+        QCOMPARE(gpgme_err_code(restored.error), GPG_ERR_NOT_FOUND);
+        QCOMPARE(gpgme_err_code(velmora::keptRevocationCertificate(options, otto).error), GPG_ERR_NOT_FOUND);
+    }
+    // Nothing was revoked by the restoring.
+    QVERIFY(!velmora::keyDetails(options, rita).details.revoked);
+
+    // Restored, the key is a stranger's until the user says it is their own.
+    QCOMPARE(velmora::keyDetails(options, rita).details.userIds.value(0).validity, GPGME_VALIDITY_UNKNOWN);
+    const velmora::OperationResult trusted = velmora::trustAsOwnKey(options, rita);
+    QVERIFY2(trusted.ok(), qPrintable(velmora::errorString(trusted.error) + trusted.detail));
+    QCOMPARE(velmora::keyDetails(options, rita).details.userIds.value(0).validity, GPGME_VALIDITY_ULTIMATE);
+    // Never a key without its secret part.
+    QVERIFY(home.importKeys({TestKeys::carolFile}));
+    QCOMPARE(gpgme_err_code(
+                 velmora::trustAsOwnKey(options, QStringLiteral("D8C1C23D155A23753C668B746D3D14D1ACC18450")).error),
+             GPG_ERR_NO_SECKEY);
 }
 
 void TestCryptCoreKeys::importNamesExpiredAndRevoked()

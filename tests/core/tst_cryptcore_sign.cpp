@@ -1,5 +1,6 @@
 #include "cryptcontext.h"
 #include "cryptcore.h"
+#include "signatureverdict.h"
 #include "testhome.h"
 
 #include <QtTest>
@@ -52,6 +53,8 @@ private slots:
     void shownText();
     void signerGoneSinceKnown_data();
     void signerGoneSinceKnown();
+    void vouchedSigner_data();
+    void vouchedSigner();
     void cleanupTestCase();
 
 private:
@@ -110,6 +113,66 @@ void TestCryptCoreSign::signerGoneSinceKnown()
     QCOMPARE(gpgme_err_code(result.error), GPG_ERR_NO_SECKEY);
     QCOMPARE(result.detail, QStringLiteral("no secret key for ") + signer);
     QVERIFY(result.output.isEmpty());
+}
+
+void TestCryptCoreSign::vouchedSigner_data()
+{
+    QTest::addColumn<bool>("aliceTrusted");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("notShown");
+    const QString bank = QStringLiteral("Your Bank Security");
+    const QString real = QStringLiteral("Mallory Real <mal@example.org>");
+    // Alice certified one user id of the key: only that one may name the signer.
+    QTest::newRow("one user id certified, not the primary")
+        << true << QStringLiteral("good") << QStringList{QStringLiteral("Good signature by ") + real}
+        << QStringList{bank};
+    // Nothing vouches for any: the primary one, said to be unproven, with the fingerprint.
+    QTest::newRow("no user id certified")
+        << false << QStringLiteral("unverified")
+        << QStringList{QStringLiteral("The signature by Your Bank Security <security@bank.example> is correct, but "
+                                      "nothing shows that the key belongs to that person"),
+                       velmora::groupedFingerprint(TestKeys::bankerFingerprint)}
+        << QStringList{QStringLiteral("Good"), real};
+}
+
+// Anyone can add a user id to a key: the verdict names the signer only by one that is vouched for.
+void TestCryptCoreSign::vouchedSigner()
+{
+    QFETCH(bool, aliceTrusted);
+    QFETCH(QString, kind);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, notShown);
+    TestHome home;
+    QVERIFY(home.isValid());
+    const velmora::RunOptions options = readyOptions(home);
+    QVERIFY(options.engine.engineUsable);
+    QVERIFY(home.importKeys({TestKeys::aliceFile, TestKeys::bankerFile}));
+    if (aliceTrusted)
+        QCOMPARE(home.gpg({QStringLiteral("--import-ownertrust")}, TestKeys::aliceFingerprint.toLatin1() + ":6:\n"), 0);
+    QByteArray signedText;
+    QCOMPARE(home.gpg({QStringLiteral("--local-user"), TestKeys::banker, QStringLiteral("--clearsign")},
+                      "Please confirm your account.\n", &signedText),
+             0);
+    const velmora::VerifyResult result = velmora::verify(options, signedText);
+    QVERIFY2(result.ok(), qPrintable(velmora::errorString(result.error)));
+    QCOMPARE(result.signatures.size(), 1);
+    const velmora::SignatureVerdict verdict = velmora::signatureVerdict(result.signatures);
+    QCOMPARE(velmora::kindName(verdict.kind), kind);
+    for (const QString &part : shown)
+        QVERIFY2(verdict.text.contains(part), qPrintable(verdict.text));
+    for (const QString &part : notShown)
+        QVERIFY2(!verdict.text.contains(part), qPrintable(verdict.text));
+
+    // The listing names the same owner, or none.
+    const velmora::KeyListResult list = velmora::listKeys(options);
+    QVERIFY(list.ok());
+    const auto banker = std::find_if(list.keys.cbegin(), list.keys.cend(), [](const velmora::KeyRecord &key) {
+        return key.fingerprint == TestKeys::bankerFingerprint;
+    });
+    QVERIFY(banker != list.keys.cend());
+    QCOMPARE(banker->name, QStringLiteral("Your Bank Security"));
+    QCOMPARE(banker->vouchedName, aliceTrusted ? QStringLiteral("Mallory Real") : QString());
 }
 
 void TestCryptCoreSign::signatureWithoutData_data()

@@ -74,6 +74,7 @@ private slots:
     void noSecretKey();
     void safeNames_data();
     void safeNames();
+    void storedNameCutByTheEngine();
     void kinds_data();
     void kinds();
 
@@ -341,6 +342,8 @@ void TestCryptFiles::safeNames_data()
     QTest::newRow("dot dot") << QStringLiteral("..") << QString();
     QTest::newRow("trailing slash") << QStringLiteral("folder/") << QString();
     QTest::newRow("console") << QStringLiteral("_CONSOLE") << QString();
+    QTest::newRow("longer than a file name can be") << QString(128, QChar(0xe9)) << QString();
+    QTest::newRow("as long as a file name can be") << QString(127, QChar(0xe9)) << QString(127, QChar(0xe9));
 }
 
 void TestCryptFiles::safeNames()
@@ -348,6 +351,25 @@ void TestCryptFiles::safeNames()
     QFETCH(QString, stored);
     QFETCH(QString, safe);
     QCOMPARE(velmora::safeFileName(stored), safe);
+}
+
+// GnuPG keeps 255 bytes of a long name, cutting a character in two: the name left is one the
+// folder takes, without the broken character.
+void TestCryptFiles::storedNameCutByTheEngine()
+{
+    const QString plain = path(QStringLiteral("long.txt"));
+    QVERIFY(TestHome::writeFile(plain, "long name\n"));
+    QTemporaryDir out;
+    const QString message = out.filePath(QStringLiteral("long.gpg"));
+    QCOMPARE(m_home->gpg({QStringLiteral("--trust-model"), QStringLiteral("always"), QStringLiteral("-r"),
+                          TestKeys::bob, QStringLiteral("--set-filename"), QString(2000, QChar(0xe9)),
+                          QStringLiteral("-o"), message, QStringLiteral("--encrypt"), plain}),
+             0);
+    velmora::DecryptFileResult result = velmora::decryptFile(options(), message, out.path());
+    QVERIFY2(result.ok(), qPrintable(velmora::errorString(result.error)));
+    QCOMPARE(result.storedName, QString(127, QChar(0xe9)));
+    QVERIFY(result.staged->commit(out.filePath(result.storedName), false));
+    QCOMPARE(TestHome::readFile(out.filePath(result.storedName)), QByteArray("long name\n"));
 }
 
 void TestCryptFiles::kinds_data()

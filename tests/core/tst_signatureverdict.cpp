@@ -20,6 +20,7 @@ SignatureInfo signature(gpg_err_code_t code, unsigned summary, gpgme_validity_t 
     info.fingerprint = QStringLiteral("0123456789ABCDEF0123456789ABCDEF01234567");
     info.name = QStringLiteral("Sam Signer");
     info.email = QStringLiteral("sam@example.org");
+    info.nameVouched = validity >= GPGME_VALIDITY_FULL;
     return info;
 }
 

@@ -81,6 +81,8 @@ private slots:
     void answerGiven();
     void keptPassphraseAnswersWithoutDialog();
     void clearPassphrase();
+    void freshRequestIsAsked_data();
+    void freshRequestIsAsked();
 
     void firstDecryptionAsksForUserId_data();
     void firstDecryptionAsksForUserId();
@@ -258,6 +260,46 @@ void TestCryptContextPrompt::clearPassphrase()
     QVERIFY(!ctx.hasPassphrase());
     answerer.enqueue(DialogAnswerer::acceptInput(QStringLiteral("new")));
     QCOMPARE(ask(ctx, alice, false).passphrase, QByteArray("new"));
+    QCOMPARE(answerer.seen().size(), 2);
+    QVERIFY(answerer.unexpected().isEmpty());
+}
+
+void TestCryptContextPrompt::freshRequestIsAsked_data()
+{
+    QTest::addColumn<bool>("previousWasBad");
+    QTest::newRow("first request") << false;
+    QTest::newRow("after a wrong answer") << true;
+}
+
+// A change to a key asks the user even with a password kept from a decryption, and neither
+// takes nor drops the kept one.
+void TestCryptContextPrompt::freshRequestIsAsked()
+{
+    QFETCH(bool, previousWasBad);
+    CryptContext ctx(m_home->appDir());
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::acceptInput(QStringLiteral("kept")));
+    QCOMPARE(ask(ctx, QStringLiteral("DF9E24CBCA57EA47 Alice"), false).passphrase, QByteArray("kept"));
+    QVERIFY(ctx.hasPassphrase());
+
+    velmora::PassphraseProvider::Request request;
+    request.userIdHint = QStringLiteral("DF9E24CBCA57EA47 Alice Example <alice@example.org>");
+    request.previousWasBad = previousWasBad;
+    request.fresh = true;
+    bool wellFormed = false;
+    answerer.enqueue(typeIntoPasswordDialog(QStringLiteral("typed now"), nullptr, &wellFormed));
+    QByteArray answer;
+    QVERIFY(static_cast<velmora::PassphraseProvider &>(ctx).providePassphrase(request, answer));
+    QCOMPARE(answer, QByteArray("typed now"));
+    QCOMPARE(answerer.seen().size(), 2);
+    QVERIFY(wellFormed);
+    QCOMPARE(answerer.seen().at(1).text, (previousWasBad ? wrongLine : QString()) +
+                                             promptFor(QStringLiteral("Alice Example &lt;alice@example.org&gt;")));
+    ctx.passphraseSettled(true);
+    QCoreApplication::processEvents();
+    // The kept one still answers a decryption's request, unchanged.
+    QVERIFY(ctx.hasPassphrase());
+    QCOMPARE(ask(ctx, QStringLiteral("DF9E24CBCA57EA47 Alice"), false).passphrase, QByteArray("kept"));
     QCOMPARE(answerer.seen().size(), 2);
     QVERIFY(answerer.unexpected().isEmpty());
 }
@@ -509,9 +551,13 @@ void TestCryptContextPrompt::keptOnlyWhenAccepted()
     QCOMPARE(answerer.seen().size(), answers.size());
     for (int i = 1; i < answerer.seen().size(); ++i)
         QVERIFY2(answerer.seen().at(i).text.startsWith(wrongLine), qPrintable(answerer.seen().at(i).text));
-    // The engine asks for a certification's password without naming the key, as for a message's
-    // password: it is asked each time and never kept.
-    const bool kept = err == 0 && !answers.isEmpty() && Operation(operation) != Operation::Certify;
+    // A certification and a back-up ask for the key's password each time, naming the key, and
+    // never keep it.
+    const bool keyCare = Operation(operation) == Operation::Certify || Operation(operation) == Operation::BackUp;
+    if (keyCare && !answerer.seen().isEmpty())
+        QVERIFY2(answerer.seen().first().text.contains(QStringLiteral("Alice Example")),
+                 qPrintable(answerer.seen().first().text));
+    const bool kept = err == 0 && !answers.isEmpty() && !keyCare;
     QCOMPARE(ctx.hasPassphrase(), kept);
 
     // What the next operation asks: nothing after a password that worked; otherwise a fresh prompt

@@ -20,6 +20,11 @@ inline const QString erin = QStringLiteral("6E1C0031E175D69D"); // secret, "Erin
 inline const QString erinPass = QStringLiteral("pässwörd-Ωμέγα-пароль");
 inline const QString dora = QStringLiteral("91B2B6975BE93AC4"); // secret, password doraPass, DSA 1024 (SHA-1)
 inline const QString doraPass = QStringLiteral("dora-pass");
+inline const QString aliceFingerprint = QStringLiteral("3674EE09F7BA5D8E6CBA89ADDF9E24CBCA57EA47");
+// Secret, no password: primary user id "Your Bank Security <security@bank.example>", which nobody
+// certified, and "Mallory Real <mal@example.org>", certified by Alice.
+inline const QString banker = QStringLiteral("19773B990CDD5E11");
+inline const QString bankerFingerprint = QStringLiteral("50458A73C00BCCF8F097187419773B990CDD5E11");
 
 inline const QString aliceFile = QStringLiteral("alice.sec.asc");
 inline const QString bobFile = QStringLiteral("bob.sec.asc");
@@ -29,6 +34,7 @@ inline const QString juergenFile = QStringLiteral("juergen.pub.asc");
 inline const QString malloryFile = QStringLiteral("mallory.sec.asc");
 inline const QString erinFile = QStringLiteral("erin.sec.asc");
 inline const QString doraFile = QStringLiteral("dora-dsa.sec.asc");
+inline const QString bankerFile = QStringLiteral("banker.sec.asc");
 } // namespace TestKeys
 
 // A throw-away portable layout under /tmp: APP/bin/gpg (a link to the real engine),

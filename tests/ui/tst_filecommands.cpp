@@ -92,6 +92,7 @@ private slots:
     void errorsNameTheFile();
     void cancelFromTheBar();
     void decryptFromReadOnlyFolder();
+    void storedNameTheFolderCannotTake();
     void drops_data();
     void drops();
     void severalFilesInTurn();
@@ -350,6 +351,32 @@ void TestFileCommands::decryptFromReadOnlyFolder()
     QVERIFY2(asked.contains(folder), qPrintable(asked));
     QCOMPARE(TestHome::readFile(elsewhere), QByteArray("the report"));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// A name the message carries that cannot be made where it is to go (here the path would pass
+// the system's limit) gives way to the message's own name: the output is never lost.
+void TestFileCommands::storedNameTheFolderCannotTake()
+{
+    Window w(m_home->appDir());
+    QString folder = m_work->path();
+    while (folder.size() < 3850)
+        folder += QLatin1Char('/') + QString(200, QLatin1Char('d'));
+    QVERIFY(QDir().mkpath(folder));
+    const QString plain = path(QStringLiteral("plain.txt"));
+    QVERIFY(TestHome::writeFile(plain, "the report"));
+    const QString message = folder + QStringLiteral("/m.gpg");
+    QCOMPARE(m_home->gpg({QStringLiteral("--trust-model"), QStringLiteral("always"), QStringLiteral("-r"),
+                          TestKeys::bob, QStringLiteral("--set-filename"), QString(250, QLatin1Char('n')),
+                          QStringLiteral("-o"), message, QStringLiteral("--encrypt"), plain}),
+             0);
+    m_answerer->enqueue(DialogAnswerer::chooseFile(message));
+    w.trigger("decryptFileAct");
+    QTRY_COMPARE(m_answerer->pending(), 0);
+    QVERIFY(waitForIdle(&w.window));
+    QCOMPARE(TestHome::readFile(folder + QStringLiteral("/m")), QByteArray("the report"));
+    QString status = w.window.statusBar()->currentMessage();
+    status.remove(QChar(0x2068)).remove(QChar(0x2069));
+    QVERIFY2(status.endsWith(QStringLiteral("/m")), qPrintable(status));
 }
 
 void TestFileCommands::drops_data()

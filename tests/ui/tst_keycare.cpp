@@ -1,4 +1,6 @@
+#include "adduseriddialog.h"
 #include "dialoganswerer.h"
+#include "generatekeydialog.h"
 #include "keylist.h"
 #include "operationrunner.h"
 #include "testhome.h"
@@ -24,6 +26,14 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QtTest>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -158,10 +168,14 @@ private slots:
     void changeExpiry();
     void changePassword_data();
     void changePassword();
+    void keptPasswordDoesNotAnswer();
     void addAndRevokeUserId();
+    void userIdChecks_data();
+    void userIdChecks();
     void revokeKey_data();
     void revokeKey();
     void revocationCertificate();
+    void backUpLeavesNoSecretText();
 };
 
 void TestKeyCare::initTestCase()
@@ -399,6 +413,64 @@ void TestKeyCare::changePassword()
         QVERIFY(w.window.statusBar()->currentMessage().contains(QStringLiteral("Anne Schröder")));
 }
 
+// Whoever sits at a window that decrypted a message must still know the key's password to
+// change it: the password kept for decryption does not answer.
+void TestKeyCare::keptPasswordDoesNotAnswer()
+{
+    TestHome home;
+    const QString fingerprint = makeAnne(home);
+    QVERIFY(!fingerprint.isEmpty());
+    const QByteArray message = home.encryptFor({fingerprint}, "kept\n");
+    QVERIFY(!message.isEmpty());
+    TestWindow w(home.appDir());
+    w.edit->setPlainText(QString::fromLatin1(message));
+    DialogAnswerer answerer;
+    answerer.enqueue(prompt(annePass, QStringLiteral("Anne Schröder")));
+    triggerAnswered(w, "decryptAct", answerer);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(w.edit->toPlainText(), QStringLiteral("kept\n"));
+    QVERIFY(w.window.context()->hasPassphrase());
+
+    w.list->item(0)->setSelected(true);
+    answerer.enqueue(prompt(annePass, QStringLiteral("current password")));
+    answerer.enqueue(okButton("newPasswordDialog", [](QWidget *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("password"))->setText(QStringLiteral("new-pass"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("passwordRepeat"))->setText(QStringLiteral("new-pass"));
+    }));
+    triggerAnswered(w, "changePasswordAct", answerer);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(signsWith(home, fingerprint, "new-pass"));
+}
+
+void TestKeyCare::userIdChecks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<bool>("fit");
+    const QString mail = QStringLiteral("anne@example.org");
+    QTest::newRow("plain") << QStringLiteral("Anne Schröder") << mail << true;
+    QTest::newRow("NUL") << QStringLiteral("Nul") + QChar(0) + QStringLiteral("Byte") << mail << false;
+    QTest::newRow("control character") << QStringLiteral("Anne\aS.") << mail << false;
+    QTest::newRow("line break") << QStringLiteral("Anne\nBank") << mail << false;
+    QTest::newRow("line separator") << QStringLiteral("Anne\u2028Bank") << mail << false;
+    QTest::newRow("direction override") << QStringLiteral("Anne \u202eS.") << mail << false;
+    QTest::newRow("zero-width space in the address")
+        << QStringLiteral("Anne") << QStringLiteral("an\u200bne@x.org") << false;
+}
+
+// Add User ID takes what a new key pair takes, no more.
+void TestKeyCare::userIdChecks()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, email);
+    QFETCH(bool, fit);
+    const QString problem = AddUserIdDialog::problem(name, email);
+    QCOMPARE(problem.isEmpty(), fit);
+    QCOMPARE(problem, GenerateKeyDialog::userIdProblem(name.trimmed(), email.trimmed()));
+}
+
 void TestKeyCare::addAndRevokeUserId()
 {
     TestHome home;
@@ -449,10 +521,11 @@ void TestKeyCare::addAndRevokeUserId()
     QCOMPARE(answerer.pending(), 0);
     QCOMPARE(described(home, fingerprint).filter(QStringLiteral("uid ")), uids);
 
-    // The password kept since the user id was added answers the engine.
-    QVERIFY(w.window.context()->hasPassphrase());
+    // The password typed to add the user id is not kept: the key's password is asked again.
+    QVERIFY(!w.window.context()->hasPassphrase());
     answerer.enqueue(choose);
     answerer.enqueue(DialogAnswerer::press(QMessageBox::Yes));
+    answerer.enqueue(prompt(annePass, QStringLiteral("Anne Schröder")));
     triggerAnswered(w, "revokeUserIdAct", answerer);
     if (QTest::currentTestFailed())
         return;
@@ -472,6 +545,7 @@ void TestKeyCare::revokeKey_data()
     QTest::newRow("cancel at the question") << QStringLiteral("question");
     QTest::newRow("cancel at the dialog") << QStringLiteral("dialog");
     QTest::newRow("cancel at the prompt") << QStringLiteral("prompt");
+    QTest::newRow("description too long, then cancel") << QStringLiteral("too long");
 }
 
 void TestKeyCare::revokeKey()
@@ -494,6 +568,23 @@ void TestKeyCare::revokeKey()
     });
     if (cancelAt == QLatin1String("dialog")) {
         answerer.enqueue(DialogAnswerer::reject());
+    } else if (cancelAt == QLatin1String("too long")) {
+        // Refused in the dialog, which stays open, before the engine could blame the password.
+        answerer.enqueue(okButton("revokeKeyDialog", [](QWidget *dialog) {
+            dialog->findChild<QComboBox *>(QStringLiteral("reason"))->setCurrentIndex(0);
+            dialog->findChild<QPlainTextEdit *>(QStringLiteral("description"))
+                ->setPlainText(QString(20000, QLatin1Char('x')));
+        }));
+        answerer.enqueue([](QWidget *dialog) {
+            auto *box = qobject_cast<QMessageBox *>(dialog);
+            QVERIFY(box);
+            QVERIFY2(box->text().contains(QStringLiteral("takes at most 9900")), qPrintable(box->text()));
+            box->button(QMessageBox::Ok)->click();
+        });
+        answerer.enqueue([](QWidget *dialog) {
+            QCOMPARE(dialog->objectName(), QStringLiteral("revokeKeyDialog"));
+            DialogAnswerer::reject()(dialog);
+        });
     } else if (cancelAt != QLatin1String("question")) {
         answerer.enqueue(okButton("revokeKeyDialog", [](QWidget *dialog) {
             auto *reason = dialog->findChild<QComboBox *>(QStringLiteral("reason"));
@@ -570,6 +661,100 @@ void TestKeyCare::revocationCertificate()
     w.trigger("saveRevocationAct");
     QCOMPARE(answerer.pending(), 0);
     QVERIFY(answerer.seen().last().text.contains(QStringLiteral("no revocation certificate")));
+}
+
+// How often the bytes of needle, stored XOR-ed so that the search itself holds no copy, appear
+// in the memory of this process.
+int occurrencesInMemory(const QByteArray &xoredNeedle, char mask)
+{
+    std::ifstream maps("/proc/self/maps");
+    const int mem = ::open("/proc/self/mem", O_RDONLY);
+    if (mem < 0 || xoredNeedle.isEmpty())
+        return -1;
+    const qsizetype n = xoredNeedle.size();
+    const char first = char(xoredNeedle.at(0) ^ mask);
+    std::vector<char> block(1 << 20);
+    int found = 0;
+    std::string line;
+    while (std::getline(maps, line)) {
+        unsigned long from = 0, to = 0;
+        char perms[5] = {};
+        if (std::sscanf(line.c_str(), "%lx-%lx %4s", &from, &to, perms) != 3 || perms[0] != 'r' ||
+            line.find("[vvar]") != std::string::npos || line.find("[vsyscall]") != std::string::npos ||
+            to - from > (1UL << 32))
+            continue; // the sanitizers' shadow memory: terabytes reserved, none of it the program's data
+        for (unsigned long at = from; at < to;) {
+            const size_t want = std::min<unsigned long>(block.size(), to - at);
+            const ssize_t got = ::pread(mem, block.data(), want, off_t(at));
+            if (got <= 0)
+                break;
+            for (ssize_t i = 0; i + n <= got; ++i) {
+                const char *hit = static_cast<const char *>(std::memchr(block.data() + i, first, size_t(got - i)));
+                if (!hit || hit + n > block.data() + got)
+                    break;
+                i = hit - block.data();
+                qsizetype k = 1;
+                while (k < n && char(hit[k] ^ mask) == xoredNeedle.at(k))
+                    ++k;
+                found += k == n;
+            }
+            // Overlap the blocks by the needle's length, so that no occurrence falls between them.
+            at += got > n ? static_cast<unsigned long>(got - n + 1) : static_cast<unsigned long>(got);
+        }
+    }
+    std::fill(block.begin(), block.end(), 0);
+    ::close(mem);
+    return found;
+}
+
+// The armored secret key passes through the process on its way to the file; afterwards nothing
+// of it stays there, as nothing of a password does.
+void TestKeyCare::backUpLeavesNoSecretText()
+{
+    TestHome home;
+    const QString fingerprint = makeAnne(home);
+    QVERIFY(!fingerprint.isEmpty());
+    const QString backupFile = home.appDir() + QStringLiteral("/anne-secret.asc");
+    {
+        TestWindow w(home.appDir());
+        w.list->item(0)->setSelected(true);
+        DialogAnswerer answerer;
+        answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
+        answerer.enqueue(DialogAnswerer::chooseFile(backupFile));
+        answerer.enqueue(DialogAnswerer::press(QMessageBox::Yes));
+        answerer.enqueue(prompt(annePass));
+        triggerAnswered(w, "backUpKeyAct", answerer);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(w.window.statusBar()->currentMessage().startsWith(QStringLiteral("Secret key saved")));
+    }
+    QCoreApplication::processEvents();
+
+    // A line from the middle of the armored key, read without a copy of it left behind.
+    const char mask = 0x5a;
+    QByteArray needle;
+    {
+        std::vector<char> file(64 * 1024);
+        const int fd = ::open(QFile::encodeName(backupFile).constData(), O_RDONLY);
+        QVERIFY(fd >= 0);
+        const ssize_t size = ::read(fd, file.data(), file.size());
+        ::close(fd);
+        QVERIFY(size > 0);
+        std::vector<std::pair<ssize_t, ssize_t>> lines; // start, length of each 64-character line
+        for (ssize_t at = 0; at < size;) {
+            const char *end = static_cast<const char *>(std::memchr(file.data() + at, '\n', size_t(size - at)));
+            const ssize_t length = end ? end - (file.data() + at) : size - at;
+            if (length == 64)
+                lines.emplace_back(at, length);
+            at += length + 1;
+        }
+        QVERIFY(lines.size() > 2);
+        const auto [start, length] = lines.at(lines.size() / 2);
+        for (ssize_t i = 0; i < 48; ++i)
+            needle.append(char(file[size_t(start + i)] ^ mask));
+        std::fill(file.begin(), file.end(), 0);
+    }
+    QCOMPARE(occurrencesInMemory(needle, mask), 0);
 }
 
 QTEST_MAIN(TestKeyCare)

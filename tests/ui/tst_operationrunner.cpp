@@ -8,10 +8,19 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QtTest>
 
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 
 using namespace velmora;
 using namespace FakeEngine;
@@ -139,6 +148,82 @@ qint64 bytesRead(qint64 pid)
     return at < 0 ? -1 : text.mid(at + 6, text.indexOf('\n', at) - at - 6).trimmed().toLongLong();
 }
 
+// A sleeper that holds this process's pipe ends of one kind: those it reads from (readEnds) or
+// those it writes to. Started without QProcess, so that nothing here waits for it through a
+// pidfd: a child like any other that the watch must not take for an engine. 0 if it failed.
+qint64 spawnHolder(bool readEnds)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    int target = 100;
+    for (const QString &fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        char link[64] = {};
+        const QByteArray path = "/proc/self/fd/" + fd.toLatin1();
+        if (::readlink(path.constData(), link, sizeof(link) - 1) <= 0 || std::strncmp(link, "pipe:[", 6) != 0)
+            continue;
+        QFile info(QStringLiteral("/proc/self/fdinfo/") + fd);
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = info.readAll();
+        const int flags = int(std::strtol(text.constData() + text.indexOf("flags:") + 6, nullptr, 8));
+        if ((flags & O_ACCMODE) == (readEnds ? O_RDONLY : O_WRONLY))
+            posix_spawn_file_actions_adddup2(&actions, fd.toInt(), target++);
+    }
+    const QByteArray time = sleeperTime();
+    char *argv[] = {const_cast<char *>("sleep"), const_cast<char *>(time.constData()), nullptr};
+    pid_t pid = 0;
+    const int err = posix_spawnp(&pid, "sleep", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return err == 0 ? qint64(pid) : 0;
+}
+
+// The engine's ends of its pipes, opened anew through /proc and kept across exec: what a child
+// started now takes along, as one started while GPGME still held the engine's ends does.
+QList<int> openEngineEnds(qint64 engine)
+{
+    QList<int> fds;
+    const QString dir = QStringLiteral("/proc/%1/fd/").arg(engine);
+    for (const QString &fd : QDir(dir).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        const QByteArray path = QFile::encodeName(dir + fd);
+        char link[64] = {};
+        if (::readlink(path.constData(), link, sizeof(link) - 1) <= 0 || std::strncmp(link, "pipe:[", 6) != 0)
+            continue;
+        QFile info(QStringLiteral("/proc/%1/fdinfo/%2").arg(engine).arg(fd));
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = info.readAll();
+        const int flags = int(std::strtol(text.constData() + text.indexOf("flags:") + 6, nullptr, 8));
+        const int opened = ::open(path.constData(), (flags & O_ACCMODE) | O_NONBLOCK);
+        if (opened >= 0)
+            fds.append(opened);
+    }
+    return fds;
+}
+
+// Whether this process no longer holds the engine's ends of its pipes: GPGME closes them once
+// the engine is started, and a child started before that takes them along.
+bool engineEndsClosedHere(qint64 engine)
+{
+    QSet<QByteArray> engineInodes;
+    const QString dir = QStringLiteral("/proc/%1/fd/").arg(engine);
+    for (const QString &fd : QDir(dir).entryList(QDir::System | QDir::NoDotAndDotDot))
+        engineInodes.insert(QFile::encodeName(QFile::symLinkTarget(dir + fd)).split('/').last());
+    for (const QString &fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        char link[64] = {};
+        const QByteArray path = "/proc/self/fd/" + fd.toLatin1();
+        if (::readlink(path.constData(), link, sizeof(link) - 1) <= 0 || !engineInodes.contains(QByteArray(link)))
+            continue;
+        QFile info(QStringLiteral("/proc/self/fdinfo/") + fd);
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = info.readAll();
+        // Ours are closed on exec; the engine's are not.
+        if (!(std::strtol(text.constData() + text.indexOf("flags:") + 6, nullptr, 8) & O_CLOEXEC))
+            return false;
+    }
+    return true;
+}
+
 QString describe(const Outcome &outcome)
 {
     return QStringLiteral("finished %1 after %2 ms: %3 %4")
@@ -166,6 +251,7 @@ private slots:
 private:
     QStringList pidFiles;
     QList<QProcess *> bystanders;
+    QList<qint64> holders; // children of ours made by spawnHolder()
 };
 
 void TestOperationRunner::initTestCase()
@@ -186,6 +272,11 @@ void TestOperationRunner::cleanup()
         delete process;
     }
     bystanders.clear();
+    for (qint64 pid : std::as_const(holders)) {
+        ::kill(pid_t(pid), SIGKILL);
+        ::waitpid(pid_t(pid), nullptr, 0);
+    }
+    holders.clear();
     killSleepers();
 }
 
@@ -247,10 +338,15 @@ void TestOperationRunner::cancelEndsOnlyItsEngine_data()
     QTest::newRow("decryption") << int(Op::Decrypt) << 1000;
     // More than the pipe takes: GPGME still has input to write when the engine goes.
     QTest::newRow("large import") << int(Op::Import) << 4 * 1024 * 1024;
+    // The engine's input stays open: a pipe this process writes to.
+    QTest::newRow("large decryption") << int(Op::Decrypt) << 4 * 1024 * 1024;
 }
 
 void TestOperationRunner::cancelEndsOnlyItsEngine()
 {
+#if !VELMORA_LINUX_WATCH
+    QSKIP("GPGME's own wait ends neither a silent engine nor what it started: only the engine watch does");
+#endif
     QFETCH(int, op);
     QFETCH(int, inputSize);
     TestHome home;
@@ -286,6 +382,22 @@ void TestOperationRunner::cancelEndsOnlyItsEngine()
     QTRY_VERIFY_WITH_TIMEOUT(executableOf(engine).endsWith(QLatin1String("/sleep")), 10000);
     const qint64 during = bystander();
     QVERIFY(during > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(engineEndsClosedHere(engine), 10000);
+    // Children that hold only our ends of one kind: a pipe's end is the engine's only where it
+    // goes the other way from ours, in both directions (the large import still writes its input).
+    const qint64 readsOurs = spawnHolder(true);
+    const qint64 writesOurs = spawnHolder(false);
+    holders << readsOurs << writesOurs;
+    QVERIFY(readsOurs > 0 && writesOurs > 0);
+    // A child of QProcess that holds the engine's ends and none of ours: its maker waits for it.
+    const QList<int> engineEnds = openEngineEnds(engine);
+    QVERIFY(!engineEnds.isEmpty());
+    const qint64 inheritor = bystander();
+    for (int fd : engineEnds)
+        ::close(fd);
+    QVERIFY(inheritor > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(executableOf(readsOurs).endsWith(QLatin1String("/sleep")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(executableOf(writesOurs).endsWith(QLatin1String("/sleep")), 10000);
     QVERIFY(!outcome->finished);
 
     // Timed from the cancel: the engine's start before it is no part of what is bounded.
@@ -299,6 +411,9 @@ void TestOperationRunner::cancelEndsOnlyItsEngine()
     QTRY_VERIFY_WITH_TIMEOUT(!running(engine), 5000);
     QVERIFY(running(before));
     QVERIFY(running(during));
+    QVERIFY(running(readsOurs));
+    QVERIFY(running(writesOurs));
+    QVERIFY(running(inheritor));
 }
 
 void TestOperationRunner::engineKilled_data()
@@ -320,6 +435,9 @@ void TestOperationRunner::engineKilled_data()
 
 void TestOperationRunner::engineKilled()
 {
+#if !VELMORA_LINUX_WATCH
+    QSKIP("GPGME's own wait waits as long as anything holds the engine's pipes: only the engine watch does not");
+#endif
     QFETCH(int, op);
     QFETCH(bool, cancelFirst);
     QFETCH(bool, cancelAfter);

@@ -82,6 +82,10 @@ private slots:
     void importResultDialog_data();
     void importResultDialog();
     void cancelledImportSummary();
+    void importStatusLine_data();
+    void importStatusLine();
+    void restoredOwnKey_data();
+    void restoredOwnKey();
     void exportIntoEditorAndFingerprint();
     void backUpRefusesPublicKey();
     void keyDetailsColumnsFit();
@@ -386,6 +390,9 @@ void TestOwnKeys::importResultDialog()
         file.write(input);
         file.close();
         answerer.enqueue(DialogAnswerer::chooseFile(path));
+        // A secret key: is it the user's own?
+        if (QByteArray(QTest::currentDataTag()) == "secret key from a file")
+            answerer.enqueue(DialogAnswerer::press(QMessageBox::No));
         w.trigger("importFromFileAct");
     } else {
         w.edit->setPlainText(QString::fromUtf8(input));
@@ -419,6 +426,93 @@ void TestOwnKeys::cancelledImportSummary()
     QCOMPARE(ImportResultDialog::summary(result, ImportResultDialog::Source::File).split(QLatin1Char('\n')),
              (QStringList{QStringLiteral("The import was cancelled. GnuPG cannot undo what it had imported by then:"),
                           QStringLiteral("New keys: 40")}));
+}
+
+void TestOwnKeys::importStatusLine_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("partial");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("finished") << int(GPG_ERR_NO_ERROR) << false
+                              << QStringLiteral("Import finished: 95 new, 2 unchanged.");
+    QTest::newRow("engine killed after some keys")
+        << int(GPG_ERR_EPIPE) << true
+        << QStringLiteral("The import failed: The engine ended before the import was done. New keys: 95.");
+    QTest::newRow("cancelled after some keys")
+        << int(GPG_ERR_CANCELED) << true
+        << QStringLiteral("The import was cancelled; GnuPG cannot undo the 95 new keys it had imported by then.");
+    QTest::newRow("cancelled before any") << int(GPG_ERR_CANCELED) << false << QString();
+}
+
+// The status bar and the summary tell one outcome.
+void TestOwnKeys::importStatusLine()
+{
+    QFETCH(int, error);
+    QFETCH(bool, partial);
+    QFETCH(QString, status);
+    velmora::ImportResult result;
+    result.error = error ? gpgme_error(gpg_err_code_t(error)) : 0;
+    result.partial = partial;
+    result.considered = partial || !error ? 97 : 0;
+    result.imported = partial || !error ? 95 : 0;
+    result.unchanged = partial ? 0 : 2;
+    if (error == GPG_ERR_EPIPE)
+        result.detail = QStringLiteral("The engine ended before the import was done.");
+    QCOMPARE(ImportResultDialog::statusLine(result, ImportResultDialog::Source::Text), status);
+    if (!result.ok() && !result.cancelled())
+        QVERIFY(ImportResultDialog::summary(result, ImportResultDialog::Source::Text)
+                    .startsWith(QStringLiteral("The import failed: The engine ended before the import was done.")));
+}
+
+void TestOwnKeys::restoredOwnKey_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QByteArray>("validity"); // of the key's user id afterwards, as the gpg command lists it
+    QTest::newRow("my own key") << QMessageBox::Yes << QByteArray("u");
+    QTest::newRow("someone else's") << QMessageBox::No << QByteArray("-");
+}
+
+// A restored secret key is the user's own again once the user says so; it is never taken for
+// one unasked.
+void TestOwnKeys::restoredOwnKey()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QByteArray, validity);
+    TestHome home;
+    QVERIFY(home.isValid());
+    Window w(home.appDir());
+    DialogAnswerer answerer;
+    answerer.enqueue([answer](QWidget *dialog) {
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        QVERIFY(box);
+        QVERIFY2(box->text().contains(QStringLiteral("Bob Example")) &&
+                     box->text().contains(QStringLiteral("Is this your own key?")),
+                 qPrintable(box->text()));
+        box->button(answer)->click();
+    });
+    w.edit->setPlainText(QString::fromUtf8(TestHome::readData(TestKeys::bobFile)));
+    w.trigger("importFromEditAct");
+    QTRY_COMPARE(answerer.pending(), 0);
+    QVERIFY(waitForIdle(&w.window));
+    QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
+    QByteArray out;
+    home.gpg({QStringLiteral("--with-colons"), QStringLiteral("--list-keys"), TestKeys::bob}, QByteArray(), &out);
+    QByteArray uidValidity;
+    for (const QByteArray &line : out.split('\n')) {
+        if (line.startsWith("uid:"))
+            uidValidity = line.split(':').value(1);
+    }
+    QCOMPARE(uidValidity, validity);
+    if (answer == QMessageBox::Yes)
+        QTRY_VERIFY(w.window.statusBar()->currentMessage().contains(QStringLiteral("marked as your own key")));
+
+    // Asked once: importing it again asks no more once it is the user's own.
+    if (answer == QMessageBox::Yes) {
+        w.trigger("importFromEditAct");
+        QVERIFY(waitForIdle(&w.window));
+        QTRY_VERIFY(w.window.findChild<QDialog *>(QStringLiteral("importResult")));
+        QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
+    }
 }
 
 void TestOwnKeys::exportIntoEditorAndFingerprint()

@@ -69,6 +69,8 @@ private slots:
     void choiceIsRemembered();
     void noOwnKey();
     void uncertifiedMark();
+    void vouchedRecipient_data();
+    void vouchedRecipient();
 
 private:
     std::unique_ptr<TestHome> home;
@@ -279,6 +281,45 @@ void TestRecipients::uncertifiedMark()
         QVERIFY(!row->text().contains(QLatin1Char('?')));
         QCOMPARE(row->icon().isNull(), !own);
     }
+}
+
+void TestRecipients::vouchedRecipient_data()
+{
+    QTest::addColumn<bool>("aliceTrusted");
+    QTest::addColumn<QString>("status");
+    // Alice certified "Mallory Real", not the primary "Your Bank Security".
+    // Names are isolated from the text around them.
+    const QString real = QStringLiteral("\u2068Mallory Real\u2069");
+    const QString bank = QStringLiteral("\u2068Your Bank Security\u2069");
+    QTest::newRow("one user id certified") << true << QStringLiteral("Encrypted for %1.").arg(real);
+    QTest::newRow("none certified")
+        << false << QStringLiteral("Encrypted for %1. %1's key is not certified: compare its fingerprint.").arg(bank);
+}
+
+// Whom a message is for is said by a user id vouched for, never by one anyone could have added.
+void TestRecipients::vouchedRecipient()
+{
+    QFETCH(bool, aliceTrusted);
+    QFETCH(QString, status);
+    TestHome fresh;
+    QVERIFY(fresh.isValid());
+    {
+        CryptContext configure(fresh.appDir());
+    }
+    QVERIFY(fresh.importKeys({TestKeys::aliceFile, TestKeys::bankerFile}));
+    QCOMPARE(fresh.gpg({QStringLiteral("--batch"), QStringLiteral("--yes"), QStringLiteral("--delete-secret-keys"),
+                        TestKeys::bankerFingerprint}),
+             0);
+    if (aliceTrusted)
+        QCOMPARE(fresh.gpg({QStringLiteral("--import-ownertrust")}, TestKeys::aliceFingerprint.toLatin1() + ":6:\n"),
+                 0);
+    TestWindow w(fresh.appDir());
+    w.window.findChild<QCheckBox *>(QStringLiteral("encryptToSelf"))->setChecked(false);
+    w.tick(fresh, {TestKeys::banker});
+    w.edit->setPlainText(text);
+    w.trigger("encryptAct");
+    QTRY_VERIFY(w.idle() && w.edit->toPlainText() != text);
+    QCOMPARE(w.window.statusBar()->currentMessage(), status);
 }
 
 QTEST_MAIN(TestRecipients)

@@ -297,6 +297,11 @@ void TestZidIvaEngine::engineKilledDuringImport()
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY2(messages.lines().join('\n').contains("[Error]"), messages.lines().join('\n').constData());
     QCOMPARE(w.list->count(), 0);
+    // The status bar tells what the summary tells: a failure, not a finished import.
+    const QString status = w.window.statusBar()->currentMessage();
+    QVERIFY2(status.startsWith(QStringLiteral("The import failed: ")) &&
+                 status.endsWith(QStringLiteral("New keys: 0.")),
+             qPrintable(status));
     w.edit->document()->setModified(false);
 }
 

@@ -351,7 +351,10 @@ void TestZidIvaFiles::refusesWhatIsNoTextFile_data()
                           << QStringLiteral("It is not a regular file but a device, pipe or socket");
     QTest::newRow("endless device") << QStringLiteral("/dev/zero")
                                     << QStringLiteral("It is not a regular file but a device, pipe or socket");
-    QTest::newRow("over the size limit") << QStringLiteral("large") << QStringLiteral("It is larger than 256 MiB");
+    QTest::newRow("over the size limit")
+        << QStringLiteral("large")
+        << QStringLiteral("It is larger than 20 MiB, the most the editor holds well: it needs about six times a "
+                          "text's size in memory. Use Decrypt File or Encrypt File for larger files");
 }
 
 void TestZidIvaFiles::refusesWhatIsNoTextFile()
@@ -365,7 +368,7 @@ void TestZidIvaFiles::refusesWhatIsNoTextFile()
         // Sparse: nothing of it is ever read.
         QFile large(path);
         QVERIFY(large.open(QIODevice::WriteOnly));
-        QVERIFY(large.resize(qint64(256) * 1024 * 1024 + 1));
+        QVERIFY(large.resize(qint64(20) * 1024 * 1024 + 1));
     } else {
         path = kind;
     }

@@ -543,8 +543,12 @@ void TestZidIvaWindow::importSummaryOneRowPerKey()
     TestWindow w(home.appDir());
     w.edit->setPlainText(
         QString::fromLatin1(TestHome::readData(TestKeys::aliceFile) + TestHome::readData(TestKeys::carolFile)));
+    // Alice's secret key came along: is it the user's own? Not here.
+    DialogAnswerer answerer;
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::No));
     w.trigger("importFromEditAct");
     QTRY_VERIFY(w.window.findChild<QDialog *>(QStringLiteral("importResult")));
+    QTRY_COMPARE(answerer.pending(), 0);
     auto *dialog = w.window.findChild<QDialog *>(QStringLiteral("importResult"));
     auto *keys = dialog->findChild<QListWidget *>(QStringLiteral("keys"));
     QVERIFY(keys);

@@ -46,18 +46,22 @@ void BackUpSecretKeyCommand::execute(const KeyInfo &key)
         [fingerprint](const velmora::RunOptions &options) { return velmora::exportSecretKey(options, fingerprint); },
         [this, fileName, revocation](velmora::ExportResult &result) {
             if (!result.ok()) {
-                if (gpgme_err_code(result.error) == GPG_ERR_BAD_PASSPHRASE)
-                    crypt().clearPassphrase();
                 if (!result.cancelled())
                     message(QMessageBox::Warning,
                             tr("The secret key could not be exported: %1").arg(crypt().errorMessage(result.error)));
                 return;
             }
-            if (!revocation.isEmpty())
-                result.data += '\n' + revocation;
-            QString error;
-            const bool written = writeKeyFile(fileName, result.data, true, error);
+            // Put together in a buffer of its own size: growing one would let go of copies unwiped.
+            QByteArray backup;
+            backup.reserve(result.data.size() + 1 + revocation.size());
+            backup.append(result.data);
             result.data.fill('\0');
+            result.data.clear();
+            if (!revocation.isEmpty())
+                backup.append('\n').append(revocation);
+            QString error;
+            const bool written = writeKeyFile(fileName, backup, true, error);
+            backup.fill('\0');
             if (!written) {
                 message(QMessageBox::Warning, tr("Cannot write file %1:\n%2.").arg(fileName, error));
                 return;

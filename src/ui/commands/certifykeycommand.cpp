@@ -140,6 +140,14 @@ void CertifyKeyCommand::askAndCertify(const velmora::KeyDetails &key, const QLis
             case velmora::CertifyResult::Refusal::AlreadyCertified:
                 message(QMessageBox::Information, tr("%1 is already certified by the chosen key.").arg(name));
                 return;
+            case velmora::CertifyResult::Refusal::TooManyUserIds:
+                message(QMessageBox::Information,
+                        tr("%1 user ids of %2 were chosen; one certification takes at most %3, as GnuPG needs "
+                           "about half a second for each. Choose only the user ids you have compared.")
+                            .arg(result.certifiedUserIds.size())
+                            .arg(name)
+                            .arg(velmora::certifyUserIdLimit));
+                return;
             }
             if (done.after.ok()) {
                 for (KeyDetailsDialog *open : host().dialogParent()->findChildren<KeyDetailsDialog *>()) {

@@ -107,7 +107,8 @@ void DecryptFileCommand::finish(velmora::DecryptFileResult &result, const QStrin
 
 void DecryptFileCommand::save(velmora::DecryptFileResult &result, const QString &input, const QString &chosen)
 {
-    const QString name = result.storedName.isEmpty() ? velmora::decryptedFileName(input) : result.storedName;
+    const QString ownName = velmora::decryptedFileName(input);
+    const QString name = result.storedName.isEmpty() ? ownName : result.storedName;
     QString target = chosen.isEmpty() ? QDir(QFileInfo(input).absolutePath()).filePath(name) : chosen;
     // A name chosen in the save dialog has been asked about there.
     bool replace = !chosen.isEmpty();
@@ -116,8 +117,28 @@ void DecryptFileCommand::save(velmora::DecryptFileResult &result, const QString 
             host().showStatus(tr("Decrypted into %1").arg(velmora::isolated(target)));
             return;
         }
-        if (result.staged->error() != EEXIST) {
-            message(QMessageBox::Warning, FileOutcome::problemText({target, result.staged->error(), true}));
+        const int error = result.staged->error();
+        // A name the folder cannot take: the message's own name, then the save dialog; the
+        // output waits meanwhile.
+        const bool badName = error == ENAMETOOLONG || error == EINVAL || error == EILSEQ;
+        if (badName && !replace && QFileInfo(target).fileName() != ownName) {
+            target = QDir(QFileInfo(input).absolutePath()).filePath(ownName);
+            continue;
+        }
+        if (badName) {
+            message(QMessageBox::Warning, FileOutcome::problemText({target, error, true}) + QStringLiteral("\n\n") +
+                                              tr("Choose another name for the decrypted file."));
+            target =
+                host().chooseFileName(CommandHost::FileChoice::Save, tr("Save Decrypted File"), QString(), ownName);
+            if (target.isEmpty()) {
+                host().showStatus(tr("The decrypted file was not saved"));
+                return;
+            }
+            replace = true;
+            continue;
+        }
+        if (error != EEXIST) {
+            message(QMessageBox::Warning, FileOutcome::problemText({target, error, true}));
             return;
         }
         // The save dialog asks whether to replace the file that is there.

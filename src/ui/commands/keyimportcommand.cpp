@@ -3,6 +3,7 @@
 #include "armor.h"
 #include "keylist.h"
 #include "messageblocks.h"
+#include "ownkeytrust.h"
 
 #include <QDebug>
 #include <QFile>
@@ -19,11 +20,16 @@ void KeyImportCommand::importData(const QByteArray &data)
             // The result names the keys as the rebuilt list has them.
             if (!result.cancelled() || result.partial)
                 connect(
-                    keyList, &KeyList::refreshed, this, [this, result] { showResult(result); },
+                    keyList, &KeyList::refreshed, this,
+                    [this, result] {
+                        showResult(result);
+                        offerOwnKeyTrust(host(), result);
+                    },
                     Qt::SingleShotConnection);
-            if (!result.cancelled())
-                host().showStatus(tr("Import finished: %1 new, %2 unchanged.")
-                                      .arg(QString::number(result.imported), QString::number(result.unchanged)));
+            // The same outcome as the summary's, never "finished" for an import that failed.
+            const QString status = ImportResultDialog::statusLine(result, source());
+            if (!status.isEmpty())
+                host().showStatus(status);
             // Even a cancelled import may have taken some of the keys.
             keyList->refresh();
         });

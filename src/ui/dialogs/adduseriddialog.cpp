@@ -1,11 +1,12 @@
 #include "adduseriddialog.h"
 
+#include "generatekeydialog.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 AddUserIdDialog::AddUserIdDialog(const QString &keyName, QWidget *parent) : QDialog(parent)
@@ -48,14 +49,8 @@ QString AddUserIdDialog::email() const
 
 QString AddUserIdDialog::problem(const QString &name, const QString &email)
 {
-    if (name.trimmed().isEmpty() && email.trimmed().isEmpty())
-        return tr("Enter a name or an e-mail address.");
-    static const QRegularExpression mailPattern(QStringLiteral("^[^@\\s<>]+@[^@\\s<>]+\\.[^@\\s<>]+$"));
-    if (!email.trimmed().isEmpty() && !mailPattern.match(email.trimmed()).hasMatch())
-        return tr("The e-mail address must look like name@example.org.");
-    if (name.contains(QLatin1Char('<')) || name.contains(QLatin1Char('>')))
-        return tr("The name must not contain \"<\" or \">\".");
-    return QString();
+    // The same rules as for a new key's user id.
+    return GenerateKeyDialog::userIdProblem(name.trimmed(), email.trimmed());
 }
 
 void AddUserIdDialog::accept()

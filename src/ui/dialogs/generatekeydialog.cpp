@@ -68,23 +68,11 @@ GenerateKeyDialog::~GenerateKeyDialog()
     repeatEdit->clear();
 }
 
-QString GenerateKeyDialog::problem() const
+QString GenerateKeyDialog::userIdProblem(const QString &name, const QString &email)
 {
-    const QString name = nameEdit->text().trimmed();
-    const QString email = emailEdit->text().trimmed();
     if (name.isEmpty() && email.isEmpty())
         return tr("Enter a name or an e-mail address.");
-    // A NUL cuts the user id short in the engine; the others make a key pose as another one on screen.
-    const auto unfit = [](const QString &text) {
-        for (const char32_t u : text.toUcs4()) {
-            const QChar::Category cat = QChar::category(u);
-            if (cat == QChar::Other_Control || cat == QChar::Other_Format || cat == QChar::Separator_Line ||
-                cat == QChar::Separator_Paragraph)
-                return true;
-        }
-        return false;
-    };
-    if (unfit(name) || unfit(email))
+    if (!velmora::fitForUserId(name) || !velmora::fitForUserId(email))
         return tr("The name and the e-mail address must not contain control characters, line breaks or "
                   "characters that change the writing direction.");
     static const QRegularExpression mailPattern(QStringLiteral("^[^@\\s<>]+@[^@\\s<>]+\\.[^@\\s<>]+$"));
@@ -92,6 +80,14 @@ QString GenerateKeyDialog::problem() const
         return tr("The e-mail address must look like name@example.org.");
     if (name.contains(QLatin1Char('<')) || name.contains(QLatin1Char('>')))
         return tr("The name must not contain \"<\" or \">\".");
+    return QString();
+}
+
+QString GenerateKeyDialog::problem() const
+{
+    const QString why = userIdProblem(nameEdit->text().trimmed(), emailEdit->text().trimmed());
+    if (!why.isEmpty())
+        return why;
     if (passwordEdit->text() != repeatEdit->text())
         return tr("The two passwords differ.");
     return QString();

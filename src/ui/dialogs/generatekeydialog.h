@@ -21,6 +21,9 @@ public:
     // What was entered; the password moves into the result and leaves the fields.
     velmora::GenerateKeyParams takeParams();
 
+    // Why name and e-mail address (trimmed) cannot make a user id; empty when they can.
+    static QString userIdProblem(const QString &name, const QString &email);
+
 public slots:
     void accept() override;
 

@@ -111,20 +111,55 @@ ImportResultDialog::ImportResultDialog(const velmora::ImportResult &result, Sour
 
 ImportResultDialog::~ImportResultDialog() = default;
 
+namespace {
+
+// The engine finds nothing to read in text without a key block, and says so only by an error.
+bool nothingFound(const velmora::ImportResult &result)
+{
+    return result.considered == 0 && result.secretRead == 0 && !result.partial &&
+           (result.ok() || gpgme_err_code(result.error) == GPG_ERR_NO_DATA);
+}
+
+QString nothingFoundText(ImportResultDialog::Source source)
+{
+    return source == ImportResultDialog::Source::File ? ImportResultDialog::tr("No OpenPGP key found in the file.")
+                                                      : ImportResultDialog::tr("No OpenPGP key found in the text.");
+}
+
+QString failure(const velmora::ImportResult &result)
+{
+    return result.detail.isEmpty() ? velmora::errorString(result.error) : result.detail;
+}
+
+} // namespace
+
+QString ImportResultDialog::statusLine(const velmora::ImportResult &result, Source source)
+{
+    if (nothingFound(result))
+        return nothingFoundText(source);
+    if (result.cancelled())
+        return result.partial ? tr("The import was cancelled; GnuPG cannot undo the %1 new keys it had imported by "
+                                   "then.")
+                                    .arg(result.imported)
+                              : QString();
+    if (!result.ok()) {
+        QString why = failure(result);
+        if (why.endsWith(QLatin1Char('.')))
+            why.chop(1);
+        return tr("The import failed: %1. New keys: %2.").arg(why).arg(result.imported);
+    }
+    return tr("Import finished: %1 new, %2 unchanged.").arg(result.imported).arg(result.unchanged);
+}
+
 QString ImportResultDialog::summary(const velmora::ImportResult &result, Source source)
 {
-    // The engine finds nothing to read in text without a key block, and says so only by an error.
-    const bool nothingFound = result.considered == 0 && result.secretRead == 0 &&
-                              (result.ok() || gpgme_err_code(result.error) == GPG_ERR_NO_DATA);
-    if (nothingFound)
-        return source == Source::File ? tr("No OpenPGP key found in the file.")
-                                      : tr("No OpenPGP key found in the text.");
+    if (nothingFound(result))
+        return nothingFoundText(source);
     QStringList lines;
     if (result.cancelled())
         lines << tr("The import was cancelled. GnuPG cannot undo what it had imported by then:");
     else if (!result.ok())
-        lines << tr("The import failed: %1")
-                     .arg(result.detail.isEmpty() ? velmora::errorString(result.error) : result.detail);
+        lines << tr("The import failed: %1").arg(failure(result));
     const auto add = [&lines](const QString &label, int count, bool always = false) {
         if (count || always)
             lines << label.arg(count);

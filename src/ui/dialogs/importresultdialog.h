@@ -20,4 +20,7 @@ public:
 
     // The summary lines, also shown at the top of the dialog.
     static QString summary(const velmora::ImportResult &result, Source source);
+    // The same outcome in one line for the status bar; empty for an import cancelled before it
+    // changed anything.
+    static QString statusLine(const velmora::ImportResult &result, Source source);
 };

@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -30,16 +31,25 @@ RevokeKeyDialog::RevokeKeyDialog(const QString &keyName, QWidget *parent) : QDia
     descriptionEdit->setTabChangesFocus(true);
     descriptionEdit->setPlaceholderText(tr("Optional: a few words for the people who have your key"));
 
+    // GnuPG cannot read back a revocation with a longer text.
+    auto *limit = new QLabel(tr("At most %1 bytes, as GnuPG takes no more: as many letters of plain English, "
+                                "half or a third as many of most other scripts.")
+                                 .arg(velmora::revocationDescriptionLimit),
+                             this);
+    limit->setObjectName(QStringLiteral("descriptionLimit"));
+    limit->setWordWrap(true);
+
     auto *form = new QFormLayout;
     form->addRow(tr("&Reason:"), reasonBox);
     form->addRow(tr("&Description:"), descriptionEdit);
+    form->addRow(QString(), limit);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(tr("Re&voke"));
     QPushButton *revoke = buttons->button(QDialogButtonBox::Ok);
     revoke->setEnabled(false);
     connect(reasonBox, &QComboBox::currentIndexChanged, revoke,
             [revoke](int index) { revoke->setEnabled(index >= 0); });
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &RevokeKeyDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
@@ -58,4 +68,17 @@ velmora::RevocationReason RevokeKeyDialog::reason() const
 QString RevokeKeyDialog::description() const
 {
     return descriptionEdit->toPlainText().trimmed();
+}
+
+void RevokeKeyDialog::accept()
+{
+    const qsizetype size = velmora::revocationDescriptionSize(description());
+    if (size > velmora::revocationDescriptionLimit) {
+        QMessageBox::warning(this, windowTitle(),
+                             tr("The description has %1 bytes; GnuPG takes at most %2. Please shorten it.")
+                                 .arg(size)
+                                 .arg(velmora::revocationDescriptionLimit));
+        return;
+    }
+    QDialog::accept();
 }

@@ -19,6 +19,9 @@ public:
     velmora::RevocationReason reason() const;
     QString description() const;
 
+public slots:
+    void accept() override;
+
 private:
     QComboBox *reasonBox = nullptr;
     QPlainTextEdit *descriptionEdit = nullptr;

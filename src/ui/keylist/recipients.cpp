@@ -19,8 +19,16 @@ QString listed(const QStringList &names)
         .arg(names.mid(0, names.size() - 1).join(QLatin1String(", ")), names.last());
 }
 
+bool hasVouchedUserId(const KeyInfo &key)
+{
+    return !key.vouchedName.isEmpty() || !key.vouchedEmail.isEmpty();
+}
+
+// A recipient is named by a user id vouched for; failing one, by its first, said to be unproven.
 QString nameOf(const KeyInfo &key)
 {
+    if (hasVouchedUserId(key))
+        return velmora::isolated(velmora::displaySafe(key.vouchedName.isEmpty() ? key.vouchedEmail : key.vouchedName));
     return velmora::isolated(velmora::displaySafe(key.name.isEmpty() ? key.email : key.name));
 }
 
@@ -64,7 +72,7 @@ QString encryptedForStatus(const KeyList &keyList)
             continue;
         }
         names.append(nameOf(key));
-        if (isUncertified(key))
+        if (isUncertified(key) && !hasVouchedUserId(key))
             uncertified.append(nameOf(key));
     }
     if (you)

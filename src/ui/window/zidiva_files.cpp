@@ -27,8 +27,10 @@
 
 namespace {
 
-// Far more than anyone edits in a plain-text window, and still well within memory.
-constexpr qint64 maxFileBytes = qint64(256) * 1024 * 1024;
+// The editor holds a text in about six times its size (the bytes read, the text, the document
+// and its blocks): 20 MiB keeps the window within three times that plus 100 MiB, and is still
+// far more than anyone edits in a plain-text window.
+constexpr qint64 maxFileBytes = qint64(20) * 1024 * 1024;
 
 QString notRegularReason(bool directory)
 {
@@ -38,7 +40,9 @@ QString notRegularReason(bool directory)
 
 QString tooLargeReason()
 {
-    return ZidIva::tr("It is larger than %1 MiB").arg(maxFileBytes / (1024 * 1024));
+    return ZidIva::tr("It is larger than %1 MiB, the most the editor holds well: it needs about six times a "
+                      "text's size in memory. Use Decrypt File or Encrypt File for larger files")
+        .arg(maxFileBytes / (1024 * 1024));
 }
 
 // Reads the whole of a regular file of at most maxFileBytes; otherwise gives the reason.
