@@ -380,6 +380,46 @@
     </message>
 </context>
 <context>
+    <name>CryptContext</name>
+    <message>
+        <source>No Key Selected</source>
+        <translation>Kein Schlüssel ausgewählt</translation>
+    </message>
+    <message>
+        <source>Error encrypting:</source>
+        <translation>Fehler beim Verschlüsseln:</translation>
+    </message>
+    <message>
+        <source>%1 for %2</source>
+        <extracomment>%1: why the message cannot be read, %2: the keys it is for</extracomment>
+        <translation>%1 für %2</translation>
+    </message>
+    <message>
+        <source>Error decrypting:</source>
+        <translation>Fehler beim Entschlüsseln:</translation>
+    </message>
+    <message>
+        <source>Unsupported algorithm</source>
+        <translation>Nicht unterstützter Algorithmus</translation>
+    </message>
+    <message>
+        <source>Wrong password.</source>
+        <translation>Falsches Passwort.</translation>
+    </message>
+    <message>
+        <source>Enter Password for</source>
+        <translation>Passwort eingeben für</translation>
+    </message>
+    <message>
+        <source>This message is protected by a password.</source>
+        <translation>Diese Nachricht ist durch ein Passwort geschützt.</translation>
+    </message>
+    <message>
+        <source>Enter Password</source>
+        <translation>Passwort eingeben</translation>
+    </message>
+</context>
+<context>
     <name>DecryptCommand</name>
     <message>
         <source>&amp;Decrypt</source>

@@ -266,7 +266,7 @@ bool CryptContext::engineReady()
 
 void CryptContext::reportError(gpgme_error_t err) const
 {
-    if (err == 0 || err == 99)
+    if (err == 0)
         return;
     qDebug().noquote().nospace() << "[Error] Source: " << ' ' << velmora::errorSource(err) << ' ' << " String: " << ' '
                                  << velmora::errorString(err) << ' ';
@@ -274,7 +274,7 @@ void CryptContext::reportError(gpgme_error_t err) const
 
 void CryptContext::reportError(gpgme_error_t err, const QString &comment) const
 {
-    if (err == 0 || err == 99)
+    if (err == 0)
         return;
     qDebug().noquote().nospace() << "[Error " << ' ' << '"' << comment << '"' << ' ' << "] Source: " << ' '
                                  << velmora::errorSource(err) << ' ' << " String: " << ' ' << velmora::errorString(err)

@@ -3,34 +3,21 @@
 #include "cryptcore.h"
 
 #include <QByteArray>
-#include <QDateTime>
+#include <QCoreApplication>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <gpgme.h>
 
-// One listed key, as the key list and the window use it.
-struct KeyInfo
+// One listed key, as the key list and the window use it: the core's record of the key.
+struct KeyInfo : velmora::KeyRecord
 {
-    QString keyId;
-    QString name;
-    QString email;
-    qint32 hasSecretKey = 0;
-    QString fingerprint;
-    bool canEncrypt = false; // an encryption subkey that can be used now
-    bool revoked = false;
-    bool expired = false;
-    bool disabled = false;
-    bool invalid = false;
-    QDateTime expires;                                  // of the primary key; invalid: never
-    gpgme_validity_t validity = GPGME_VALIDITY_UNKNOWN; // of the first user id
-    int activeUserIds = 0;                              // user ids that are not revoked
-    // Of the first valid user id, which may name the key's owner; both empty when none is valid.
-    QString vouchedName;
-    QString vouchedEmail;
+    KeyInfo() = default;
+    explicit KeyInfo(const velmora::KeyRecord &record) : velmora::KeyRecord(record) {}
 
-    static KeyInfo fromRecord(const velmora::KeyRecord &record);
     static QList<KeyInfo> fromRecords(const QList<velmora::KeyRecord> &records);
 };
 
@@ -38,6 +25,8 @@ struct KeyInfo
 // the message boxes of the crypt operations, over the widget-free operations of the core.
 class CryptContext : public velmora::PassphraseProvider
 {
+    Q_DECLARE_TR_FUNCTIONS(CryptContext)
+
 public:
     // Engine and keyring beside the running executable.
     CryptContext();
@@ -53,10 +42,11 @@ public:
     // Writes the "-d" switch's debug line when arguments hold exactly "-d"; returns whether they do.
     static bool reportDebugSwitch(const QStringList &arguments);
 
+    // The window over which the prompt and the boxes appear; none until it is set.
+    void setDialogParent(QWidget *parent) { m_dialogParent = parent; }
+    QWidget *dialogParent() const { return m_dialogParent; }
+
     // Password prompt
-    static gpgme_error_t passphraseCallback(void *hook, const char *uid_hint, const char *passphrase_info,
-                                            int prev_was_bad, int fd);
-    gpgme_error_t askPassphrase(const char *uid_hint, const char *passphrase_info, int prev_was_bad, int fd);
     void clearPassphrase();
     // PassphraseProvider: answers from the kept passphrase or the prompt, which always runs on
     // the GUI thread, whichever thread the operation runs on.
@@ -66,7 +56,6 @@ public:
     void passphraseSettled(bool accepted) override;
 
     // Message operations
-    gpgme_error_t readToBuffer(gpgme_data_t data, QByteArray &output);
     [[nodiscard]] bool encrypt(const QStringList &keyIds, const QByteArray &input, QByteArray &output);
     bool decrypt(const QByteArray &input, QByteArray &output);
     // What encrypt and decrypt do with a result of the core's operation run elsewhere: debug
@@ -93,8 +82,10 @@ public:
     // Why operations cannot run or will fail (no engine, agent cannot start); empty when all is well.
     QString problem() const;
 
-    // A critical box with OK, its text shown as plain text.
-    static void showFailure(const QString &title, const QString &text);
+    // A critical box with OK over parent (none: no parent window), its text shown as plain text.
+    static void showFailure(const QString &title, const QString &text, QWidget *parent = nullptr);
+    // The box for a message to encrypt without a recipient.
+    void showNoKeySelected() const;
     // The boxes the crypt operations show for a failed result.
     void showEncryptError(const velmora::EncryptResult &result);
     void showDecryptError(const velmora::DecryptResult &result);
@@ -116,10 +107,8 @@ private:
     void stopEngineHelpers() const;
     // False (with lastError set and reported) when there is no usable engine to run.
     [[nodiscard]] bool engineReady();
-    // The prompt itself; on the GUI thread only.
-    // keepAtOnce: the typed passphrase is kept at once rather than after the operation's outcome.
-    bool answerOnGuiThread(const QString &uidHint, bool previousWasBad, bool symmetric, bool keepAtOnce,
-                           QByteArray &passphrase);
+    // The prompt itself; on the GUI thread only. What is typed is kept once the engine has taken it.
+    bool answerOnGuiThread(const QString &uidHint, bool previousWasBad, bool symmetric, QByteArray &passphrase);
     // The prompt for a change to a key: never answered from the kept passphrase, never kept.
     bool askAfresh(const QString &uidHint, bool previousWasBad, QByteArray &passphrase);
     void forgetUnconfirmed();
@@ -129,8 +118,7 @@ private:
     // Typed during the running operation, not yet taken by the engine.
     QByteArray m_unconfirmedPassphrase;
     velmora::EngineConfig m_engine;
-    // Set by decrypt before it runs again after a rejected passphrase.
-    bool m_previousAnswerRejected = false;
+    QPointer<QWidget> m_dialogParent;
     int m_instanceLock = -1;
     QString m_userDataFolder;
 };

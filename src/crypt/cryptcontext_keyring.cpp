@@ -1,32 +1,11 @@
 #include "cryptcontext.h"
 
-KeyInfo KeyInfo::fromRecord(const velmora::KeyRecord &record)
-{
-    KeyInfo info;
-    info.keyId = record.keyId;
-    info.name = record.name;
-    info.email = record.email;
-    info.hasSecretKey = record.hasSecretKey ? 1 : 0;
-    info.fingerprint = record.fingerprint;
-    info.canEncrypt = record.canEncrypt;
-    info.revoked = record.revoked;
-    info.expired = record.expired;
-    info.disabled = record.disabled;
-    info.invalid = record.invalid;
-    info.expires = record.expires;
-    info.validity = record.validity;
-    info.activeUserIds = record.activeUserIds;
-    info.vouchedName = record.vouchedName;
-    info.vouchedEmail = record.vouchedEmail;
-    return info;
-}
-
 QList<KeyInfo> KeyInfo::fromRecords(const QList<velmora::KeyRecord> &records)
 {
     QList<KeyInfo> infos;
     infos.reserve(records.size());
     for (const velmora::KeyRecord &record : records)
-        infos.append(fromRecord(record));
+        infos.append(KeyInfo(record));
     return infos;
 }
 

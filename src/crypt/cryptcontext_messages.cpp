@@ -1,53 +1,16 @@
 #include "cryptcontext.h"
-#include "gpgmeholders.h"
 #include "plainmessage.h"
 
 #include <QMessageBox>
 
-#include <cerrno>
-#include <cstdio>
-#include <vector>
-
-namespace {
-
-constexpr size_t readChunk = 32768;
-constexpr size_t scratchSize = 32770;
-
-} // namespace
-
-gpgme_error_t CryptContext::readToBuffer(gpgme_data_t data, QByteArray &output)
+void CryptContext::showFailure(const QString &title, const QString &text, QWidget *parent)
 {
-    // Knowing the size up front spares the output its reallocations; a data object that
-    // cannot tell its size is read all the same.
-    const off_t size = gpgme_data_seek(data, 0, SEEK_END);
-    if (gpgme_data_seek(data, 0, SEEK_SET) != 0) {
-        const gpgme_error_t code = gpgme_err_code_from_errno(errno);
-        reportError(code, QStringLiteral("failed dataseek in readToBuffer"));
-        return code;
-    }
-    if (size > 0)
-        output.reserve(output.size() + qsizetype(size));
-
-    std::vector<char> scratch(scratchSize);
-    gpgme_error_t result = 0;
-    for (;;) {
-        const gpgme_ssize_t count = gpgme_data_read(data, scratch.data(), readChunk);
-        if (count > 0) {
-            output.append(scratch.data(), qsizetype(count));
-            continue;
-        }
-        if (count < 0) {
-            result = gpgme_err_code_from_errno(errno);
-            reportError(result, QStringLiteral("failed data_read in readToBuffer"));
-        }
-        break;
-    }
-    return result;
+    showPlainMessage(parent, QMessageBox::Critical, title, text);
 }
 
-void CryptContext::showFailure(const QString &title, const QString &text)
+void CryptContext::showNoKeySelected() const
 {
-    showPlainMessage(nullptr, QMessageBox::Critical, title, text);
+    showFailure(tr("No Key Selected"), tr("No Key Selected"), m_dialogParent);
 }
 
 void CryptContext::showEncryptError(const velmora::EncryptResult &result)
@@ -59,33 +22,34 @@ void CryptContext::showEncryptError(const velmora::EncryptResult &result)
         text = result.detail;
     else if (!result.invalidRecipients.isEmpty() && gpgme_err_code(result.error) == GPG_ERR_UNUSABLE_PUBKEY)
         text += QStringLiteral(": ") + result.invalidNamed.join(QStringLiteral(", "));
-    showFailure(QStringLiteral("Error encrypting:"), text);
+    showFailure(tr("Error encrypting:"), text, m_dialogParent);
 }
 
 void CryptContext::showDecryptError(const velmora::DecryptResult &result)
 {
     const gpgme_error_t code = result.error;
-    if (code == 0 || result.cancelled() || code == 99)
+    if (code == 0 || result.cancelled())
         return;
     QString text = errorMessage(code);
     if (result.integrityFailure || result.outputTooLarge) {
         text = result.detail.isEmpty() ? text : result.detail;
     } else if (gpgme_err_code(code) == GPG_ERR_NO_SECKEY && !result.recipientKeyIds.isEmpty() &&
                m_engine.agentProblem.isEmpty()) {
-        text += QStringLiteral(" for ") + result.recipientsNamed.join(QStringLiteral(", "));
+        //: %1: why the message cannot be read, %2: the keys it is for
+        text = tr("%1 for %2").arg(text, result.recipientsNamed.join(QStringLiteral(", ")));
     }
-    showFailure(QStringLiteral("Error decrypting:"), text);
+    showFailure(tr("Error decrypting:"), text, m_dialogParent);
 }
 
 bool CryptContext::encrypt(const QStringList &keyIds, const QByteArray &input, QByteArray &output)
 {
     output.clear();
     if (keyIds.isEmpty()) {
-        showFailure(QStringLiteral("No Key Selected"), QStringLiteral("No Key Selected"));
+        showNoKeySelected();
         return false;
     }
     if (!engineReady()) {
-        showFailure(QStringLiteral("Error encrypting:"), errorMessage(lastError));
+        showFailure(tr("Error encrypting:"), errorMessage(lastError), m_dialogParent);
         return false;
     }
     velmora::EncryptResult result = velmora::encrypt(runOptions(), keyIds, input);
@@ -97,9 +61,11 @@ bool CryptContext::finishEncrypt(velmora::EncryptResult &result, QByteArray &out
     output.clear();
     lastError = result.error;
     if (result.error) {
-        if (!result.detail.isEmpty() && gpgme_err_code(result.error) == GPG_ERR_NO_PUBKEY)
+        const bool named = !result.detail.isEmpty() && gpgme_err_code(result.error) == GPG_ERR_NO_PUBKEY;
+        // A cancel is the user's own doing: nothing to diagnose.
+        if (named)
             reportError(result.error, result.detail);
-        else
+        else if (!result.cancelled())
             reportError(result.error);
         showEncryptError(result);
         return false;
@@ -126,11 +92,12 @@ bool CryptContext::finishDecrypt(velmora::DecryptResult &result, QByteArray &out
     output.clear();
     if (engineRan) {
         lastError = result.error;
-        reportError(result.error);
+        if (!result.cancelled())
+            reportError(result.error);
     }
 
     if (!result.unsupportedAlgorithm.isEmpty() && !result.error) {
-        showFailure(QStringLiteral("Unsupported algorithm"), result.unsupportedAlgorithm);
+        showFailure(tr("Unsupported algorithm"), result.unsupportedAlgorithm, m_dialogParent);
         return true;
     }
     showDecryptError(result);

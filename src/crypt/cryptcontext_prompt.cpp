@@ -7,34 +7,9 @@
 #include <QThread>
 
 #include <algorithm>
-#include <cerrno>
 #include <functional>
 
-#ifndef Q_OS_WIN
-#include <unistd.h>
-#endif
-
 namespace {
-
-// The whole answer goes to the engine; a signal or a full pipe may cut a write short.
-void writeToEngine(int fd, const char *bytes, size_t size)
-{
-#ifdef Q_OS_WIN
-    // On Windows the descriptor is GPGME's own; it writes with WriteFile on the handle behind it.
-    gpgme_io_writen(fd, bytes, size);
-#else
-    while (size > 0) {
-        const ssize_t written = ::write(fd, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        bytes += written;
-        size -= size_t(written);
-    }
-#endif
-}
 
 // Overwrites the characters before the string lets go of them. A buffer that is still
 // shared belongs to someone else as well, and writing to it would only detach a copy.
@@ -70,38 +45,13 @@ void wipe(QByteArray &bytes)
 
 } // namespace
 
-gpgme_error_t CryptContext::passphraseCallback(void *hook, const char *uid_hint, const char *passphrase_info,
-                                               int prev_was_bad, int fd)
-{
-    auto *self = static_cast<CryptContext *>(hook);
-    // In loopback mode the engine does not ask again after a wrong answer; decrypt runs the
-    // operation again instead and tells the first request of the new run.
-    if (self->m_previousAnswerRejected) {
-        self->m_previousAnswerRejected = false;
-        prev_was_bad = 1;
-    }
-    return self->askPassphrase(uid_hint, passphrase_info, prev_was_bad, fd);
-}
-
-gpgme_error_t CryptContext::askPassphrase(const char *uid_hint, const char *, int prev_was_bad, int fd)
-{
-    QByteArray answer;
-    const bool answered =
-        answerOnGuiThread(uid_hint ? QString::fromUtf8(uid_hint) : QString(), prev_was_bad != 0, false, true, answer);
-    if (answered)
-        writeToEngine(fd, answer.constData(), size_t(answer.size()));
-    answer.fill('\0');
-    writeToEngine(fd, "\n", 1);
-    return answered ? 0 : 99; // GPG_ERR_CANCELED without a source
-}
-
 bool CryptContext::providePassphrase(const Request &request, QByteArray &passphrase)
 {
     bool answered = false;
     runOnGuiThread([&] {
-        answered = request.fresh ? askAfresh(request.userIdHint, request.previousWasBad, passphrase)
-                                 : answerOnGuiThread(request.userIdHint, request.previousWasBad, request.symmetric,
-                                                     false, passphrase);
+        answered = request.fresh
+                       ? askAfresh(request.userIdHint, request.previousWasBad, passphrase)
+                       : answerOnGuiThread(request.userIdHint, request.previousWasBad, request.symmetric, passphrase);
     });
     return answered;
 }
@@ -150,16 +100,17 @@ QString promptLabel(const QString &uidHint, bool previousWasBad, bool symmetric)
     QString label;
     QString hint = uidHint;
     if (previousWasBad)
-        label += QLatin1String("<i>Wrong password.</i><br><br>\n\n");
+        label += QLatin1String("<i>") + CryptContext::tr("Wrong password.").toHtmlEscaped() +
+                 QLatin1String("</i><br><br>\n\n");
     if (!hint.isEmpty()) {
         const qsizetype space = hint.indexOf(QLatin1Char(' '));
         if (space > 0)
             hint.remove(0, space);
         // The user id comes from a key, which anyone can make: it must not add markup.
-        label += QLatin1String("<b>Enter Password for</b><br>\n") + velmora::displaySafe(hint).toHtmlEscaped() +
-                 QLatin1Char('\n');
+        label += QLatin1String("<b>") + CryptContext::tr("Enter Password for").toHtmlEscaped() +
+                 QLatin1String("</b><br>\n") + velmora::displaySafe(hint).toHtmlEscaped() + QLatin1Char('\n');
     } else if (symmetric) {
-        label += QLatin1String("This message is protected by a password.\n");
+        label += CryptContext::tr("This message is protected by a password.").toHtmlEscaped() + QLatin1Char('\n');
     }
     return label;
 }
@@ -172,7 +123,7 @@ bool CryptContext::askAfresh(const QString &uidHint, bool previousWasBad, QByteA
     // still know the key's password to change it or give it out.
     bool ok = false;
     QString typed =
-        QInputDialog::getText(nullptr, QStringLiteral("Enter Password"), promptLabel(uidHint, previousWasBad, false),
+        QInputDialog::getText(m_dialogParent, tr("Enter Password"), promptLabel(uidHint, previousWasBad, false),
                               QLineEdit::Password, QString(), &ok);
     if (ok)
         passphrase = typed.toUtf8();
@@ -180,14 +131,27 @@ bool CryptContext::askAfresh(const QString &uidHint, bool previousWasBad, QByteA
     return ok;
 }
 
-bool CryptContext::answerOnGuiThread(const QString &uidHint, bool previousWasBad, bool symmetric, bool keepAtOnce,
+bool CryptContext::answerOnGuiThread(const QString &uidHint, bool previousWasBad, bool symmetric,
                                      QByteArray &passphrase)
 {
+    QString label;
+    QString hint = uidHint;
+
     if (previousWasBad) {
+        label += QLatin1String("<i>") + tr("Wrong password.").toHtmlEscaped() + QLatin1String("</i><br><br>\n\n");
         clearPassphrase();
         forgetUnconfirmed();
     }
-    const QString label = promptLabel(uidHint, previousWasBad, symmetric);
+    if (!hint.isEmpty()) {
+        const qsizetype space = hint.indexOf(QLatin1Char(' '));
+        if (space > 0)
+            hint.remove(0, space);
+        // The user id comes from a key, which anyone can make: it must not add markup.
+        label += QLatin1String("<b>") + tr("Enter Password for").toHtmlEscaped() + QLatin1String("</b><br>\n") +
+                 velmora::displaySafe(hint).toHtmlEscaped() + QLatin1Char('\n');
+    } else if (symmetric) {
+        label += tr("This message is protected by a password.").toHtmlEscaped() + QLatin1Char('\n');
+    }
 
     // Every password-only message may have a password of its own, and a key's kept passphrase
     // is no answer for one: such a password is asked each time and never kept.
@@ -203,10 +167,8 @@ bool CryptContext::answerOnGuiThread(const QString &uidHint, bool previousWasBad
     }
     bool ok = false;
     QString typed =
-        QInputDialog::getText(nullptr, QStringLiteral("Enter Password"), label, QLineEdit::Password, QString(), &ok);
-    if (ok && keep && keepAtOnce)
-        cachedPassphrase = typed.toUtf8();
-    else if (ok && keep)
+        QInputDialog::getText(m_dialogParent, tr("Enter Password"), label, QLineEdit::Password, QString(), &ok);
+    if (ok && keep)
         m_unconfirmedPassphrase = typed.toUtf8();
     else if (ok)
         passphrase = typed.toUtf8();
@@ -214,7 +176,7 @@ bool CryptContext::answerOnGuiThread(const QString &uidHint, bool previousWasBad
     if (!ok)
         return false;
     if (keep)
-        passphrase = keepAtOnce ? cachedPassphrase : m_unconfirmedPassphrase;
+        passphrase = m_unconfirmedPassphrase;
     return true;
 }
 

@@ -31,6 +31,8 @@ private:
 };
 
 // A keyring whose agent keeps no passphrase, as velmora's own, with one key made by the gpg command.
+// The agent protects keys with a small iteration count: opening one then takes no tenth of a
+// second, and every case opens and protects keys many times.
 struct KeyHome
 {
     explicit KeyHome(const QByteArray &password, const QString &expiry = QStringLiteral("1y"),
@@ -38,7 +40,7 @@ struct KeyHome
     {
         QFile conf(home.homeDir() + QStringLiteral("/gpg-agent.conf"));
         if (!home.isValid() || !conf.open(QIODevice::WriteOnly) ||
-            conf.write("default-cache-ttl 0\nmax-cache-ttl 0\n") < 0)
+            conf.write("default-cache-ttl 0\nmax-cache-ttl 0\ns2k-count 65536\n") < 0)
             return;
         conf.close();
         QStringList args = extra;

@@ -178,7 +178,9 @@ void TestCryptContext::reportError_data()
 
     const QString dataseek = QStringLiteral("failed dataseek in readToBuffer");
     QTest::newRow("success") << 0u << false << QString() << QByteArray();
-    QTest::newRow("bare cancel") << 99u << false << QString() << QByteArray();
+    // A cancel is not reported by the operations, but a code given here always is.
+    QTest::newRow("bare cancel") << 99u << false << QString()
+                                 << QByteArray("[Error] Source:  Unspecified source  String:  Operation cancelled ");
     QTest::newRow("invalid value") << 117440567u << false << QString()
                                    << QByteArray("[Error] Source:  GPGME  String:  Invalid value ");
     QTest::newRow("cancel with GPGME source")
@@ -188,7 +190,6 @@ void TestCryptContext::reportError_data()
     QTest::newRow("code without source") << 55u << false << QString()
                                          << QByteArray("[Error] Source:  Unspecified source  String:  Invalid value ");
     QTest::newRow("commented success") << 0u << true << dataseek << QByteArray();
-    QTest::newRow("commented bare cancel") << 99u << true << dataseek << QByteArray();
     QTest::newRow("commented invalid value")
         << 117440567u << true << dataseek
         << QByteArray("[Error  \"failed dataseek in readToBuffer\" ] Source:  GPGME  String:  Invalid value ");

@@ -1,18 +1,15 @@
 #include "cryptcontext.h"
 #include "dialoganswerer.h"
-#include "gpgmeholders.h"
+#include "messagecapture.h"
 #include "testhome.h"
 
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QScopeGuard>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
-
-#include <cerrno>
-#include <cstring>
-
-#include <unistd.h>
 
 namespace {
 
@@ -24,7 +21,7 @@ struct BoxLook
     bool seen = false;
     bool critical = false;
     bool onlyOk = false;
-    bool parentless = false;
+    QWidget *parent = nullptr;
 };
 
 DialogAnswerer::Handler closeBox(BoxLook *look)
@@ -34,58 +31,24 @@ DialogAnswerer::Handler closeBox(BoxLook *look)
             look->seen = true;
             look->critical = box->icon() == QMessageBox::Critical;
             look->onlyOk = box->standardButtons() == QMessageBox::Ok;
-            look->parentless = !box->parentWidget();
+            look->parent = box->parentWidget();
         }
         DialogAnswerer::press(QMessageBox::Ok)(w);
     };
 }
 
-// Fills the context's kept passphrase through one answered request, as the engine would.
+// Fills the context's kept passphrase through one request that the engine took, as an operation does.
 bool keepPassphrase(CryptContext &ctx, DialogAnswerer &answerer, const QString &password)
 {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return false;
     answerer.enqueue(DialogAnswerer::acceptInput(password));
-    const gpgme_error_t result = ctx.askPassphrase("DF9E24CBCA57EA47 Alice", nullptr, 0, fds[1]);
-    ::close(fds[1]);
-    ::close(fds[0]);
-    return result == 0 && ctx.hasPassphrase();
+    velmora::PassphraseProvider::Request request;
+    request.userIdHint = QStringLiteral("DF9E24CBCA57EA47 Alice");
+    QByteArray answer;
+    if (!ctx.providePassphrase(request, answer))
+        return false;
+    ctx.passphraseSettled(true);
+    return answer == password.toUtf8() && ctx.hasPassphrase();
 }
-
-// A data object over our own bytes that records every read GPGME passes on to it.
-struct CountingSource
-{
-    QByteArray bytes;
-    qint64 pos = 0;
-    bool failSecondRead = false;
-    QList<size_t> asked;
-    QList<qint64> delivered;
-
-    static ssize_t read(void *handle, void *buffer, size_t size)
-    {
-        auto *self = static_cast<CountingSource *>(handle);
-        self->asked << size;
-        if (self->failSecondRead && self->asked.size() == 2) {
-            errno = EIO;
-            return -1;
-        }
-        const qint64 count = qMin<qint64>(qint64(size), self->bytes.size() - self->pos);
-        std::memcpy(buffer, self->bytes.constData() + self->pos, size_t(count));
-        self->pos += count;
-        if (count > 0)
-            self->delivered << count;
-        return ssize_t(count);
-    }
-
-    static off_t seek(void *handle, off_t offset, int whence)
-    {
-        auto *self = static_cast<CountingSource *>(handle);
-        const qint64 base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? self->pos : self->bytes.size();
-        self->pos = qBound<qint64>(0, base + offset, self->bytes.size());
-        return off_t(self->pos);
-    }
-};
 
 } // namespace
 
@@ -109,8 +72,7 @@ private slots:
     void decryptCancelled();
     void decryptNamesMissingSecretKey();
 
-    void readToBuffer_data();
-    void readToBuffer();
+    void germanTexts();
 
 private:
     // Answers what the test did not expect, so that cleanup() fails it instead of a hang.
@@ -222,6 +184,8 @@ void TestCryptContextMessages::encryptWithoutKeyIds()
     TestHome home;
     QVERIFY(home.isValid());
     CryptContext ctx(home.appDir());
+    QWidget window;
+    ctx.setDialogParent(&window);
     DialogAnswerer answerer;
     BoxLook look;
     answerer.enqueue(closeBox(&look));
@@ -232,7 +196,7 @@ void TestCryptContextMessages::encryptWithoutKeyIds()
     QCOMPARE(answerer.seen().size(), 1);
     QCOMPARE(answerer.seen().at(0).title, QStringLiteral("No Key Selected"));
     QCOMPARE(answerer.seen().at(0).text, QStringLiteral("No Key Selected"));
-    QVERIFY(look.critical && look.onlyOk && look.parentless);
+    QVERIFY(look.critical && look.onlyOk && look.parent == &window);
 }
 
 void TestCryptContextMessages::encryptRefused_data()
@@ -276,6 +240,8 @@ void TestCryptContextMessages::encryptRefused()
     if (!conf.isEmpty())
         QVERIFY(TestHome::writeFile(home.homeDir() + QStringLiteral("/gpg.conf"), conf));
     CryptContext ctx(home.appDir());
+    QWidget window;
+    ctx.setDialogParent(&window);
     DialogAnswerer answerer;
     BoxLook look;
     answerer.enqueue(closeBox(&look));
@@ -289,7 +255,7 @@ void TestCryptContextMessages::encryptRefused()
     QVERIFY2(answerer.seen().at(0).text.startsWith(text), qPrintable(answerer.seen().at(0).text));
     if (keyIds.contains(TestKeys::dave))
         QVERIFY(answerer.seen().at(0).text.contains(QStringLiteral("Dave Signer <dave@example.org>")));
-    QVERIFY(look.critical && look.onlyOk && look.parentless);
+    QVERIFY(look.critical && look.onlyOk && look.parent == &window);
     QVERIFY(answerer.unexpected().isEmpty());
 }
 
@@ -315,6 +281,8 @@ void TestCryptContextMessages::decryptFails()
     TestHome home(TestHome::Options{QString(), withEngine, true, true});
     QVERIFY(home.isValid());
     CryptContext ctx(home.appDir());
+    QWidget window;
+    ctx.setDialogParent(&window);
     DialogAnswerer answerer;
     QVERIFY(keepPassphrase(ctx, answerer, QStringLiteral("kept")));
     BoxLook look;
@@ -327,7 +295,7 @@ void TestCryptContextMessages::decryptFails()
     QCOMPARE(answerer.seen().size(), 2);
     QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Error decrypting:"));
     QVERIFY2(answerer.seen().at(1).text.startsWith(text), qPrintable(answerer.seen().at(1).text));
-    QVERIFY(look.critical && look.onlyOk && look.parentless);
+    QVERIFY(look.critical && look.onlyOk && look.parent == &window);
     QVERIFY(answerer.unexpected().isEmpty());
 }
 
@@ -347,10 +315,12 @@ void TestCryptContextMessages::decryptCancelled()
     answerer.enqueue(DialogAnswerer::reject());
 
     QByteArray output = "left over";
+    MessageCapture messages;
     QVERIFY(!ctx.decrypt(message, output));
     QVERIFY(output.isEmpty());
     QVERIFY(!ctx.hasPassphrase());
-    QCOMPARE(answerer.seen().size(), 2); // no message box after the cancel
+    QCOMPARE(answerer.seen().size(), 2);             // no message box after the cancel
+    QCOMPARE(messages.lines(), QList<QByteArray>()); // nor a debug line
     QCOMPARE(answerer.seen().at(1).className, QStringLiteral("QInputDialog"));
 
     answerer.enqueue(DialogAnswerer::acceptInput(TestKeys::alicePass));
@@ -381,74 +351,38 @@ void TestCryptContextMessages::decryptNamesMissingSecretKey()
     QVERIFY(answerer.unexpected().isEmpty());
 }
 
-void TestCryptContextMessages::readToBuffer_data()
+void TestCryptContextMessages::germanTexts()
 {
-    QTest::addColumn<int>("size");
-    QTest::addColumn<bool>("seekable");
-    QTest::addColumn<bool>("failSecondRead");
-    QTest::addColumn<QList<qint64>>("reads");
-    QTest::addColumn<int>("appended");
-    QTest::addColumn<int>("errnoValue");
-    QTest::addColumn<QString>("comment");
-
-    QTest::newRow("empty") << 0 << true << false << QList<qint64>() << 0 << 0 << QString();
-    QTest::newRow("100000 bytes") << 100000 << true << false << QList<qint64>{32768, 32768, 32768, 1696} << 100000 << 0
-                                  << QString();
-    // GPGME answers a seek on a data object without a seek callback with EBADF.
-    QTest::newRow("seek fails") << 100 << false << false << QList<qint64>() << 0 << int(EBADF)
-                                << QStringLiteral("failed dataseek in readToBuffer");
-    QTest::newRow("read fails") << 100000 << true << true << QList<qint64>{32768} << 32768 << int(EIO)
-                                << QStringLiteral("failed data_read in readToBuffer");
-}
-
-void TestCryptContextMessages::readToBuffer()
-{
-    QFETCH(int, size);
-    QFETCH(bool, seekable);
-    QFETCH(bool, failSecondRead);
-    QFETCH(QList<qint64>, reads);
-    QFETCH(int, appended);
-    QFETCH(int, errnoValue);
-    QFETCH(QString, comment);
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(VELMORA_TEST_LAYOUT "/ts/velmora_de.qm")));
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+    const auto removeTranslator = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
 
     TestHome home;
     QVERIFY(home.isValid());
     CryptContext ctx(home.appDir());
+    QWidget window;
+    ctx.setDialogParent(&window);
+    DialogAnswerer answerer;
+    velmora::PassphraseProvider::Request request;
+    request.userIdHint = QStringLiteral("DF9E24CBCA57EA47 Alice");
+    request.previousWasBad = true;
+    answerer.enqueue(DialogAnswerer::reject());
+    QByteArray answer;
+    QVERIFY(!ctx.providePassphrase(request, answer));
+    BoxLook look;
+    answerer.enqueue(closeBox(&look));
+    QByteArray output;
+    QVERIFY(!ctx.encrypt({}, "text", output));
 
-    CountingSource source;
-    source.bytes.resize(size);
-    for (int i = 0; i < size; ++i)
-        source.bytes[i] = char('a' + i % 26);
-    source.failSecondRead = failSecondRead;
-    gpgme_data_cbs cbs{};
-    cbs.read = &CountingSource::read;
-    cbs.seek = seekable ? &CountingSource::seek : nullptr;
-    velmora::GpgmeData data;
-    QCOMPARE(gpgme_data_new_from_cbs(velmora::out(data), &cbs, &source), gpgme_error_t(0));
-    source.pos = size / 2; // the reader starts from the beginning whatever came before
-
-    const gpgme_error_t expected = errnoValue ? gpgme_err_code_from_errno(errnoValue) : 0;
-    if (expected) {
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("[Error  \"%1\" ] Source:  %2  String:  %3 ")
-                                                        .arg(comment, QString::fromLocal8Bit(gpgme_strsource(expected)),
-                                                             QString::fromLocal8Bit(gpgme_strerror(expected)))));
-    }
-    QByteArray output = "kept in front:";
-    QCOMPARE(ctx.readToBuffer(data.get(), output), expected);
-    QCOMPARE(output, QByteArray("kept in front:") + source.bytes.left(appended));
-    QCOMPARE(source.delivered, reads);
-    for (size_t asked : std::as_const(source.asked))
-        QCOMPARE(asked, size_t(32768));
-
-    // A memory data object, as the engine's output arrives.
-    if (!errnoValue) {
-        velmora::GpgmeData mem;
-        QCOMPARE(gpgme_data_new_from_mem(velmora::out(mem), source.bytes.constData(), size_t(size), 1),
-                 gpgme_error_t(0));
-        QByteArray fromMem = "x";
-        QCOMPARE(ctx.readToBuffer(mem.get(), fromMem), gpgme_error_t(0));
-        QCOMPARE(fromMem, QByteArray("x") + source.bytes);
-    }
+    QCOMPARE(answerer.seen().size(), 2);
+    QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Passwort eingeben"));
+    QCOMPARE(answerer.seen().at(0).text,
+             QStringLiteral("<i>Falsches Passwort.</i><br><br>\n\n<b>Passwort eingeben für</b><br>\n Alice\n"));
+    QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Kein Schlüssel ausgewählt"));
+    QCOMPARE(answerer.seen().at(1).text, QStringLiteral("Kein Schlüssel ausgewählt"));
+    QVERIFY(look.parent == &window);
+    QVERIFY(answerer.unexpected().isEmpty());
 }
 
 QTEST_MAIN(TestCryptContextMessages)

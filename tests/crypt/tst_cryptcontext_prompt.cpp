@@ -8,8 +8,6 @@
 
 #include <memory>
 
-#include <unistd.h>
-
 namespace {
 
 const QString wrongLine = QStringLiteral("<i>Wrong password.</i><br><br>\n\n");
@@ -21,33 +19,30 @@ QString promptFor(const QString &userId)
 
 struct Answer
 {
-    gpgme_error_t result = 0;
-    QByteArray written;
+    bool answered = false;
+    QByteArray passphrase;
 };
 
-// Runs one request against a pipe, as the engine would, and collects what reached it.
-Answer ask(CryptContext &ctx, const char *hint, int prevWasBad)
+// One request as an operation makes it of the engine's prompt; settled: the engine then took the answer.
+Answer ask(CryptContext &ctx, const QString &hint, bool previousWasBad, bool symmetric = false, bool settled = true)
 {
+    velmora::PassphraseProvider::Request request;
+    request.userIdHint = hint;
+    request.previousWasBad = previousWasBad;
+    request.symmetric = symmetric;
     Answer answer;
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return answer;
-    answer.result = ctx.askPassphrase(hint, nullptr, prevWasBad, fds[1]);
-    ::close(fds[1]);
-    char buf[256];
-    ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
-        answer.written.append(buf, n);
-    ::close(fds[0]);
+    answer.answered = ctx.providePassphrase(request, answer.passphrase);
+    ctx.passphraseSettled(answer.answered && settled);
     return answer;
 }
 
-// The password dialog as the user meets it: title, masked, empty; then typed into.
-DialogAnswerer::Handler typeIntoPasswordDialog(const QString &text, bool *wellFormed)
+// The password dialog as the user meets it: over the window, titled, masked, empty; then typed into.
+DialogAnswerer::Handler typeIntoPasswordDialog(const QString &text, const QWidget *window, bool *wellFormed)
 {
-    return [text, wellFormed](QWidget *w) {
+    return [text, window, wellFormed](QWidget *w) {
         auto *input = qobject_cast<QInputDialog *>(w);
-        *wellFormed = input && !input->parentWidget() && input->windowTitle() == QLatin1String("Enter Password") &&
+        *wellFormed = input && input->parentWidget() == window &&
+                      input->windowTitle() == QLatin1String("Enter Password") &&
                       input->textEchoMode() == QLineEdit::Password && input->textValue().isEmpty();
         DialogAnswerer::acceptInput(text)(w);
     };
@@ -82,8 +77,8 @@ private slots:
 
     void labelFromHint_data();
     void labelFromHint();
-    void answerWritten_data();
-    void answerWritten();
+    void answerGiven_data();
+    void answerGiven();
     void keptPassphraseAnswersWithoutDialog();
     void clearPassphrase();
     void freshRequestIsAsked_data();
@@ -124,70 +119,72 @@ void TestCryptContextPrompt::cleanup()
 
 void TestCryptContextPrompt::labelFromHint_data()
 {
-    QTest::addColumn<QByteArray>("hint");
-    QTest::addColumn<bool>("nullHint");
-    QTest::addColumn<int>("prevWasBad");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<bool>("previousWasBad");
+    QTest::addColumn<bool>("symmetric");
     QTest::addColumn<QString>("label");
 
-    QTest::newRow("key id and user id") << QByteArray("DF9E24CBCA57EA47 Alice Example <alice@example.org>") << false
-                                        << 0 << promptFor(QStringLiteral("Alice Example &lt;alice@example.org&gt;"));
-    QTest::newRow("rejected before") << QByteArray("DF9E24CBCA57EA47 Alice") << false << 1
+    QTest::newRow("key id and user id") << QStringLiteral("DF9E24CBCA57EA47 Alice Example <alice@example.org>") << false
+                                        << false
+                                        << promptFor(QStringLiteral("Alice Example &lt;alice@example.org&gt;"));
+    QTest::newRow("rejected before") << QStringLiteral("DF9E24CBCA57EA47 Alice") << true << false
                                      << wrongLine + promptFor(QStringLiteral("Alice"));
-    QTest::newRow("null hint") << QByteArray() << true << 0 << QString();
-    QTest::newRow("null hint, rejected before") << QByteArray() << true << 1 << wrongLine;
-    QTest::newRow("empty hint") << QByteArray("") << false << 0 << QString();
-    QTest::newRow("no space") << QByteArray("DF9E24CBCA57EA47") << false << 0
+    QTest::newRow("no hint") << QString() << false << false << QString();
+    QTest::newRow("no hint, rejected before") << QString() << true << false << wrongLine;
+    QTest::newRow("no space") << QStringLiteral("DF9E24CBCA57EA47") << false << false
                               << QStringLiteral("<b>Enter Password for</b><br>\nDF9E24CBCA57EA47\n");
-    QTest::newRow("markup in user id") << QByteArray("13F05486B0AE8624 <b>Mallory</b> & co") << false << 0
+    QTest::newRow("markup in user id") << QStringLiteral("13F05486B0AE8624 <b>Mallory</b> & co") << false << false
                                        << promptFor(QStringLiteral("&lt;b&gt;Mallory&lt;/b&gt; &amp; co"));
-    QTest::newRow("UTF-8 user id") << QByteArray("6E1C0031E175D69D Erin \xc3\x9cnicode") << false << 0
-                                   << promptFor(QStringLiteral("Erin Ünicode"));
+    QTest::newRow("non-ASCII user id") << QStringLiteral("6E1C0031E175D69D Erin Ünicode") << false << false
+                                       << promptFor(QStringLiteral("Erin Ünicode"));
+    QTest::newRow("password-only message")
+        << QString() << false << true << QStringLiteral("This message is protected by a password.\n");
 }
 
 void TestCryptContextPrompt::labelFromHint()
 {
-    QFETCH(QByteArray, hint);
-    QFETCH(bool, nullHint);
-    QFETCH(int, prevWasBad);
+    QFETCH(QString, hint);
+    QFETCH(bool, previousWasBad);
+    QFETCH(bool, symmetric);
     QFETCH(QString, label);
 
     CryptContext ctx(m_home->appDir());
+    QWidget window;
+    ctx.setDialogParent(&window);
     DialogAnswerer answerer;
     bool wellFormed = false;
-    answerer.enqueue(typeIntoPasswordDialog(QStringLiteral("pw"), &wellFormed));
-    const Answer answer = ask(ctx, nullHint ? nullptr : hint.constData(), prevWasBad);
+    answerer.enqueue(typeIntoPasswordDialog(QStringLiteral("pw"), &window, &wellFormed));
+    const Answer answer = ask(ctx, hint, previousWasBad, symmetric);
 
-    QCOMPARE(answer.result, gpgme_error_t(0));
-    QCOMPARE(answer.written, QByteArray("pw\n"));
+    QVERIFY(answer.answered);
+    QCOMPARE(answer.passphrase, QByteArray("pw"));
     QCOMPARE(answerer.seen().size(), 1);
     QVERIFY(wellFormed);
     QCOMPARE(answerer.seen().at(0).text, label);
     QVERIFY(answerer.unexpected().isEmpty());
 }
 
-void TestCryptContextPrompt::answerWritten_data()
+void TestCryptContextPrompt::answerGiven_data()
 {
     QTest::addColumn<bool>("accept");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<gpgme_error_t>("result");
-    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<QByteArray>("passphrase");
     QTest::addColumn<bool>("kept");
 
-    QTest::newRow("typed") << true << QStringLiteral("secret") << gpgme_error_t(0) << QByteArray("secret\n") << true;
-    QTest::newRow("empty field") << true << QString() << gpgme_error_t(0) << QByteArray("\n") << false;
-    QTest::newRow("cancelled") << false << QStringLiteral("typed, then cancelled") << gpgme_error_t(99)
-                               << QByteArray("\n") << false;
+    QTest::newRow("typed") << true << QStringLiteral("secret") << true << QByteArray("secret") << true;
+    QTest::newRow("empty field") << true << QString() << true << QByteArray() << false;
+    QTest::newRow("cancelled") << false << QStringLiteral("typed, then cancelled") << false << QByteArray() << false;
     // Under Latin-1 each of these would have become "?".
-    QTest::newRow("beyond Latin-1") << true << TestKeys::erinPass << gpgme_error_t(0)
-                                    << (TestKeys::erinPass.toUtf8() + '\n') << true;
+    QTest::newRow("beyond Latin-1") << true << TestKeys::erinPass << true << TestKeys::erinPass.toUtf8() << true;
 }
 
-void TestCryptContextPrompt::answerWritten()
+void TestCryptContextPrompt::answerGiven()
 {
     QFETCH(bool, accept);
     QFETCH(QString, typed);
-    QFETCH(gpgme_error_t, result);
-    QFETCH(QByteArray, written);
+    QFETCH(bool, answered);
+    QFETCH(QByteArray, passphrase);
     QFETCH(bool, kept);
 
     CryptContext ctx(m_home->appDir());
@@ -201,17 +198,17 @@ void TestCryptContextPrompt::answerWritten()
             DialogAnswerer::reject()(w);
         });
     }
-    const Answer answer = ask(ctx, "DF9E24CBCA57EA47 Alice", 0);
+    const Answer answer = ask(ctx, QStringLiteral("DF9E24CBCA57EA47 Alice"), false);
 
-    QCOMPARE(answer.result, result);
-    QCOMPARE(answer.written, written);
+    QCOMPARE(answer.answered, answered);
+    QCOMPARE(answer.passphrase, passphrase);
     QCOMPARE(ctx.hasPassphrase(), kept);
     QCOMPARE(answerer.seen().size(), 1);
 
     // Nothing kept: the next request asks again.
     if (!kept) {
         answerer.enqueue(DialogAnswerer::acceptInput(QStringLiteral("again")));
-        QCOMPARE(ask(ctx, "DF9E24CBCA57EA47 Alice", 0).written, QByteArray("again\n"));
+        QCOMPARE(ask(ctx, QStringLiteral("DF9E24CBCA57EA47 Alice"), false).passphrase, QByteArray("again"));
         QCOMPARE(answerer.seen().size(), 2);
     }
     QVERIFY(answerer.unexpected().isEmpty());
@@ -219,41 +216,50 @@ void TestCryptContextPrompt::answerWritten()
 
 void TestCryptContextPrompt::keptPassphraseAnswersWithoutDialog()
 {
+    const QString alice = QStringLiteral("DF9E24CBCA57EA47 Alice");
     CryptContext ctx(m_home->appDir());
     DialogAnswerer answerer;
-    answerer.enqueue(DialogAnswerer::acceptInput(QStringLiteral("first")));
-    QCOMPARE(ask(ctx, "DF9E24CBCA57EA47 Alice", 0).written, QByteArray("first\n"));
-
-    const Answer again = ask(ctx, "DF9E24CBCA57EA47 Alice", 0);
-    QCOMPARE(again.result, gpgme_error_t(0));
-    QCOMPARE(again.written, QByteArray("first\n"));
-    QCOMPARE(answerer.seen().size(), 1);
-
-    // A rejected answer drops the kept one before anything is written.
-    answerer.enqueue(DialogAnswerer::reject());
-    const Answer rejected = ask(ctx, "DF9E24CBCA57EA47 Alice", 1);
-    QCOMPARE(rejected.result, gpgme_error_t(99));
-    QCOMPARE(rejected.written, QByteArray("\n"));
+    // Typed, but the operation ended without the engine taking it: not kept.
+    answerer.enqueue(DialogAnswerer::acceptInput(QStringLiteral("unsure")));
+    QCOMPARE(ask(ctx, alice, false, false, false).passphrase, QByteArray("unsure"));
     QVERIFY(!ctx.hasPassphrase());
+
+    answerer.enqueue(DialogAnswerer::acceptInput(QStringLiteral("first")));
+    QCOMPARE(ask(ctx, alice, false).passphrase, QByteArray("first"));
+    QVERIFY(ctx.hasPassphrase());
+
+    const Answer again = ask(ctx, alice, false);
+    QVERIFY(again.answered);
+    QCOMPARE(again.passphrase, QByteArray("first"));
     QCOMPARE(answerer.seen().size(), 2);
+
+    // A rejected answer drops the kept one before the user is asked.
+    answerer.enqueue(DialogAnswerer::reject());
+    const Answer rejected = ask(ctx, alice, true);
+    QVERIFY(!rejected.answered);
+    QVERIFY(rejected.passphrase.isEmpty());
+    QVERIFY(!ctx.hasPassphrase());
+    QCOMPARE(answerer.seen().size(), 3);
+    QVERIFY(answerer.seen().at(2).text.startsWith(wrongLine));
     QVERIFY(answerer.unexpected().isEmpty());
 }
 
 void TestCryptContextPrompt::clearPassphrase()
 {
+    const QString alice = QStringLiteral("DF9E24CBCA57EA47 Alice");
     CryptContext ctx(m_home->appDir());
     ctx.clearPassphrase();
     QVERIFY(!ctx.hasPassphrase());
 
     DialogAnswerer answerer;
     answerer.enqueue(DialogAnswerer::acceptInput(QStringLiteral("kept")));
-    QCOMPARE(ask(ctx, "DF9E24CBCA57EA47 Alice", 0).written, QByteArray("kept\n"));
+    QCOMPARE(ask(ctx, alice, false).passphrase, QByteArray("kept"));
     QVERIFY(ctx.hasPassphrase());
 
     ctx.clearPassphrase();
     QVERIFY(!ctx.hasPassphrase());
     answerer.enqueue(DialogAnswerer::acceptInput(QStringLiteral("new")));
-    QCOMPARE(ask(ctx, "DF9E24CBCA57EA47 Alice", 0).written, QByteArray("new\n"));
+    QCOMPARE(ask(ctx, alice, false).passphrase, QByteArray("new"));
     QCOMPARE(answerer.seen().size(), 2);
     QVERIFY(answerer.unexpected().isEmpty());
 }
@@ -273,7 +279,7 @@ void TestCryptContextPrompt::freshRequestIsAsked()
     CryptContext ctx(m_home->appDir());
     DialogAnswerer answerer;
     answerer.enqueue(DialogAnswerer::acceptInput(QStringLiteral("kept")));
-    QCOMPARE(ask(ctx, "DF9E24CBCA57EA47 Alice", 0).written, QByteArray("kept\n"));
+    QCOMPARE(ask(ctx, QStringLiteral("DF9E24CBCA57EA47 Alice"), false).passphrase, QByteArray("kept"));
     QVERIFY(ctx.hasPassphrase());
 
     velmora::PassphraseProvider::Request request;
@@ -281,7 +287,7 @@ void TestCryptContextPrompt::freshRequestIsAsked()
     request.previousWasBad = previousWasBad;
     request.fresh = true;
     bool wellFormed = false;
-    answerer.enqueue(typeIntoPasswordDialog(QStringLiteral("typed now"), &wellFormed));
+    answerer.enqueue(typeIntoPasswordDialog(QStringLiteral("typed now"), nullptr, &wellFormed));
     QByteArray answer;
     QVERIFY(static_cast<velmora::PassphraseProvider &>(ctx).providePassphrase(request, answer));
     QCOMPARE(answer, QByteArray("typed now"));
@@ -293,7 +299,7 @@ void TestCryptContextPrompt::freshRequestIsAsked()
     QCoreApplication::processEvents();
     // The kept one still answers a decryption's request, unchanged.
     QVERIFY(ctx.hasPassphrase());
-    QCOMPARE(ask(ctx, "DF9E24CBCA57EA47 Alice", 0).written, QByteArray("kept\n"));
+    QCOMPARE(ask(ctx, QStringLiteral("DF9E24CBCA57EA47 Alice"), false).passphrase, QByteArray("kept"));
     QCOMPARE(answerer.seen().size(), 2);
     QVERIFY(answerer.unexpected().isEmpty());
 }
@@ -333,9 +339,11 @@ void TestCryptContextPrompt::firstDecryptionAsksForUserId()
     keys.home.stopAgent();
 
     CryptContext ctx(keys.home.appDir());
+    QWidget window;
+    ctx.setDialogParent(&window);
     DialogAnswerer answerer;
     bool wellFormed = false;
-    answerer.enqueue(typeIntoPasswordDialog(password, &wellFormed));
+    answerer.enqueue(typeIntoPasswordDialog(password, &window, &wellFormed));
     QByteArray output;
     QVERIFY(ctx.decrypt(keys.message, output));
     QCOMPARE(output, keys.plaintext);

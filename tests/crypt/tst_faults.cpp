@@ -215,7 +215,7 @@ void TestFaults::importThousandKeys()
     QSet<QString> names;
     for (const KeyInfo &key : keys) {
         QCOMPARE(key.keyId.size(), 16);
-        QCOMPARE(key.hasSecretKey, 0);
+        QVERIFY(!key.hasSecretKey);
         names.insert(key.name);
     }
     QCOMPARE(names.size(), 1000);
@@ -280,7 +280,7 @@ void TestFaults::hostileUserIds()
     CryptContext ctx(home.appDir());
     const QList<KeyInfo> keys = ctx.listKeys();
     QCOMPARE(keys.size(), 1);
-    QCOMPARE(keys.first().hasSecretKey, 1);
+    QVERIFY(keys.first().hasSecretKey);
     QVERIFY(!keys.first().name.isEmpty() || !keys.first().email.isEmpty());
 
     const QByteArray text("for a key with a strange name\n");

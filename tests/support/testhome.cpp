@@ -71,8 +71,47 @@ void TestHome::stopAgent() const
                       {QStringLiteral("--homedir"), homeDir(), QStringLiteral("--kill"), QStringLiteral("all")});
 }
 
+bool TestHome::copyReadyKeyring(const QStringList &dataFiles) const
+{
+    QStringList names;
+    for (const QString &file : dataFiles)
+        names << QFileInfo(file).completeBaseName();
+    return !names.isEmpty() && useKeyring(names.join(QLatin1Char('+')));
+}
+
+bool TestHome::useKeyring(const QString &name) const
+{
+    const QDir ready(dataFile(QStringLiteral("keyrings/") + name));
+    const QDir home(homeDir());
+    if (!ready.exists() || home.exists(QStringLiteral("pubring.kbx")) ||
+        home.exists(QStringLiteral("private-keys-v1.d")))
+        return false;
+    // A checkout leaves the files readable by all, as git keeps no other modes.
+    const auto copy = [](const QString &from, const QString &to) {
+        return QFile::copy(from, to) && QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    };
+    for (const QString &file : {QStringLiteral("pubring.kbx"), QStringLiteral("trustdb.gpg")}) {
+        if (!copy(ready.filePath(file), home.filePath(file)))
+            return false;
+    }
+    const QDir keys(ready.filePath(QStringLiteral("private-keys-v1.d")));
+    if (!keys.exists())
+        return true;
+    if (!home.mkdir(QStringLiteral("private-keys-v1.d")))
+        return false;
+    const QString keyDir = home.filePath(QStringLiteral("private-keys-v1.d"));
+    QFile::setPermissions(keyDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    for (const QString &key : keys.entryList(QDir::Files)) {
+        if (!copy(keys.filePath(key), keyDir + QLatin1Char('/') + key))
+            return false;
+    }
+    return true;
+}
+
 bool TestHome::importKeys(const QStringList &dataFiles)
 {
+    if (copyReadyKeyring(dataFiles))
+        return true;
     for (const QString &file : dataFiles) {
         QByteArray err;
         if (gpg({QStringLiteral("--import"), dataFile(file)}, QByteArray(), nullptr, &err) != 0) {

@@ -62,9 +62,13 @@ public:
     QString appDir() const { return m_appDir; }
     QString homeDir() const { return m_appDir + QStringLiteral("/keydb"); }
 
-    // Imports key files from tests/data with the gpg command, then stops the agent so
-    // that the next start reads the keyring's agent configuration.
+    // Puts the keys of key files from tests/data into the keyring. A set that
+    // tests/data/make-keyrings has made ready is copied (its secret keys open at once); any
+    // other is imported with the gpg command, and the agent stopped so that its next start
+    // reads the keyring's agent configuration.
     [[nodiscard]] bool importKeys(const QStringList &dataFiles);
+    // Copies the ready-made keyring tests/data/keyrings/NAME into the keyring, still empty.
+    [[nodiscard]] bool useKeyring(const QString &name) const;
 
     // Runs the gpg command on this keyring in batch mode; returns its exit code (-1 if it did not run).
     int gpg(const QStringList &args, const QByteArray &input = QByteArray(), QByteArray *out = nullptr,
@@ -101,6 +105,9 @@ public:
     static QByteArray readFile(const QString &path); // "<unreadable>" if it cannot be read
 
 private:
+    // The ready-made keyring of exactly dataFiles, in their order, into a keyring still empty.
+    bool copyReadyKeyring(const QStringList &dataFiles) const;
+
     QTemporaryDir m_tmp;
     QString m_appDir;
     bool m_valid = false;

@@ -153,7 +153,7 @@ void TestAccessibility::rowsSayTheirMarks()
     const QDateTime now = QDateTime::currentDateTimeUtc();
     peer.expires = now.addSecs(10 * 86400 - 3600);
     QCOMPARE(keySpokenText(peer, now), QStringLiteral("Bob Peer <bob@example.org>, not certified, expires in 10 days"));
-    peer.hasSecretKey = 1;
+    peer.hasSecretKey = true;
     peer.expires = now.addDays(-2);
     peer.expired = true;
     peer.canEncrypt = false;

@@ -38,7 +38,7 @@ protected:
     void execute(const KeyInfo &key) override { ranOn = key.fingerprint; }
     QString unavailableReason(const KeyInfo *key) const override
     {
-        return key && key->hasSecretKey != 1 ? QStringLiteral("Needs a secret key") : QString();
+        return key && !key->hasSecretKey ? QStringLiteral("Needs a secret key") : QString();
     }
 };
 

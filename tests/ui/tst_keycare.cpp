@@ -43,9 +43,14 @@ const char *const careActions[] = {"changeExpiryAct", "changePasswordAct", "addU
                                    "revokeUserIdAct", "revokeKeyAct",      "saveRevocationAct"};
 
 // A key made by the gpg command; its agent is stopped so that velmora's configuration (no
-// passphrase cache) holds from the window's start. Returns its fingerprint.
+// passphrase cache) holds from the window's start. Returns its fingerprint. The agent protects
+// keys with a small iteration count, so that opening one takes no tenth of a second.
 QString makeKey(TestHome &home, const QString &userId, const QByteArray &password, const QString &expiry)
 {
+    QFile conf(home.homeDir() + QStringLiteral("/gpg-agent.conf"));
+    if (!conf.open(QIODevice::WriteOnly | QIODevice::Append) || conf.write("s2k-count 65536\n") < 0)
+        return QString();
+    conf.close();
     if (home.gpg({QStringLiteral("--passphrase-fd"), QStringLiteral("0"), QStringLiteral("--quick-gen-key"), userId,
                   QStringLiteral("future-default"), QStringLiteral("default"), expiry},
                  password + '\n') != 0)

@@ -347,13 +347,8 @@ void TestKeyList::manyKeysFitTheScreen()
 {
     TestHome home;
     QVERIFY(home.isValid());
-    QByteArray params;
-    for (int i = 0; i < 80; ++i)
-        params += QByteArrayLiteral("Key-Type: eddsa\nKey-Curve: ed25519\nName-Real: Many ") + QByteArray::number(i) +
-                  QByteArrayLiteral("\nExpire-Date: 0\n%no-protection\n%transient-key\n%commit\n");
-    QByteArray err;
-    QVERIFY2(home.gpg({QStringLiteral("--gen-key")}, params, nullptr, &err) == 0, err.constData());
-    home.stopAgent();
+    // Eighty key pairs "Many 0" to "Many 79".
+    QVERIFY(home.useKeyring(QStringLiteral("many-keys")));
     CryptContext context(home.appDir());
     KeyList keyList;
     keyList.setCryptContext(&context);

@@ -286,17 +286,10 @@ void TestOperationRunner::mixedOperations()
     constexpr int rounds = 100;
     TestHome home;
     QVERIFY(home.isValid());
-    QVERIFY(home.importKeys({TestKeys::bobFile}));
-    // Unprotected keys made in one engine run.
-    QByteArray params;
-    for (int i = 0; i < recipientCount - 1; ++i)
-        params +=
-            "Key-Type: EDDSA\nKey-Curve: ed25519\nSubkey-Type: ECDH\nSubkey-Curve: cv25519\nName-Real: Recipient " +
-            QByteArray::number(i) + "\nExpire-Date: 0\n%no-protection\n%commit\n";
-    QCOMPARE(home.gpg({QStringLiteral("--gen-key")}, params), 0);
+    // Bob and thirty-nine unprotected recipients.
+    QVERIFY(home.useKeyring(QStringLiteral("bob.sec+recipients")));
     QStringList recipients = home.keyIds();
     QCOMPARE(recipients.size(), recipientCount);
-    home.stopAgent();
 
     Harness harness(home);
     const QByteArray keyFile = TestHome::readData(TestKeys::carolFile);

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QToolBar>
@@ -47,6 +48,7 @@ private slots:
     void quitClosesWindow();
     void missingIconsDirectory();
     void missingEngine();
+    void cryptBoxesOverWindow();
 
 private:
     QAction *action(const QString &name) const;
@@ -83,6 +85,24 @@ void TestZidIva::cleanup()
 void TestZidIva::cleanupTestCase()
 {
     home.reset();
+}
+
+// The crypt layer's prompt and boxes belong to the window, not to no window at all.
+void TestZidIva::cryptBoxesOverWindow()
+{
+    QCOMPARE(window->context()->dialogParent(), window.get());
+    DialogAnswerer answerer;
+    QWidget *parent = nullptr;
+    answerer.enqueue([&parent](QWidget *w) {
+        parent = w->parentWidget();
+        DialogAnswerer::press(QMessageBox::Ok)(w);
+    });
+    QByteArray output;
+    QVERIFY(!window->context()->encrypt({}, "text", output));
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().at(0).title, QStringLiteral("No Key Selected"));
+    QCOMPARE(parent, window.get());
+    QVERIFY(answerer.unexpected().isEmpty());
 }
 
 QAction *TestZidIva::action(const QString &name) const

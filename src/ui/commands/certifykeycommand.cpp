@@ -49,7 +49,7 @@ void CertifyKeyCommand::certify(const QString &fingerprint)
     // The list holds what the keyring had at its last refresh: its own keys are the candidates.
     QList<QPair<QString, QString>> candidates;
     for (const KeyInfo &key : host().keyListPanel()->keys()) {
-        if (key.hasSecretKey == 1 && key.fingerprint != fingerprint)
+        if (key.hasSecretKey && key.fingerprint != fingerprint)
             candidates.append({key.fingerprint, keyRowText(key) + QStringLiteral(" 0x") + key.keyId});
     }
     run<Preparation>(

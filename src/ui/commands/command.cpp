@@ -49,7 +49,7 @@ QString Command::unavailableReason(const KeyInfo *key) const
 {
     if ((restrictions() & (NeedsKey | NeedsSecretKey | NeedsKeyring)) && m_host.keyListPanel()->keys().isEmpty())
         return tr("The keyring holds no keys yet: import one or generate your own key pair first.");
-    if (key && (restrictions() & NeedsSecretKey) && key->hasSecretKey != 1)
+    if (key && (restrictions() & NeedsSecretKey) && !key->hasSecretKey)
         return secretKeyMissing(*key);
     return QString();
 }
@@ -58,7 +58,7 @@ bool Command::onlyOwnKey(KeyInfo &key) const
 {
     int found = 0;
     for (const KeyInfo &candidate : m_host.keyListPanel()->keys()) {
-        if (candidate.hasSecretKey == 1 && ++found == 1)
+        if (candidate.hasSecretKey && ++found == 1)
             key = candidate;
     }
     return found == 1;
@@ -92,7 +92,7 @@ void Command::trigger()
             m_host.showStatus(
                 tr("No key is highlighted: %1 works on your only key, %2.").arg(title(), keyRowText(key)));
         }
-        if ((needs & NeedsSecretKey) && key.hasSecretKey != 1) {
+        if ((needs & NeedsSecretKey) && !key.hasSecretKey) {
             message(QMessageBox::Warning, secretKeyMissing(key));
             return;
         }

@@ -17,7 +17,7 @@ EncryptFileCommand::EncryptFileCommand(CommandHost &host, QObject *parent) : Com
 void EncryptFileCommand::execute(const KeyInfo &)
 {
     if (host().keyListPanel()->checkedKeyIds().isEmpty()) {
-        CryptContext::showFailure(QStringLiteral("No Key Selected"), QStringLiteral("No Key Selected"));
+        crypt().showNoKeySelected();
         return;
     }
     // A folder chosen in the dialog only opens there: the title says why.

@@ -13,13 +13,13 @@ QString KeyCareCommand::unavailableReason(const KeyInfo *key) const
         return reason;
     if (!key) {
         for (const KeyInfo &candidate : host().keyListPanel()->keys()) {
-            if (candidate.hasSecretKey == 1)
+            if (candidate.hasSecretKey)
                 return QString();
         }
         return tr("The keyring holds no key of your own: make one with Crypt > Generate Key Pair... or import "
                   "your backup.");
     }
-    if (key->hasSecretKey != 1)
+    if (!key->hasSecretKey)
         return secretKeyMissing(*key);
     if (key->revoked)
         return tr("%1 has been revoked: it can no longer be changed.").arg(keySentenceName(*key));

@@ -195,9 +195,7 @@ QStringList TextOperation::recipients(QString *status) const
         return {};
     }
     if (keyList.checkedKeyIds().isEmpty()) {
-        // The context shows its box without running the engine.
-        QByteArray none;
-        (void)m_host.context()->encrypt({}, QByteArray(), none);
+        m_host.context()->showNoKeySelected();
         return {};
     }
     // The ticked keys, then the own key when "Also encrypt for me" is on; the status names them
@@ -288,7 +286,7 @@ void TextOperation::decrypt(const QString &name, Decryption engine)
     if (searchHere) {
         plan->make();
         if (plan->noMessage) {
-            CryptContext::showFailure(QStringLiteral("Error decrypting:"), noMessageFound());
+            CryptContext::showFailure(CryptContext::tr("Error decrypting:"), noMessageFound(), m_host.dialogParent());
             return;
         }
     }
@@ -325,7 +323,8 @@ void TextOperation::decrypt(const QString &name, Decryption engine)
         },
         [this, plan, prepared](QList<velmora::DecryptResult> &results) {
             if (plan->noMessage) {
-                CryptContext::showFailure(QStringLiteral("Error decrypting:"), noMessageFound());
+                CryptContext::showFailure(CryptContext::tr("Error decrypting:"), noMessageFound(),
+                                          m_host.dialogParent());
                 return;
             }
             QList<QByteArray> outputs;

@@ -356,8 +356,8 @@ void KeyList::fill(const QList<KeyInfo> &keys)
         auto *item = new KeyRow(info, now);
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         item->setCheckState(Qt::Unchecked);
-        item->setData(secretKeyRole, info.hasSecretKey == 1);
-        if (info.hasSecretKey == 1) {
+        item->setData(secretKeyRole, info.hasSecretKey);
+        if (info.hasSecretKey) {
             if (!keyIconLoaded) {
                 keyIcon = QIcon(iconPath + QLatin1String("key_pair.png"));
                 keyIconLoaded = true;

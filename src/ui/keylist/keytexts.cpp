@@ -59,7 +59,7 @@ ExpiryWarning expiryWarning(const KeyInfo &info, const QDateTime &now)
 {
     if (info.revoked || !info.expires.isValid())
         return ExpiryWarning::None;
-    const bool own = info.hasSecretKey == 1;
+    const bool own = info.hasSecretKey;
     if (info.expired || info.expires <= now)
         return own ? ExpiryWarning::Expired : ExpiryWarning::None;
     return info.expires <= now.addDays(30) ? ExpiryWarning::Soon : ExpiryWarning::None;
@@ -78,7 +78,7 @@ QString expiryWarningText(const KeyInfo &info, const QDateTime &now)
         text = QCoreApplication::translate("KeyList", "Warning: expired on %1.").arg(expiryText(info.expires));
         break;
     }
-    if (info.hasSecretKey == 1)
+    if (info.hasSecretKey)
         text += QLatin1Char(' ') +
                 QCoreApplication::translate("KeyList", "Extend it with Crypt > My Key > Change Expiry...");
     return text;
@@ -101,7 +101,7 @@ QString keyToolTip(const KeyInfo &info, const QDateTime &now)
 
 bool isUncertified(const KeyInfo &info)
 {
-    return info.hasSecretKey != 1 && info.validity < GPGME_VALIDITY_MARGINAL;
+    return !info.hasSecretKey && info.validity < GPGME_VALIDITY_MARGINAL;
 }
 
 QString uncertifiedReason()
@@ -114,7 +114,7 @@ QString uncertifiedReason()
 QString keySpokenText(const KeyInfo &info, const QDateTime &now)
 {
     QStringList parts{keyRowText(info)};
-    if (info.hasSecretKey == 1)
+    if (info.hasSecretKey)
         parts << QCoreApplication::translate("KeyList", "your own key");
     if (isUncertified(info))
         parts << QCoreApplication::translate("KeyList", "not certified");

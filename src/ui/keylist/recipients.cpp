@@ -67,7 +67,7 @@ QString encryptedForStatus(const KeyList &keyList)
     QStringList uncertified;
     bool you = !addedSelfKey(keyList, ticked).isEmpty();
     for (const KeyInfo &key : ticked) {
-        if (key.hasSecretKey == 1) {
+        if (key.hasSecretKey) {
             you = true;
             continue;
         }

@@ -60,7 +60,7 @@ void SelfKeyChoice::setKeys(const QList<KeyInfo> &keys)
     const QSignalBlocker keyBlocker(m_key);
     m_key->clear();
     for (const KeyInfo &key : keys) {
-        if (key.hasSecretKey == 1 && unusableKeyReason(key).isEmpty()) {
+        if (key.hasSecretKey && unusableKeyReason(key).isEmpty()) {
             m_key->addItem(keySentenceName(key), key.fingerprint);
             m_key->setItemData(m_key->count() - 1, groupedFingerprint(key.fingerprint), Qt::ToolTipRole);
         }

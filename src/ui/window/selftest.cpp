@@ -82,7 +82,7 @@ int SelfTest::run()
 
     QStringList before;
     for (const KeyInfo &key : m_keyList->keys()) {
-        if (key.hasSecretKey == 1 && key.email != selfTestEmail) {
+        if (key.hasSecretKey && key.email != selfTestEmail) {
             say(QStringLiteral("refused: the keyring holds secret keys that are not the self-test's own"));
             return 2;
         }
@@ -260,7 +260,7 @@ void SelfTest::say(const QString &line)
 QString SelfTest::ownKeyFingerprint(const QStringList &except) const
 {
     for (const KeyInfo &key : m_keyList->keys()) {
-        if (key.hasSecretKey == 1 && key.email == selfTestEmail && !except.contains(key.fingerprint))
+        if (key.hasSecretKey && key.email == selfTestEmail && !except.contains(key.fingerprint))
             return key.fingerprint;
     }
     return QString();

@@ -38,6 +38,7 @@ ZidIva::ZidIva() : ZidIva(QCoreApplication::applicationDirPath()) {}
 ZidIva::ZidIva(const QString &appDir)
 {
     cryptContext = new CryptContext(appDir);
+    cryptContext->setDialogParent(this);
     const velmora::AppLayout layout = velmora::AppLayout::forAppDir(appDir);
     iconPath = layout.dataDir + QStringLiteral("/icons/");
     // The file dialog keeps its history in the user's settings: beside the keyring, so that

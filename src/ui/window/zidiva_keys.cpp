@@ -14,7 +14,7 @@ void ZidIva::warnAboutExpiry()
     QList<KeyInfo> atRisk;
     QSet<QString> seen;
     for (const KeyInfo &key : keyList->keys()) {
-        if (key.hasSecretKey == 1 && expiryWarning(key) != ExpiryWarning::None && !seen.contains(key.fingerprint)) {
+        if (key.hasSecretKey && expiryWarning(key) != ExpiryWarning::None && !seen.contains(key.fingerprint)) {
             seen.insert(key.fingerprint);
             atRisk.append(key);
         }
