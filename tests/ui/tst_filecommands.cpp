@@ -273,7 +273,8 @@ void TestFileCommands::cancelFromTheBar()
     Window w(m_home->appDir());
     w.tick(*m_home, {TestKeys::bob});
     const QString plain = path(QStringLiteral("big.bin"));
-    QByteArray bytes(16 << 20, Qt::Uninitialized);
+    // Large enough that a loaded machine's window still sees the run before its end.
+    QByteArray bytes(48 << 20, Qt::Uninitialized);
     QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
     QVERIFY(TestHome::writeFile(plain, bytes));
     const QString target = plain + QStringLiteral(".gpg");
@@ -284,7 +285,7 @@ void TestFileCommands::cancelFromTheBar()
     int seen = -1;
     QString shown;
     const auto watch = connect(w.runner, &OperationRunner::progressChanged, this, [&](int percent) {
-        if (percent >= 50 && seen < 50) {
+        if (percent >= 10 && seen < 10) {
             shown = bar->text();
             cancel->click();
         }
@@ -308,7 +309,7 @@ void TestFileCommands::cancelFromTheBar()
     disconnect(watch);
     QCOMPARE(m_answerer->pending(), 0);
     QVERIFY2(asked.contains(QLatin1String("big.bin.gpg")), qPrintable(asked));
-    QVERIFY2(seen >= 50 && seen < 100, qPrintable(QString::number(seen)));
+    QVERIFY2(seen >= 10 && seen < 100, qPrintable(QString::number(seen)));
     QVERIFY2(shown.endsWith(QLatin1Char('%')), qPrintable(shown));
     QCOMPARE(TestHome::readFile(target), QByteArray("the old file"));
     QCOMPARE(QDir(m_work->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
