@@ -15,9 +15,6 @@
 
 namespace velmora {
 
-namespace {
-
-// The engine's configuration tool, as GPGME found it; empty when it found none.
 QString configTool()
 {
     initialiseGpgme();
@@ -30,6 +27,8 @@ QString configTool()
     }
     return QString();
 }
+
+namespace {
 
 // The agent's socket for the keyring, as the configuration tool names it; empty when the tool
 // cannot say. GPGME's own question would run the tool twice, once for its version.

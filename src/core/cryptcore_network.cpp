@@ -46,20 +46,6 @@ void noteDirmngrUsed(const EngineConfig &engine)
     usedHomes().insert(engine.homeDir);
 }
 
-// The engine's configuration tool as GPGME found it (the portable folder's, by PATH); empty when none.
-QString configTool()
-{
-    initialiseGpgme();
-    gpgme_engine_info_t info = nullptr;
-    if (gpgme_get_engine_info(&info))
-        return QString();
-    for (; info; info = info->next) {
-        if (info->protocol == GPGME_PROTOCOL_GPGCONF && info->file_name)
-            return QFile::decodeName(info->file_name);
-    }
-    return QString();
-}
-
 // Runs the configuration tool on the keyring; its output, or empty with ok false.
 QByteArray runConfigTool(const EngineConfig &engine, const QStringList &args, bool *ok)
 {

@@ -19,6 +19,8 @@ namespace velmora {
 
 // GPGME's version check, which it wants once before anything else; safe from any thread.
 void initialiseGpgme();
+// The engine's configuration tool as GPGME found it (the portable folder's, by PATH); empty when none.
+QString configTool();
 // Makes this process the one that GPGME's engines (and what they leave behind) fall to when the
 // process that started them ends, so that the engine watch finds them among its children.
 void adoptEngines();
