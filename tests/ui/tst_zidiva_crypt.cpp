@@ -341,7 +341,7 @@ void TestZidIvaCrypt::decryptedBytesGoToFile()
     answerer.enqueue(DialogAnswerer::press(QMessageBox::Save));
     answerer.enqueue(DialogAnswerer::chooseFile(path));
     w.trigger("decryptAct");
-    ZidIva::setEditorLimit(qint64(64) * 1024 * 1024);
+    ZidIva::setEditorLimit(qint64(20) * 1024 * 1024);
     QVERIFY2(answerer.unexpected().isEmpty(), qPrintable(answerer.unexpectedReport()));
     QCOMPARE(answerer.seen().value(0).text, boxText);
     QCOMPARE(TestHome::readFile(path), plain);

@@ -23,7 +23,9 @@
 
 namespace {
 
-qint64 limit = qint64(64) * 1024 * 1024;
+// As for a file opened: the editor holds a text in about six times its size, and 20 MiB keeps the
+// window within three times that plus 100 MiB.
+qint64 limit = qint64(20) * 1024 * 1024;
 
 const QStringList signedKinds{QStringLiteral("SIGNED MESSAGE"), QStringLiteral("MESSAGE")};
 

@@ -80,7 +80,7 @@ public:
     // Whether the text holds signed blocks (clear-signed or inline-signed) but no encrypted message.
     static bool holdsOnlySignedText(const QString &text);
 
-    // Decrypted texts larger than this go to a file, not into the editor (64 MiB unless set).
+    // Decrypted texts larger than this go to a file, not into the editor (20 MiB unless set).
     static void setEditorLimit(qint64 bytes);
     static qint64 editorLimit();
 

@@ -53,7 +53,7 @@ public:
     // Decrypted bytes as the editor shows them: up to a zero byte, UTF-8 with broken bytes marked
     // (then *marked is set), Latin-1 where the bytes do not look like UTF-8 at all.
     static QString textFromBytes(const QByteArray &bytes, bool *marked);
-    // Decrypted texts larger than this go to a file, not into the editor (64 MiB unless set).
+    // Decrypted texts larger than this go to a file, not into the editor (20 MiB unless set).
     static void setEditorLimit(qint64 bytes);
 
     // The verdict on a decryption's or verification's signatures, shown until the text changes.
