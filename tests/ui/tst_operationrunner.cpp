@@ -11,10 +11,13 @@
 #include <QSet>
 #include <QtTest>
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -39,6 +42,42 @@ struct Outcome
     int signatures = 0;
     int keys = 0;
     qint64 ms = 0;
+};
+
+// Holds a passphrase request until released: a signing engine waits on it alive, after it has
+// read its whole input, so a test can act on it however slow the test itself runs.
+class HeldPassphrase : public PassphraseProvider
+{
+public:
+    explicit HeldPassphrase(QByteArray passphrase) : m_passphrase(std::move(passphrase)) {}
+
+    bool providePassphrase(const Request &, QByteArray &passphrase) override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_asked = true;
+        m_change.notify_all();
+        m_change.wait_for(lock, std::chrono::seconds(30), [this] { return m_released; });
+        passphrase = m_passphrase;
+        return true;
+    }
+    bool asked()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_asked;
+    }
+    void release()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_change.notify_all();
+    }
+
+private:
+    QByteArray m_passphrase;
+    std::mutex m_mutex;
+    std::condition_variable m_change;
+    bool m_asked = false;
+    bool m_released = false;
 };
 
 class Harness
@@ -444,7 +483,12 @@ void TestOperationRunner::engineKilled()
     QFETCH(bool, pipesKept);
     TestHome home;
     QVERIFY(home.isValid());
-    QVERIFY(home.importKeys({TestKeys::bobFile}));
+    QVERIFY(home.importKeys({TestKeys::bobFile, TestKeys::aliceFile}));
+    // A signing engine goes through its text faster than a loaded test can look at it: it signs
+    // with a key whose password it is kept waiting for, alive, once it has read the text.
+    const bool held = Op(op) == Op::Sign;
+    HeldPassphrase password(TestKeys::alicePass.toUtf8());
+    const auto release = qScopeGuard([&] { password.release(); });
 
     // Large enough that the engine is still at work when it is killed: signing and decrypting go
     // through a text several times faster than encrypting it.
@@ -473,13 +517,30 @@ void TestOperationRunner::engineKilled()
                         "\nexec " VELMORA_TEST_GPG " \"$@\"\n"));
     Harness harness(home);
     QVERIFY(harness.options.engine.engineUsable);
+    if (held)
+        harness.options.passphrase = &password;
 
-    auto outcome = harness.start(Op(op), input, {TestKeys::bob});
+    auto outcome = harness.start(Op(op), input, {held ? TestKeys::alice : TestKeys::bob});
     QVERIFY(outcome->started);
-    QTRY_VERIFY_WITH_TIMEOUT(pidsIn(pids).size() == (pipesKept ? 2 : 1), 10000);
-    const qint64 engine = pidsIn(pids).last();
-    QTRY_VERIFY_WITH_TIMEOUT(executableOf(engine) == QFileInfo(QStringLiteral(VELMORA_TEST_GPG)).canonicalFilePath(),
-                             10000);
+    // The engine is the started gpg still running: a signing key the engine refused at once (its
+    // agent still starting) is looked up and signed with anew, by a second engine.
+    const QString gpg = QFileInfo(QStringLiteral(VELMORA_TEST_GPG)).canonicalFilePath();
+    const auto runningEngine = [&]() -> qint64 {
+        const QList<qint64> started = pidsIn(pids);
+        for (auto it = started.crbegin(); it != started.crend(); ++it) {
+            if (executableOf(*it) == gpg)
+                return *it;
+        }
+        return 0;
+    };
+    const auto startedReport = [&] {
+        QStringList seen;
+        for (qint64 pid : pidsIn(pids))
+            seen << QStringLiteral("%1 %2").arg(pid).arg(executableOf(pid));
+        return seen.join(QStringLiteral(", ")) + QStringLiteral("; ") + describe(*outcome);
+    };
+    qint64 engine = 0;
+    QTRY_VERIFY2_WITH_TIMEOUT((engine = runningEngine()) != 0, qPrintable(startedReport()), 10000);
     // The run looks for its engine each time it refills the engine's pipe (1 MiB): once the engine
     // has read a few pipes' worth, it has been seen. One killed before any look found it leaves
     // nothing to tell it from what it started, and that case is not this test's. An import that
@@ -487,6 +548,8 @@ void TestOperationRunner::engineKilled()
     // listing after it wait for seconds: it is killed as soon as it runs.
     if (pipesKept && Op(op) != Op::Import)
         QTRY_VERIFY_WITH_TIMEOUT(bytesRead(engine) >= 3 * 1024 * 1024, 10000);
+    if (held)
+        QTRY_VERIFY_WITH_TIMEOUT(password.asked(), 10000);
     if (cancelFirst)
         harness.runner.cancel();
     QElapsedTimer clock;
@@ -494,6 +557,8 @@ void TestOperationRunner::engineKilled()
     ::kill(pid_t(engine), SIGKILL);
     if (cancelAfter)
         harness.runner.cancel();
+    // The answer goes to an engine that is gone.
+    password.release();
     QVERIFY2(harness.wait(*outcome, 15000), qPrintable(describe(*outcome)));
     QVERIFY2(clock.elapsed() < 10000, qPrintable(describe(*outcome)));
     QVERIFY2(!outcome->result.ok(), qPrintable(describe(*outcome)));
