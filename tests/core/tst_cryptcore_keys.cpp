@@ -415,6 +415,10 @@ void TestCryptCoreKeys::cancelledAsTheKeyIsStored()
 
 void TestCryptCoreKeys::importSaysWhatStayed()
 {
+#if !VELMORA_LINUX_WATCH
+    QSKIP("GPGME's own wait waits as long as anything holds the pipes of an engine that stopped reading: "
+          "only the engine watch ends it");
+#endif
     TestHome home;
     QVERIFY(home.isValid());
     const QByteArray input =
