@@ -328,6 +328,13 @@ VerifyResult verify(const RunOptions &options, const QByteArray &input)
         if ((result.error = unlessSilent(spoke, verifyDetached(ctx, detached, parts.lines))))
             return result;
         collectSignatures(ctx, result.signatures);
+        // A signature block the engine found nothing in, with no word of why, has been seen on a
+        // heavily loaded machine: asked once more before the text is said to hold no signature.
+        if (result.signatures.isEmpty()) {
+            OperationContext again(options);
+            if (!again.error() && !verifyDetached(again, detached, parts.lines))
+                collectSignatures(again, result.signatures);
+        }
         if (result.signatures.isEmpty())
             result.error = unlessSilent(spoke, gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_DATA));
         return result;
