@@ -51,6 +51,8 @@ private slots:
     void largeOpen();
     void engineBytes_data();
     void engineBytes();
+    void plainText_data();
+    void plainText();
     void copiedText_data();
     void copiedText();
 
@@ -333,12 +335,42 @@ void TestDocumentSwap::engineBytes_data()
     QTest::newRow("neighbours of the break")
         << QStringLiteral("\u2026") + br + QStringLiteral("\u20ac\u2028") + br + QStringLiteral("\u00a0\u2030x\u2029");
     QTest::newRow("ends inside") << QStringLiteral("x\u2020");
+    QTest::newRow("long lines") << QString(13, QLatin1Char('a')) + QChar(QChar::Nbsp) + QString(6, QLatin1Char('b')) +
+                                       br + QStringLiteral("c\u2028") + QString(9, QLatin1Char('d')) + QChar(0xfdd0) +
+                                       br + QString(7, QLatin1Char('e')) + br;
+    QTest::newRow("breaks only") << QString(17, QLatin1Char('a')) + br + QString(3, QLatin1Char('b')) + br;
 }
 
 void TestDocumentSwap::engineBytes()
 {
     QFETCH(QString, raw);
     QCOMPARE(DocumentSwap::engineBytes(raw), DocumentSwap::engineText(raw).toUtf8());
+}
+
+// The plain text as the editor's toPlainText() makes it, and beside it the engine's text whenever
+// that differs by more than the line ends; the caller's copy of the raw text stays as it was.
+void TestDocumentSwap::plainText_data()
+{
+    engineBytes_data();
+}
+
+void TestDocumentSwap::plainText()
+{
+    QFETCH(QString, raw);
+    const QString kept = raw;
+    QString expected = raw;
+    for (QChar &c : expected) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c.unicode() == 0xfdd0 ||
+            c.unicode() == 0xfdd1)
+            c = QLatin1Char('\n');
+        else if (c == QChar::Nbsp)
+            c = QLatin1Char(' ');
+    }
+    QString engine;
+    const QString plain = DocumentSwap::plainText(raw, &engine);
+    QCOMPARE(plain, expected);
+    QCOMPARE(engine.isNull() ? plain : engine, DocumentSwap::engineText(raw));
+    QCOMPARE(raw, kept);
 }
 
 // Copy gives the text as it stands: line ends for the breaks, no-break spaces and line separators

@@ -17,6 +17,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <utility>
@@ -35,6 +37,7 @@ public:
     explicit EditorText(CommandHost &host) : m_host(host) {}
 
     QString rawText() const override { return m_host.editorRawText(); }
+    qsizetype length() const override { return m_host.editor()->document()->characterCount() - 1; }
     std::shared_ptr<PreparedText> prepare() const override { return m_host.prepareText(); }
     void put(const QByteArray &bytes, PreparedText *prepared) override { m_host.showBytes(bytes, prepared); }
     QList<TextRange> replaceBlocks(const QString &text, const QList<velmora::ArmorBlock> &blocks,
@@ -61,6 +64,7 @@ public:
     explicit ClipboardText(CommandHost &host) : m_host(host) {}
 
     QString rawText() const override { return QGuiApplication::clipboard()->text(); }
+    qsizetype length() const override { return QGuiApplication::clipboard()->text().size(); }
     std::shared_ptr<PreparedText> prepare() const override { return nullptr; }
     void put(const QByteArray &bytes, PreparedText *) override
     {
@@ -122,10 +126,11 @@ struct DecryptPlan
 
     void make()
     {
-        // Neither copy is needed once the engine runs; the engine's start (a fork) takes the longer
-        // the more memory this process holds.
-        const QString rawText = std::exchange(raw, QString());
-        text = DocumentSwap::plainText(rawText);
+        // The plain text is made in place of the raw one: no copy of either is needed once the
+        // engine runs, whose start (a fork) takes the longer the more memory this process holds.
+        // The engine's text is kept beside it only where the two differ by more than the line ends.
+        QString engine;
+        text = DocumentSwap::plainText(std::exchange(raw, QString()), &engine);
         blocks = armorBlocksOf(text, {QStringLiteral("MESSAGE")});
         if (blocks.isEmpty() && !velmora::containsArmorStart(text)) {
             noMessage = true;
@@ -138,7 +143,9 @@ struct DecryptPlan
             for (const velmora::ArmorBlock &block : std::as_const(blocks))
                 inputs.append(block.cleaned);
         } else {
-            inputs.append(blocks.isEmpty() ? DocumentSwap::engineBytes(rawText) : blocks.first().cleaned);
+            inputs.append(!blocks.isEmpty() ? blocks.first().cleaned
+                          : engine.isNull() ? text.toUtf8()
+                                            : DocumentSwap::engineBytes(engine));
         }
     }
 };
@@ -400,7 +407,7 @@ void TextOperation::decrypt(const QString &name, Decryption engine)
                     m_place->showSignedParts({}, true);
                 } else {
                     velmora::SignedPart whole;
-                    whole.length = DocumentSwap::engineText(m_place->rawText()).size();
+                    whole.length = m_place->length();
                     whole.signatures = signatures.first();
                     m_place->showSignedParts({whole}, true);
                 }
@@ -487,7 +494,7 @@ void TextOperation::showResults(const QString &text, const QList<velmora::ArmorB
     QList<TextRange> ranges;
     if (whole && opened) {
         m_place->put(contents.first(), nullptr);
-        ranges.append(TextRange{0, DocumentSwap::engineText(m_place->rawText()).size()});
+        ranges.append(TextRange{0, m_place->length()});
     } else if (opened) {
         ranges = m_place->replaceBlocks(text, blocks, contents);
     } else {
@@ -495,7 +502,16 @@ void TextOperation::showResults(const QString &text, const QList<velmora::ArmorB
             ranges.append(TextRange{block.start, block.length});
     }
 
-    const QString now = opened ? DocumentSwap::engineText(m_place->rawText()) : text;
+    // The text as it now stands, taken only where a clear-signed block needs it: a whole opened
+    // message is the text itself, and a copy of a large one would cost the window a pass over it.
+    QString now;
+    const auto nowText = [&]() -> const QString & {
+        if (!opened)
+            return text;
+        if (now.isNull())
+            now = DocumentSwap::engineText(m_place->rawText());
+        return now;
+    };
     QList<velmora::SignedPart> parts;
     qsizetype shift = 0;
     for (qsizetype i = 0; i < blocks.size(); ++i) {
@@ -507,7 +523,7 @@ void TextOperation::showResults(const QString &text, const QList<velmora::ArmorB
         if (blocks.at(i).kind == QLatin1String("SIGNED MESSAGE")) {
             velmora::ArmorBlock moved = blocks.at(i);
             moved.start += shift;
-            const TextRange body = signedBodyRange(now, moved);
+            const TextRange body = signedBodyRange(nowText(), moved);
             part.start = body.start;
             part.length = body.length;
         }

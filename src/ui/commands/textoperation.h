@@ -26,6 +26,8 @@ public:
 
     // The text with its blocks ended by paragraph separators, as QTextDocument::toRawText gives it.
     virtual QString rawText() const = 0;
+    // The length of that text, without a copy of it.
+    virtual qsizetype length() const = 0;
     // A document for the engine's output, built beside the engine; null where none is needed.
     virtual std::shared_ptr<PreparedText> prepare() const = 0;
     // The engine's bytes in place of all the text (in the editor as one undo step).

@@ -121,26 +121,52 @@ QTextDocument *DocumentSwap::build(const QString &text, const Look &look, QThrea
     return handOver(document, target);
 }
 
-QString DocumentSwap::plainText(QString raw)
+QString DocumentSwap::plainText(QString raw, QString *engine)
 {
-    // What QTextDocument::toPlainText does to the raw text.
-    for (QChar &c : raw) {
-        // Every character it changes is one of these; most text has none but the block breaks.
-        if (c.unicode() < QChar::Nbsp)
+    if (engine)
+        engine->clear();
+    // What QTextDocument::toPlainText does to the raw text. Every character it changes is at or
+    // above a no-break space; most text has none of them but the block breaks, and whole words of
+    // four characters below that are passed over at once.
+    char16_t *data = reinterpret_cast<char16_t *>(raw.data());
+    const qsizetype size = raw.size();
+    constexpr quint64 high = 0xff80ff80ff80ff80ULL;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (i + 4 <= size) {
+            quint64 word;
+            std::memcpy(&word, data + i, sizeof word);
+            if (!(word & high)) {
+                i += 3;
+                continue;
+            }
+        }
+        const char16_t c = data[i];
+        if (c < QChar::Nbsp)
             continue;
-        switch (c.unicode()) {
+        char16_t plain = c;
+        switch (c) {
         case 0xfdd0: // beginning and end of a frame
         case 0xfdd1:
-        case QChar::ParagraphSeparator:
         case QChar::LineSeparator:
-            c = QLatin1Char('\n');
+            plain = u'\n';
             break;
+        case QChar::ParagraphSeparator:
+            data[i] = u'\n';
+            continue;
         case QChar::Nbsp:
-            c = QLatin1Char(' ');
+            plain = u' ';
             break;
         default:
-            break;
+            continue;
         }
+        // From here on the engine's text is no longer the plain text with its breaks: the rest of
+        // it is raw, and its block breaks become line ends as it is made.
+        if (engine && engine->isNull()) {
+            QString rest = raw;
+            rest.detach();
+            *engine = engineText(std::move(rest));
+        }
+        data[i] = plain;
     }
     return raw;
 }
@@ -321,6 +347,9 @@ velmora::RunOptions PreparedText::streaming(const velmora::RunOptions &options)
 {
     velmora::RunOptions streamed = options;
     streamed.outputWritten = [this](const QByteArray &soFar) { feed(soFar); };
+    // The builder and its document are ready before the engine writes: the first piece is the one
+    // the rest waits behind.
+    startBuilding();
     return streamed;
 }
 
@@ -357,11 +386,16 @@ void PreparedText::feed(const QByteArray &soFar)
     // A copy (sliced() copies): the engine goes on writing into soFar while the piece is built.
     Piece piece{soFar.sliced(m_fed), false};
     m_fed = soFar.size();
-    if (!m_builder.joinable()) {
-        m_document.reset(newDocument(m_look));
-        m_builder = std::thread([this] { buildPieces(); });
-    }
+    startBuilding();
     push(std::move(piece));
+}
+
+void PreparedText::startBuilding()
+{
+    if (m_builder.joinable())
+        return;
+    m_document.reset(newDocument(m_look));
+    m_builder = std::thread([this] { buildPieces(); });
 }
 
 void PreparedText::push(Piece piece)
@@ -399,12 +433,12 @@ void PreparedText::buildPieces()
             m_streamBroken = true;
             continue;
         }
-        const QString text = m_decoder.decode(piece.bytes);
+        QString text = m_decoder.decode(piece.bytes);
         if (m_decoder.hasError()) {
             m_streamBroken = true;
             continue;
         }
-        append(text, false);
+        append(std::move(text), false);
         // Layout objects while the builder waits for the engine anyway; behind it, the text comes
         // first and the rest get them at the end.
         bool idle = false;
@@ -436,15 +470,24 @@ void PreparedText::stopBuilding()
     m_builder.join();
 }
 
-void PreparedText::append(const QString &text, bool last)
+void PreparedText::append(QString text, bool last)
 {
-    m_carry += text;
     // A piece ends after a line break: one that ended inside CR LF would make two breaks of it.
-    const qsizetype cut = last ? m_carry.size() : m_carry.lastIndexOf(QLatin1Char('\n')) + 1;
-    if (cut <= 0)
+    const qsizetype cut = last ? text.size() : text.lastIndexOf(QLatin1Char('\n')) + 1;
+    if (!last && cut <= 0) {
+        m_carry += text;
         return;
-    appendText(m_document.get(), m_carry.left(cut));
-    m_carry.remove(0, cut);
+    }
+    // Neither the piece nor the line carried over is copied into the other: the carried line goes
+    // in on its own, unless it ends in a carriage return that the piece's line end belongs to.
+    QString rest = cut < text.size() ? text.sliced(cut) : QString();
+    text.truncate(cut);
+    if (m_carry.endsWith(QLatin1Char('\r')))
+        text.prepend(m_carry);
+    else
+        appendText(m_document.get(), m_carry);
+    appendText(m_document.get(), text);
+    m_carry = std::move(rest);
 }
 
 void PreparedText::finish(const QByteArray &bytes)
@@ -457,11 +500,11 @@ void PreparedText::finish(const QByteArray &bytes)
     bool whole = !m_streamBroken && m_document && m_fed <= bytes.size();
     if (whole) {
         const QByteArrayView rest = QByteArrayView(bytes).sliced(m_fed);
-        const QString text = m_decoder.decode(rest);
+        QString text = m_decoder.decode(rest);
         // A sequence cut off at the end stays inside the decoder; the editor would mark it.
         whole = !rest.contains('\0') && !m_decoder.hasError() && !endsInsideSequence(bytes);
         if (whole)
-            append(text, true);
+            append(std::move(text), true);
     }
     if (!whole) {
         bool marked = false;

@@ -48,8 +48,10 @@ public:
     Look look() const;
     // Builds a document of text for the editor on the calling thread and hands it to target.
     static QTextDocument *build(const QString &text, const Look &look, QThread *target);
-    // The text as QPlainTextEdit::toPlainText gives it, from QTextDocument::toRawText.
-    static QString plainText(QString raw);
+    // The text as QPlainTextEdit::toPlainText gives it, from QTextDocument::toRawText; made in
+    // place when raw is not shared. With engine, raw's engineText() is kept there too, unless it
+    // is the result itself (raw has no character but the block breaks that the two tell apart).
+    static QString plainText(QString raw, QString *engine = nullptr);
     // The text as the engine gets it, from QTextDocument::toRawText: only the breaks between
     // blocks become "\n"; no-break spaces and line separators stay, or signatures over them break.
     static QString engineText(QString raw);
@@ -124,10 +126,11 @@ private:
         bool restart = false;
     };
 
+    void startBuilding();
     void push(Piece piece);
     void buildPieces();
     void stopBuilding();
-    void append(const QString &text, bool last);
+    void append(QString text, bool last);
 
     DocumentSwap::Look m_look;
     QThread *m_target;
