@@ -67,6 +67,13 @@ void search(TestWindow &w, const QString &query)
     QVERIFY(waitForIdle(&w.window));
 }
 
+// Opens the lookup dialog from the menu and searches in it.
+void lookUp(TestWindow &w, const QString &query)
+{
+    w.trigger("lookUpKeyAct");
+    search(w, query);
+}
+
 // Ticks the rows of the lookup's results whose fingerprint column holds one of fprs, then imports.
 void importRows(TestWindow &w, const QStringList &fprs)
 {
@@ -178,8 +185,7 @@ void TestNetUi::lookUpPreviewImportDetails()
     NetWindow net;
     QVERIFY(net.ready);
     TestWindow w(net.home.appDir());
-    w.trigger("lookUpKeyAct");
-    search(w, QStringLiteral("alice@example.org"));
+    lookUp(w, QStringLiteral("alice@example.org"));
     auto *results = lookUpDialog(w)->findChild<QTreeWidget *>(QStringLiteral("lookUpResults"));
     QCOMPARE(results->topLevelItemCount(), 1);
     QTreeWidgetItem *row = results->topLevelItem(0);
@@ -385,8 +391,7 @@ void TestNetUi::dirmngrEndsWithWindow()
     QVERIFY(net.ready);
     {
         TestWindow w(net.home.appDir());
-        w.trigger("lookUpKeyAct");
-        search(w, QStringLiteral("alice@example.org"));
+        lookUp(w, QStringLiteral("alice@example.org"));
         QVERIFY(dirmngrsOf(net.home.homeDir()) > 0);
         lookUpDialog(w)->close();
     }
