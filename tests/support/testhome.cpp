@@ -244,3 +244,22 @@ QByteArray TestHome::readFile(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
+
+QString fingerprintOf(const TestHome &home, const QString &who)
+{
+    QByteArray out;
+    home.gpg({QStringLiteral("--with-colons"), QStringLiteral("--list-keys"), who}, QByteArray(), &out);
+    for (const QByteArray &line : out.split('\n')) {
+        if (line.startsWith("fpr:"))
+            return QString::fromLatin1(line.split(':').value(9));
+    }
+    return QString();
+}
+
+QString spacedFingerprint(const QString &fingerprint)
+{
+    QString out;
+    for (qsizetype i = 0; i < fingerprint.size(); i += 4)
+        out += (i ? QStringLiteral(" ") : QString()) + fingerprint.mid(i, 4);
+    return out;
+}
