@@ -346,9 +346,12 @@ bool keyringState(OperationContext &ctx, QHash<QString, KeyState> &keys, bool wi
                   const QStringList &fingerprints = QStringList())
 {
     keys.clear();
+    // More than a command line should hold: all keys.
     QList<QByteArray> names;
     for (const QString &fpr : fingerprints)
         names.append(fpr.toLatin1());
+    if (names.size() > 200)
+        names.clear();
     std::vector<const char *> patterns;
     for (const QByteArray &name : std::as_const(names))
         patterns.push_back(name.constData());
