@@ -6,9 +6,13 @@
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 
+#include <assuan.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -73,33 +77,64 @@ QByteArray keyringAgentSocket(const EngineConfig &engine, const QString &gpgconf
     return socket;
 }
 
+// One question to the keyring's agent, over libassuan's own reads: GPGME 1.18 hands each read of
+// an assuan connection to its trace with the read's length, and a read the agent ends with a
+// reset (an agent shutting down) has a length of -1, which the trace walks until it crashes.
+// status gets each status line ("KEYINFO <keygrip> ...").
+gpgme_error_t askAgent(const QByteArray &socket, const char *command, gpg_error_t (*status)(void *, const char *),
+                       void *hook)
+{
+    static const gpg_error_t socketsReady = assuan_sock_init();
+    if (socketsReady)
+        return socketsReady;
+    assuan_context_t raw = nullptr;
+#ifdef Q_OS_UNIX
+    // A write to an agent that has gone is to fail with EPIPE, here as on the runner's threads,
+    // whichever thread asks: the signal is held, and one it raised taken before it is let go.
+    sigset_t pipeSignal, before;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
+    const auto release = qScopeGuard([&] {
+        if (!sigismember(&before, SIGPIPE)) {
+            const timespec now{0, 0};
+            while (sigtimedwait(&pipeSignal, nullptr, &now) == SIGPIPE) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    });
+#endif
+    if (const gpg_error_t err = assuan_new(&raw))
+        return err;
+    const std::unique_ptr<std::remove_pointer_t<assuan_context_t>, void (*)(assuan_context_t)> ctx(raw,
+                                                                                                   &assuan_release);
+    if (const gpg_error_t err = assuan_socket_connect(ctx.get(), socket.constData(), ASSUAN_INVALID_PID, 0))
+        return err;
+    return assuan_transact(ctx.get(), command, nullptr, nullptr, nullptr, nullptr, status, hook);
+}
+
 // The keygrips of every secret key the keyring's agent holds, asked in one question (the
 // engine asks once per key). False when the agent does not answer, e.g. it is not running yet.
-// ctx is a fresh context for the question.
-bool secretKeygrips(const EngineConfig &engine, const QString &gpgconf, gpgme_ctx_t ctx, QSet<QByteArray> &grips)
+bool secretKeygrips(const EngineConfig &engine, const QString &gpgconf, QSet<QByteArray> &grips)
 {
     const QByteArray socket = keyringAgentSocket(engine, gpgconf);
     if (socket.isEmpty())
         return false;
-
-    const QByteArray home = engine.homeDir.toLocal8Bit();
-    if (gpgme_set_protocol(ctx, GPGME_PROTOCOL_ASSUAN) ||
-        gpgme_ctx_set_engine_info(ctx, GPGME_PROTOCOL_ASSUAN, socket.constData(), home.constData()))
-        return false;
-    gpgme_error_t answer = 0;
-    const gpgme_error_t err = gpgme_op_assuan_transact_ext(
-        ctx, "KEYINFO --list", nullptr, nullptr, nullptr, nullptr,
-        [](void *hook, const char *status, const char *args) -> gpgme_error_t {
+    const gpgme_error_t err = askAgent(
+        socket, "KEYINFO --list",
+        [](void *hook, const char *line) -> gpg_error_t {
             // "KEYINFO <keygrip> <type> ..."
-            if (status && args && !std::strcmp(status, "KEYINFO")) {
-                const char *end = std::strchr(args, ' ');
-                static_cast<QSet<QByteArray> *>(hook)->insert(end ? QByteArray(args, int(end - args))
-                                                                  : QByteArray(args));
+            static const char keyword[] = "KEYINFO ";
+            if (line && !std::strncmp(line, keyword, sizeof keyword - 1)) {
+                const char *grip = line + sizeof keyword - 1;
+                const char *end = std::strchr(grip, ' ');
+                static_cast<QSet<QByteArray> *>(hook)->insert(end ? QByteArray(grip, int(end - grip))
+                                                                  : QByteArray(grip));
             }
             return 0;
         },
-        &grips, &answer);
-    if (err || answer) {
+        &grips);
+    if (err) {
         grips.clear();
         return false;
     }
@@ -189,19 +224,10 @@ void flushAgentPassphrases(const EngineConfig &engine)
     if (!engine.engineUsable)
         return;
     const QByteArray socket = keyringAgentSocket(engine, configTool());
-    gpgme_ctx_t raw = nullptr;
-    if (socket.isEmpty() || gpgme_new(&raw))
-        return;
-    const GpgmeContext ctx(raw);
-    const QByteArray home = QFile::encodeName(engine.homeDir);
-    if (gpgme_set_protocol(ctx.get(), GPGME_PROTOCOL_ASSUAN) ||
-        gpgme_ctx_set_engine_info(ctx.get(), GPGME_PROTOCOL_ASSUAN, socket.constData(), home.constData()))
-        return;
     // As on SIGHUP: the agent drops every cached passphrase and reads its configuration again.
     // An agent that is not running holds none, and the connection fails.
-    gpgme_error_t answer = 0;
-    gpgme_op_assuan_transact_ext(ctx.get(), "RELOADAGENT", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                 &answer);
+    if (!socket.isEmpty())
+        askAgent(socket, "RELOADAGENT", nullptr, nullptr);
 }
 
 KeyListResult listKeys(const RunOptions &options)
@@ -213,17 +239,9 @@ KeyListResult listKeys(const RunOptions &options)
     QSet<QByteArray> grips;
     bool haveGrips = false;
     std::thread agent;
-    GpgmeContext agentCtx;
     if (options.engine.engineUsable) {
         const QString gpgconf = configTool();
-        // Made here: GPGME makes contexts under the lock it holds while a new context's engine
-        // tells its version, which the agent's question need not wait for.
-        gpgme_ctx_t raw = nullptr;
-        const bool made = !gpgme_new(&raw);
-        agentCtx.reset(raw);
-        if (made)
-            agent = std::thread(
-                [&, gpgconf] { haveGrips = secretKeygrips(options.engine, gpgconf, agentCtx.get(), grips); });
+        agent = std::thread([&, gpgconf] { haveGrips = secretKeygrips(options.engine, gpgconf, grips); });
     }
     OperationContext ctx(options);
     if (agent.joinable())
