@@ -184,7 +184,7 @@ void keepRevocationCertificates(const EngineConfig &engine, const QByteArray &ke
 
 } // namespace
 
-void flushAgentPassphrases(const EngineConfig &engine)
+void flushAgentPassphrases(const EngineConfig &engine, gpgme_key_t key)
 {
     if (!engine.engineUsable)
         return;
@@ -197,11 +197,27 @@ void flushAgentPassphrases(const EngineConfig &engine)
     if (gpgme_set_protocol(ctx.get(), GPGME_PROTOCOL_ASSUAN) ||
         gpgme_ctx_set_engine_info(ctx.get(), GPGME_PROTOCOL_ASSUAN, socket.constData(), home.constData()))
         return;
+    // The agent keeps a key's passphrase under the keygrip of the part it unlocks. Forgetting
+    // those spares the reload below, after which the agent times its key protection anew: about
+    // 0.75 s more for the next password it protects, a password change's.
+    QList<QByteArray> commands;
+    for (gpgme_subkey_t sub = key ? key->subkeys : nullptr; sub; sub = sub->next) {
+        if (!sub->keygrip || !*sub->keygrip) {
+            commands.clear();
+            break;
+        }
+        commands << QByteArrayLiteral("CLEAR_PASSPHRASE --mode=normal ") + sub->keygrip;
+    }
     // As on SIGHUP: the agent drops every cached passphrase and reads its configuration again.
+    if (commands.isEmpty())
+        commands << QByteArrayLiteral("RELOADAGENT");
     // An agent that is not running holds none, and the connection fails.
-    gpgme_error_t answer = 0;
-    gpgme_op_assuan_transact_ext(ctx.get(), "RELOADAGENT", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                 &answer);
+    for (const QByteArray &command : std::as_const(commands)) {
+        gpgme_error_t answer = 0;
+        if (gpgme_op_assuan_transact_ext(ctx.get(), command.constData(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr, &answer))
+            return;
+    }
 }
 
 KeyListResult listKeys(const RunOptions &options)
