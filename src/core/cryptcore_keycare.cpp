@@ -182,21 +182,52 @@ bool checkCurrentPassphrase(const RunOptions &options, gpgme_key_t key, QByteArr
     return true;
 }
 
-// Answers the engine's key editing prompts for revoking the whole key.
-struct RevokeDialogue
+// One prompt of the engine's key editor (--edit-key) and what to answer it: the answers of first in
+// turn, then always then.
+struct EditStep
 {
-    int reasonMenuItem = 0;
-    QList<QByteArray> descriptionLines;
-    int nextLine = 0;
-    bool revkeySent = false;
-    // A prompt we have no answer for; the engine is then told to stop.
-    QByteArray unexpected;
-    // What the engine said went wrong making the revocation ("ERROR keysig CODE").
-    gpgme_error_t engineError = 0;
+    QByteArray prompt;
+    QList<QByteArray> first;
+    QByteArray then;
+};
 
+// Runs the engine's key editor on a key, answering its prompts from a table of steps. A prompt the
+// table has no answer for stops the editor.
+class KeyEditor
+{
+public:
+    explicit KeyEditor(QList<EditStep> steps) : m_steps(std::move(steps)) { m_sink.limit = 1 << 20; }
+
+    // One run of the editor; each prompt's answers start again. The editor's own output, which
+    // nothing reads, goes to one sink for every run.
+    gpgme_error_t run(OperationContext &ctx, gpgme_key_t key)
+    {
+        m_asked.fill(0, m_steps.size());
+        m_unexpected.clear();
+        m_engineError = 0;
+        if (!m_output) {
+            if (const gpgme_error_t err = newOutputData(m_output, m_sink))
+                return err;
+        }
+        return runWithLargePipes(
+            ctx, [&] { return gpgme_op_interact_start(ctx.get(), key, 0, &KeyEditor::answer, this, m_output.get()); });
+    }
+
+    // What the engine said went wrong making a signature ("ERROR keysig CODE"), 0 when nothing.
+    gpgme_error_t engineError() const { return m_engineError; }
+    bool answeredAll() const { return m_unexpected.isEmpty(); }
+    // Names the prompt the last run had no answer for; empty when there was none.
+    QString unexpectedDetail() const
+    {
+        return answeredAll() ? QString()
+                             : QStringLiteral("the engine asked what velmora cannot answer: ") +
+                                   QString::fromLatin1(m_unexpected);
+    }
+
+private:
     static gpgme_error_t answer(void *hook, const char *keyword, const char *args, int fd)
     {
-        auto *self = static_cast<RevokeDialogue *>(hook);
+        auto *self = static_cast<KeyEditor *>(hook);
         if (!keyword)
             return 0;
         const QByteArray kw(keyword);
@@ -204,66 +235,32 @@ struct RevokeDialogue
             // A status line, nothing to answer.
             const QList<QByteArray> words = QByteArray(args ? args : "").split(' ');
             if (kw == "ERROR" && words.size() >= 2 && words.at(0) == "keysig")
-                self->engineError = gpgme_error_t(words.at(1).toUInt());
+                self->m_engineError = gpgme_error_t(words.at(1).toUInt());
             return 0;
         }
-        const QByteArray prompt(args ? args : "");
         if (kw != "GET_LINE" && kw != "GET_BOOL")
             return 0;
-        QByteArray reply;
-        if (prompt == "keyedit.prompt") {
-            reply = self->revkeySent ? QByteArrayLiteral("save") : QByteArrayLiteral("revkey");
-            self->revkeySent = true;
-        } else if (prompt == "keyedit.revoke.subkey.okay" || prompt == "ask_revocation_reason.okay" ||
-                   prompt == "keyedit.save.okay") {
-            reply = QByteArrayLiteral("y");
-        } else if (prompt == "ask_revocation_reason.code") {
-            reply = QByteArray::number(self->reasonMenuItem);
-        } else if (prompt == "ask_revocation_reason.text") {
-            // An empty line ends the description.
-            if (self->nextLine < self->descriptionLines.size())
-                reply = self->descriptionLines.at(self->nextLine++);
-        } else {
-            self->unexpected = prompt;
-            return gpgme_error(GPG_ERR_GENERAL);
-        }
-        reply += '\n';
-        gpgme_io_writen(fd, reply.constData(), size_t(reply.size()));
-        return 0;
-    }
-};
-
-// Answers the engine's key editing prompts for setting the owner trust to ultimate.
-struct OwnerTrustDialogue
-{
-    bool trustSent = false;
-    QByteArray unexpected;
-
-    static gpgme_error_t answer(void *hook, const char *keyword, const char *args, int fd)
-    {
-        auto *self = static_cast<OwnerTrustDialogue *>(hook);
-        if (fd < 0 || !keyword)
-            return 0;
-        const QByteArray kw(keyword);
         const QByteArray prompt(args ? args : "");
-        if (kw != "GET_LINE" && kw != "GET_BOOL")
+        for (qsizetype i = 0; i < self->m_steps.size(); ++i) {
+            const EditStep &step = self->m_steps.at(i);
+            if (step.prompt != prompt)
+                continue;
+            const int asked = self->m_asked[i]++;
+            QByteArray reply = asked < step.first.size() ? step.first.at(asked) : step.then;
+            reply += '\n';
+            gpgme_io_writen(fd, reply.constData(), size_t(reply.size()));
             return 0;
-        QByteArray reply;
-        if (prompt == "keyedit.prompt") {
-            reply = self->trustSent ? QByteArrayLiteral("quit") : QByteArrayLiteral("trust");
-            self->trustSent = true;
-        } else if (prompt == "edit_ownertrust.value") {
-            reply = QByteArrayLiteral("5"); // "I trust ultimately"
-        } else if (prompt == "edit_ownertrust.set_ultimate.okay") {
-            reply = QByteArrayLiteral("y");
-        } else {
-            self->unexpected = prompt;
-            return gpgme_error(GPG_ERR_GENERAL);
         }
-        reply += '\n';
-        gpgme_io_writen(fd, reply.constData(), size_t(reply.size()));
-        return 0;
+        self->m_unexpected = prompt;
+        return gpgme_error(GPG_ERR_GENERAL);
     }
+
+    QList<EditStep> m_steps;
+    QList<int> m_asked;
+    QByteArray m_unexpected;
+    gpgme_error_t m_engineError = 0;
+    LimitedSink m_sink;
+    GpgmeData m_output;
 };
 
 // The engine's menu numbers for the reasons (which are not the codes themselves).
@@ -491,9 +488,6 @@ OperationResult revokeKey(const RunOptions &options, const QString &fingerprint,
         return result;
     OperationContext &ctx = run.context();
     const GpgmeKey &key = run.key();
-    RevokeDialogue dialogue;
-    dialogue.reasonMenuItem = reasonMenuItem(reason);
-    dialogue.descriptionLines = descriptionLines(description);
     const qsizetype size = revocationDescriptionSize(description);
     if (size > revocationDescriptionLimit) {
         result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_TOO_LARGE);
@@ -501,20 +495,18 @@ OperationResult revokeKey(const RunOptions &options, const QString &fingerprint,
                             .arg(QString::number(size), QString::number(revocationDescriptionLimit));
         return result;
     }
-    LimitedSink sink;
-    sink.limit = 1 << 20;
-    GpgmeData output;
-    if ((result.error = newOutputData(output, sink)))
-        return result;
+    KeyEditor editor({
+        {"keyedit.prompt", {"revkey"}, "save"},
+        {"keyedit.revoke.subkey.okay", {}, "y"},
+        {"ask_revocation_reason.code", {}, QByteArray::number(reasonMenuItem(reason))},
+        // An empty line ends the description.
+        {"ask_revocation_reason.text", descriptionLines(description), QByteArray()},
+        {"ask_revocation_reason.okay", {}, "y"},
+        {"keyedit.save.okay", {}, "y"},
+    });
     result.error = withPassphraseRetries(ctx, [&] {
-        dialogue.nextLine = 0;
-        dialogue.revkeySent = false;
-        dialogue.unexpected.clear();
-        dialogue.engineError = 0;
         ctx.passphrase().asked = false;
-        gpgme_error_t err = runWithLargePipes(ctx, [&] {
-            return gpgme_op_interact_start(ctx.get(), key.get(), 0, &RevokeDialogue::answer, &dialogue, output.get());
-        });
+        gpgme_error_t err = editor.run(ctx, key.get());
         if (err)
             return err;
         // The editor goes back to its prompt after a wrong passphrase, and saves nothing.
@@ -522,13 +514,12 @@ OperationResult revokeKey(const RunOptions &options, const QString &fingerprint,
         if (after && after->revoked)
             return gpgme_error_t(0);
         // The engine's own word, a wrong password among others; none: nothing says why.
-        return dialogue.engineError ? dialogue.engineError : gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_GENERAL);
+        return editor.engineError() ? editor.engineError() : gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_GENERAL);
     });
-    if (result.error && !dialogue.engineError && dialogue.unexpected.isEmpty())
+    if (result.error && !editor.engineError() && editor.answeredAll())
         result.detail = QStringLiteral("the engine did not revoke the key and gave no reason");
-    if (!dialogue.unexpected.isEmpty())
-        result.detail =
-            QStringLiteral("the engine asked what velmora cannot answer: ") + QString::fromLatin1(dialogue.unexpected);
+    if (!editor.answeredAll())
+        result.detail = editor.unexpectedDetail();
     return result;
 }
 
@@ -544,18 +535,13 @@ OperationResult trustAsOwnKey(const RunOptions &options, const QString &fingerpr
     const GpgmeKey key = ownKey(ctx, fingerprint, result);
     if (!key)
         return result;
-    OwnerTrustDialogue dialogue;
-    LimitedSink sink;
-    sink.limit = 1 << 20;
-    GpgmeData output;
-    if ((result.error = newOutputData(output, sink)))
-        return result;
-    result.error = ctx.finish(runWithLargePipes(ctx, [&] {
-        return gpgme_op_interact_start(ctx.get(), key.get(), 0, &OwnerTrustDialogue::answer, &dialogue, output.get());
-    }));
-    if (!dialogue.unexpected.isEmpty())
-        result.detail =
-            QStringLiteral("the engine asked what velmora cannot answer: ") + QString::fromLatin1(dialogue.unexpected);
+    KeyEditor editor({
+        {"keyedit.prompt", {"trust"}, "quit"},
+        {"edit_ownertrust.value", {}, "5"}, // "I trust ultimately"
+        {"edit_ownertrust.set_ultimate.okay", {}, "y"},
+    });
+    result.error = ctx.finish(editor.run(ctx, key.get()));
+    result.detail = editor.unexpectedDetail();
     if (result.error)
         return result;
     const GpgmeKey after = currentKey(ctx, fingerprint);

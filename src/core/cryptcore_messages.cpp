@@ -301,8 +301,9 @@ DecryptResult decrypt(const RunOptions &options, const QByteArray &input)
         return IntegrityWatch::onStatus(&integrity, keyword, args);
     });
 
+    const QByteArray armored = withArmorChecksum(input);
     GpgmeData cipher;
-    if ((result.error = newInputData(cipher, input)))
+    if ((result.error = newInputData(cipher, armored)))
         return result;
     LimitedSink sink;
     sink.limit = options.outputLimit;

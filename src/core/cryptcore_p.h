@@ -160,6 +160,11 @@ gpgme_error_t engineEndedError();
 // when the engine never spoke: it ended before it was done (killed, or never ran its program),
 // and GPGME takes an engine that died without a word for one that found no signature.
 gpgme_error_t unlessSilent(const StatusSeen &spoke, gpgme_error_t err);
+// The engine takes the first "=" of an armor (its padding, or the checksum line) for the end of
+// its data: data of a multiple of three bytes without a checksum it reads on into the end line,
+// and what it makes of that line spoils the message. input with the checksum its last armor (a
+// clear-signed text's signature, a message) lacks; anything else as it is.
+QByteArray withArmorChecksum(const QByteArray &input);
 // Output data objects for large texts: GPGME reads them from the engine in larger pieces.
 void useLargeBuffers(const GpgmeData &data);
 // Input data objects: GPGME writes them to the engine in pieces of 64 KiB instead of 4 KiB.

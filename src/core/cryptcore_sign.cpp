@@ -110,6 +110,22 @@ bool splitClearSigned(QByteArrayView block, ClearSigned &parts)
     return false;
 }
 
+// The checksum line of an armor: "=" and the CRC-24 of its data, in base64.
+QByteArray checksumLine(const QByteArray &data)
+{
+    quint32 crc = 0xB704CE;
+    for (const char byte : data) {
+        crc ^= quint32(quint8(byte)) << 16;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc <<= 1;
+            if (crc & 0x1000000)
+                crc ^= 0x1864CFB;
+        }
+    }
+    const char bytes[3] = {char(crc >> 16), char(crc >> 8), char(crc)};
+    return '=' + QByteArray(bytes, 3).toBase64();
+}
+
 bool isBase64(QByteArrayView text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) {
@@ -226,10 +242,9 @@ bool detachedForm(const ClearSigned &parts, QByteArray &armor)
         armor += QByteArrayView(base64).sliced(i, qMin<qsizetype>(64, base64.size() - i));
         armor += '\n';
     }
-    if (!checksum.isEmpty()) {
-        armor += checksum;
-        armor += '\n';
-    }
+    // Never without a checksum, which the engine needs to find the end of the data.
+    armor += checksum.isEmpty() ? checksumLine(decoded.decoded) : checksum.toByteArray();
+    armor += '\n';
     armor += "-----END PGP SIGNATURE-----\n";
     return true;
 }
@@ -284,6 +299,32 @@ bool sameLines(QByteArrayView text, const QList<QByteArrayView> &lines)
 
 } // namespace
 
+QByteArray withArmorChecksum(const QByteArray &input)
+{
+    const qsizetype end = input.lastIndexOf("\n-----END PGP ");
+    if (end < 0)
+        return input;
+    // Padding or a checksum on the last line of data: as nearly every armor has, found at once.
+    const QByteArrayView data = QByteArrayView(input).first(end).trimmed();
+    const qsizetype lastLine = data.lastIndexOf('\n') + 1;
+    if (data.endsWith('=') || data.sliced(lastLine).startsWith('='))
+        return input;
+    const qsizetype begin = input.lastIndexOf("-----BEGIN PGP ", end);
+    if (begin < 0 || (begin > 0 && input.at(begin - 1) != '\n'))
+        return input;
+    qsizetype pos = begin;
+    (void)nextLine(input, pos);
+    while (pos <= end && !nextLine(input, pos).isEmpty()) {
+    }
+    QByteArray base64;
+    while (pos <= end)
+        base64 += nextLine(input, pos);
+    const auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty())
+        return input;
+    return input.left(end + 1) + checksumLine(decoded.decoded) + '\n' + input.mid(end + 1);
+}
+
 namespace {
 
 // The signature of a clear-signed text checked as a detached one over the text it shows: the
@@ -328,23 +369,17 @@ VerifyResult verify(const RunOptions &options, const QByteArray &input)
         if ((result.error = unlessSilent(spoke, verifyDetached(ctx, detached, parts.lines))))
             return result;
         collectSignatures(ctx, result.signatures);
-        // A signature block the engine found nothing in, with no word of why, has been seen on a
-        // heavily loaded machine: asked once more before the text is said to hold no signature.
-        if (result.signatures.isEmpty()) {
-            OperationContext again(options);
-            if (!again.error() && !verifyDetached(again, detached, parts.lines))
-                collectSignatures(again, result.signatures);
-        }
         if (result.signatures.isEmpty())
             result.error = unlessSilent(spoke, gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_DATA));
         return result;
     }
 
+    const QByteArray armored = withArmorChecksum(input);
     GpgmeData signature;
     GpgmeData content;
     LimitedSink sink;
     sink.limit = options.outputLimit;
-    if ((result.error = newInputData(signature, input)) || (result.error = newOutputData(content, sink)))
+    if ((result.error = newInputData(signature, armored)) || (result.error = newOutputData(content, sink)))
         return result;
     useLargeBuffers(content);
     // Whether the engine met literal data: a signature alone has none.

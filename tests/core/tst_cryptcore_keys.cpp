@@ -59,16 +59,6 @@ QList<QByteArrayList> colonLines(const TestHome &home, const QString &key, bool 
     return lines;
 }
 
-// Primary key fingerprint of the one key the gpg command finds for pattern.
-QString fingerprintOf(const TestHome &home, const QString &pattern)
-{
-    for (const QByteArrayList &fields : colonLines(home, pattern, false)) {
-        if (fields.size() > 9 && fields.at(0) == "fpr")
-            return QString::fromLatin1(fields.at(9));
-    }
-    return QString();
-}
-
 // A key made with the gpg command, without a password.
 bool makeKey(const TestHome &home, const QString &userId, const QString &algo,
              const QString &expiry = QStringLiteral("never"), const QStringList &extra = QStringList())

@@ -49,6 +49,8 @@ private slots:
     void cancelWhileRunning();
     void signatureWithoutData_data();
     void signatureWithoutData();
+    void armorWithoutChecksum_data();
+    void armorWithoutChecksum();
     void shownText_data();
     void shownText();
     void signerGoneSinceKnown_data();
@@ -232,6 +234,93 @@ void TestCryptCoreSign::signatureWithoutData()
         QCOMPARE(result.signatures.first().status, gpgme_error_t(0));
         QCOMPARE(result.content, form == QLatin1String("inline") ? text : QByteArray());
     }
+}
+
+void TestCryptCoreSign::armorWithoutChecksum_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QByteArray>("plain");
+    QTest::addColumn<int>("signatures");
+    const QByteArray text("Meet me at noon.\n");
+    QTest::newRow("clear-signed text") << QStringLiteral("clear") << text << 3;
+    // Too long a line to be checked as detached text: the engine reads the whole block.
+    QTest::newRow("clear-signed text, checked whole") << QStringLiteral("clear") << QByteArray(19993, 'a') + '\n' << 3;
+    QTest::newRow("inline-signed message") << QStringLiteral("inline") << text << 1;
+    QTest::newRow("signed and encrypted message, decrypted") << QStringLiteral("encrypted") << text << 1;
+}
+
+// An armor needs no checksum, and data of a multiple of three bytes needs no padding: with
+// neither, the engine reads its end line as more data. Its signatures are still checked.
+void TestCryptCoreSign::armorWithoutChecksum()
+{
+    QFETCH(QString, form);
+    QFETCH(QByteArray, plain);
+    QFETCH(int, signatures);
+    TestHome home;
+    QVERIFY(home.isValid());
+    {
+        CryptContext configure(home.appDir());
+    }
+    QVERIFY(home.importKeys({TestKeys::bobFile}));
+    const auto gpg = [&](const QStringList &args, const QByteArray &input) {
+        QByteArray out;
+        home.gpg(QStringList{QStringLiteral("--local-user"), TestKeys::bob} + args, input, &out);
+        return out;
+    };
+    const auto armorLines = [](const QByteArray &data) {
+        QByteArray lines;
+        const QByteArray base64 = data.toBase64();
+        for (qsizetype i = 0; i < base64.size(); i += 64)
+            lines += base64.mid(i, 64) + '\n';
+        return lines;
+    };
+    QByteArray input;
+    QByteArray data;
+    if (form == QLatin1String("clear")) {
+        const QByteArray clear = gpg({QStringLiteral("--clearsign")}, plain);
+        const qsizetype at = clear.indexOf("-----BEGIN PGP SIGNATURE-----");
+        QVERIFY(at > 0);
+        const QByteArray packet = gpg({QStringLiteral("--dearmor")}, clear.mid(at));
+        // The same signature three times: a whole number of base64 groups, whatever its size.
+        data = packet + packet + packet;
+        input =
+            clear.left(at) + "-----BEGIN PGP SIGNATURE-----\n\n" + armorLines(data) + "-----END PGP SIGNATURE-----\n";
+    } else {
+        QStringList args{QStringLiteral("--compress-algo"), QStringLiteral("none"), QStringLiteral("--sign")};
+        if (form == QLatin1String("encrypted"))
+            args << QStringLiteral("--trust-model") << QStringLiteral("always") << QStringLiteral("--recipient")
+                 << TestKeys::bob << QStringLiteral("--encrypt");
+        // Uncompressed, a message grows by a byte with each byte of text; its size also varies with
+        // the numbers of its signature and encryption.
+        const QByteArray text = plain;
+        for (int spaces = 0; spaces < 30 && (data.isEmpty() || data.size() % 3); ++spaces) {
+            plain = text + QByteArray(spaces, ' ');
+            data = gpg(args, plain);
+        }
+        input = "-----BEGIN PGP MESSAGE-----\n\n" + armorLines(data) + "-----END PGP MESSAGE-----\n";
+    }
+    QVERIFY(!data.isEmpty());
+    QCOMPARE(data.size() % 3, 0);
+
+    velmora::RunOptions options;
+    options.engine = velmora::EngineConfig::forAppDir(home.appDir());
+    options.engine.checkEngine();
+    QList<velmora::SignatureInfo> found;
+    if (form == QLatin1String("encrypted")) {
+        const velmora::DecryptResult result = velmora::decrypt(options, input);
+        QVERIFY2(result.ok(), qPrintable(velmora::errorString(result.error)));
+        QCOMPARE(result.output, plain);
+        found = result.signatures;
+    } else {
+        const velmora::VerifyResult result = velmora::verify(options, input);
+        QVERIFY2(result.ok(), qPrintable(velmora::errorString(result.error)));
+        if (form == QLatin1String("inline"))
+            QCOMPARE(result.content, plain);
+        found = result.signatures;
+    }
+    QCOMPARE(found.size(), signatures);
+    for (const velmora::SignatureInfo &signature : found)
+        QCOMPARE(signature.status, gpgme_error_t(0));
 }
 
 void TestCryptCoreSign::shownText_data()

@@ -44,8 +44,7 @@ void TestCryptContext::init()
 
 void TestCryptContext::cleanup()
 {
-    const QString unexpected = guard->unexpectedReport();
-    guard.reset();
+    const QString unexpected = DialogAnswerer::finish(guard);
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
 }
 

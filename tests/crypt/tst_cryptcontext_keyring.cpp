@@ -54,8 +54,7 @@ void TestCryptContextKeyring::init()
 
 void TestCryptContextKeyring::cleanup()
 {
-    const QString unexpected = guard->unexpectedReport();
-    guard.reset();
+    const QString unexpected = DialogAnswerer::finish(guard);
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
 }
 

@@ -86,9 +86,7 @@ void TestCryptContextMessages::init()
 
 void TestCryptContextMessages::cleanup()
 {
-    const QString unexpected = guard->unexpectedReport();
-    guard.reset();
-    DialogAnswerer::closeAllModals();
+    const QString unexpected = DialogAnswerer::finish(guard);
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
 }
 

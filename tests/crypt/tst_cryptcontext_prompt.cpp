@@ -109,9 +109,7 @@ void TestCryptContextPrompt::init()
 
 void TestCryptContextPrompt::cleanup()
 {
-    const QString unexpected = guard->unexpectedReport();
-    guard.reset();
-    DialogAnswerer::closeAllModals();
+    const QString unexpected = DialogAnswerer::finish(guard);
     delete m_home;
     m_home = nullptr;
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));

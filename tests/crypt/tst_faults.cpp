@@ -5,7 +5,6 @@
 #include "messagecapture.h"
 #include "testhome.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -65,6 +64,32 @@ qint64 residentKb()
     return -1;
 }
 
+// Where the user has a runtime directory the agent's sockets live there, whatever the keyring's path.
+bool agentSocketsInRuntimeDir()
+{
+    const QString uid = QString::number(::getuid());
+    return QFileInfo(QStringLiteral("/run/user/") + uid).isDir() ||
+           QFileInfo(QStringLiteral("/var/run/user/") + uid).isDir();
+}
+
+// Bob's keys in source, a home of a short path, and a message for him; empty when that failed.
+QByteArray keysAndMessageForBob(TestHome &source)
+{
+    return source.importKeys({TestKeys::bobFile}) ? source.encryptFor({TestKeys::bob}, QByteArrayLiteral("hello\n"))
+                                                  : QByteArray();
+}
+
+// Copies the keys of from's keyring into to's.
+bool copyKeys(const TestHome &from, const TestHome &to)
+{
+    for (const QString &file : {QStringLiteral("pubring.kbx"), QStringLiteral("private-keys-v1.d")}) {
+        if (QProcess::execute(QStringLiteral("cp"),
+                              {QStringLiteral("-r"), from.homeDir() + QLatin1Char('/') + file, to.homeDir()}) != 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestFaults : public QObject
@@ -103,8 +128,7 @@ void TestFaults::init()
 
 void TestFaults::cleanup()
 {
-    const QString unexpected = guard->unexpectedReport();
-    guard.reset();
+    const QString unexpected = DialogAnswerer::finish(guard);
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
 }
 
@@ -364,27 +388,19 @@ void TestFaults::unusableKeyring()
 
 void TestFaults::keyringPathTooLongForAgent()
 {
-    const QString uid = QString::number(::getuid());
-    if (QFileInfo(QStringLiteral("/run/user/") + uid).isDir() ||
-        QFileInfo(QStringLiteral("/var/run/user/") + uid).isDir())
+    if (agentSocketsInRuntimeDir())
         QSKIP("the agent's sockets live in the runtime directory here");
 
     // Bob's keys, made in a short home and copied into one whose path is too long.
     TestHome source;
-    QVERIFY(source.importKeys({TestKeys::bobFile}));
-    const QByteArray message = source.encryptFor({TestKeys::bob}, QByteArrayLiteral("hello\n"));
+    const QByteArray message = keysAndMessageForBob(source);
     QVERIFY(!message.isEmpty());
 
     TestHome home(TestHome::Options{
         QStringLiteral("a-folder-name-that-is-rather-long/and-another-one-of-the-same-kind/app"), true, true, true});
     QVERIFY(home.isValid());
     QVERIFY(QFile::encodeName(home.homeDir()).size() > 90);
-    QVERIFY(QDir().mkpath(home.homeDir() + QStringLiteral("/private-keys-v1.d")));
-    QVERIFY(QFile::copy(source.homeDir() + QStringLiteral("/pubring.kbx"),
-                        home.homeDir() + QStringLiteral("/pubring.kbx")));
-    const QDir keys(source.homeDir() + QStringLiteral("/private-keys-v1.d"));
-    for (const QString &key : keys.entryList(QDir::Files))
-        QVERIFY(QFile::copy(keys.filePath(key), home.homeDir() + QStringLiteral("/private-keys-v1.d/") + key));
+    QVERIFY(copyKeys(source, home));
 
     std::unique_ptr<CryptContext> ctx;
     {
@@ -416,14 +432,11 @@ void TestFaults::agentSocketPathLimit_data()
 void TestFaults::agentSocketPathLimit()
 {
     QFETCH(int, overBy);
-    const QString uid = QString::number(::getuid());
-    if (QFileInfo(QStringLiteral("/run/user/") + uid).isDir() ||
-        QFileInfo(QStringLiteral("/var/run/user/") + uid).isDir())
+    if (agentSocketsInRuntimeDir())
         QSKIP("the agent's sockets live in the runtime directory here");
 
     TestHome source;
-    QVERIFY(source.importKeys({TestKeys::bobFile}));
-    const QByteArray message = source.encryptFor({TestKeys::bob}, QByteArrayLiteral("hello\n"));
+    const QByteArray message = keysAndMessageForBob(source);
     QVERIFY(!message.isEmpty());
 
     // sun_path less the NUL, one spare byte and the longest socket name, "/S.gpg-agent.browser".
@@ -432,11 +445,7 @@ void TestFaults::agentSocketPathLimit()
     TestHome home(TestHome::Options{QString(limit + overBy - fixed, QLatin1Char('a')), true, true, true});
     QVERIFY(home.isValid());
     QCOMPARE(QFile::encodeName(home.homeDir()).size(), limit + overBy);
-    for (const QString &file : {QStringLiteral("pubring.kbx"), QStringLiteral("private-keys-v1.d")}) {
-        QVERIFY(QProcess::execute(QStringLiteral("cp"),
-                                  {QStringLiteral("-r"), source.homeDir() + QLatin1Char('/') + file, home.homeDir()}) ==
-                0);
-    }
+    QVERIFY(copyKeys(source, home));
 
     CryptContext ctx(home.appDir());
     DialogAnswerer answerer;

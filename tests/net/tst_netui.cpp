@@ -27,9 +27,30 @@ namespace {
 struct NetWindow
 {
     NetWindow() : ready(home.isValid() && LocalServers::configure(home.homeDir())) {}
+    // The same with the public key of fingerprint from source in the keyring.
+    NetWindow(const TestHome &source, const QString &fingerprint) : NetWindow()
+    {
+        QByteArray key;
+        ready = ready && source.gpg({QStringLiteral("--export"), fingerprint}, QByteArray(), &key) == 0 &&
+                home.gpg({QStringLiteral("--import")}, key) == 0;
+    }
     TestHome home;
     bool ready;
 };
+
+// Answers a message box: its text goes to text, then button is pressed (none: the box is accepted).
+DialogAnswerer::Handler readBox(QString &text, QMessageBox::StandardButton button = QMessageBox::NoButton)
+{
+    return [&text, button](QWidget *dialog) {
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        QVERIFY(box);
+        text = box->text();
+        if (button == QMessageBox::NoButton)
+            box->accept();
+        else
+            box->button(button)->click();
+    };
+}
 
 QDialog *lookUpDialog(TestWindow &w)
 {
@@ -44,6 +65,13 @@ void search(TestWindow &w, const QString &query)
     dialog->findChild<QLineEdit *>(QStringLiteral("lookUpQuery"))->setText(query);
     dialog->findChild<QPushButton *>(QStringLiteral("lookUpSearch"))->click();
     QVERIFY(waitForIdle(&w.window));
+}
+
+// Opens the lookup dialog from the menu and searches in it.
+void lookUp(TestWindow &w, const QString &query)
+{
+    w.trigger("lookUpKeyAct");
+    search(w, query);
 }
 
 // Ticks the rows of the lookup's results whose fingerprint column holds one of fprs, then imports.
@@ -131,11 +159,9 @@ void TestNetUi::init()
 
 void TestNetUi::cleanup()
 {
-    if (answerer)
-        QVERIFY2(answerer->unexpected().isEmpty(), qPrintable(answerer->unexpectedReport()));
-    answerer.reset();
-    DialogAnswerer::closeAllModals();
+    const QString unexpected = DialogAnswerer::finish(answerer);
     servers.reset();
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
 }
 
 void TestNetUi::menuEntries()
@@ -159,8 +185,7 @@ void TestNetUi::lookUpPreviewImportDetails()
     NetWindow net;
     QVERIFY(net.ready);
     TestWindow w(net.home.appDir());
-    w.trigger("lookUpKeyAct");
-    search(w, QStringLiteral("alice@example.org"));
+    lookUp(w, QStringLiteral("alice@example.org"));
     auto *results = lookUpDialog(w)->findChild<QTreeWidget *>(QStringLiteral("lookUpResults"));
     QCOMPARE(results->topLevelItemCount(), 1);
     QTreeWidgetItem *row = results->topLevelItem(0);
@@ -228,11 +253,8 @@ void TestNetUi::unknownSigner()
 
 void TestNetUi::refreshSummary()
 {
-    NetWindow net;
+    NetWindow net(*source, bob);
     QVERIFY(net.ready);
-    QByteArray key;
-    source->gpg({QStringLiteral("--export"), bob}, QByteArray(), &key);
-    QCOMPARE(net.home.gpg({QStringLiteral("--import")}, key), 0);
     TestWindow w(net.home.appDir());
     QCOMPARE(w.list->count(), 1);
     // The source's copy gains a later date; the key server gets it.
@@ -245,12 +267,7 @@ void TestNetUi::refreshSummary()
     QVERIFY(servers->putHkpKey(changed, bob));
 
     QString summary;
-    answerer->enqueue([&summary](QWidget *dialog) {
-        auto *box = qobject_cast<QMessageBox *>(dialog);
-        QVERIFY(box);
-        summary = box->text();
-        box->accept();
-    });
+    answerer->enqueue(readBox(summary));
     w.trigger("refreshKeysAct");
     QTRY_COMPARE(answerer->pending(), 0);
     QVERIFY2(summary.contains(QStringLiteral("Bob <bob@example.org>")), qPrintable(summary));
@@ -267,12 +284,7 @@ void TestNetUi::publish()
     w.list->setCurrentRow(0);
     QString question;
     // No first: nothing is sent.
-    answerer->enqueue([&question](QWidget *dialog) {
-        auto *box = qobject_cast<QMessageBox *>(dialog);
-        QVERIFY(box);
-        question = box->text();
-        box->button(QMessageBox::No)->click();
-    });
+    answerer->enqueue(readBox(question, QMessageBox::No));
     w.trigger("publishKeyAct");
     QTRY_COMPARE(answerer->pending(), 0);
     QVERIFY2(question.contains(LocalServers::keyServerUrl()), qPrintable(question));
@@ -320,12 +332,7 @@ void TestNetUi::failureNamesServer()
     TestWindow w(home.appDir());
     w.trigger("lookUpKeyAct");
     QString text;
-    answerer->enqueue([&text](QWidget *dialog) {
-        auto *box = qobject_cast<QMessageBox *>(dialog);
-        QVERIFY(box);
-        text = box->text();
-        box->accept();
-    });
+    answerer->enqueue(readBox(text));
     search(w, QStringLiteral("nobody@example.org"));
     QTRY_COMPARE(answerer->pending(), 0);
     QVERIFY2(text.startsWith(QStringLiteral("The key server hkp://down.example.org:11372 could not be asked: ")),
@@ -335,11 +342,8 @@ void TestNetUi::failureNamesServer()
 
 void TestNetUi::offerFromSearchField()
 {
-    NetWindow net;
+    NetWindow net(*source, bob);
     QVERIFY(net.ready);
-    QByteArray key;
-    source->gpg({QStringLiteral("--export"), bob}, QByteArray(), &key);
-    QCOMPARE(net.home.gpg({QStringLiteral("--import")}, key), 0);
     TestWindow w(net.home.appDir());
     auto *filter = w.window.findChild<QLineEdit *>(QStringLiteral("keyFilter"));
     auto *offer = w.window.findChild<QPushButton *>(QStringLiteral("lookUpOfferButton"));
@@ -387,8 +391,7 @@ void TestNetUi::dirmngrEndsWithWindow()
     QVERIFY(net.ready);
     {
         TestWindow w(net.home.appDir());
-        w.trigger("lookUpKeyAct");
-        search(w, QStringLiteral("alice@example.org"));
+        lookUp(w, QStringLiteral("alice@example.org"));
         QVERIFY(dirmngrsOf(net.home.homeDir()) > 0);
         lookUpDialog(w)->close();
     }

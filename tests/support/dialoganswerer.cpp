@@ -61,6 +61,13 @@ QString DialogAnswerer::unexpectedReport() const
     return lines.join(QLatin1Char('\n'));
 }
 
+QString DialogAnswerer::finish(std::unique_ptr<DialogAnswerer> &answerer)
+{
+    const QString report = answerer ? answerer->unexpectedReport() : QString();
+    answerer.reset();
+    return report;
+}
+
 void DialogAnswerer::enqueue(const Handler &handler)
 {
     m_queue.enqueue(handler);

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -50,6 +51,9 @@ public:
     const QList<Seen> &unexpected() const { return m_unexpected; }
     // The unexpected dialogs, one line each with class, title and text, for a failure message.
     QString unexpectedReport() const;
+    // Ends answerer, if there is one, which closes the dialogs still open; its unexpectedReport(),
+    // for the test's cleanup() to fail on.
+    static QString finish(std::unique_ptr<DialogAnswerer> &answerer);
 
     // Ready-made handlers.
     static Handler acceptInput(const QString &text);          // QInputDialog: type text, press OK

@@ -3,6 +3,7 @@
 #include "startup.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -79,6 +80,25 @@ bool TestHome::copyReadyKeyring(const QStringList &dataFiles) const
     return !names.isEmpty() && useKeyring(names.join(QLatin1Char('+')));
 }
 
+namespace {
+
+// The engine rewrites a keybox whose header says its last upkeep is over three hours old, on its
+// next run that may write. A copied keyring is as fresh as one made now, whenever it was made.
+bool markMaintained(const QString &keybox)
+{
+    QFile file(keybox);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray header = file.read(32);
+    if (header.size() < 32 || header.at(4) != 1 || header.mid(8, 4) != "KBXf")
+        return false;
+    const auto now = quint32(QDateTime::currentSecsSinceEpoch());
+    const char stamp[4] = {char(now >> 24), char(now >> 16), char(now >> 8), char(now)};
+    return file.seek(20) && file.write(stamp, 4) == 4;
+}
+
+} // namespace
+
 bool TestHome::useKeyring(const QString &name) const
 {
     const QDir ready(dataFile(QStringLiteral("keyrings/") + name));
@@ -94,6 +114,8 @@ bool TestHome::useKeyring(const QString &name) const
         if (!copy(ready.filePath(file), home.filePath(file)))
             return false;
     }
+    if (!markMaintained(home.filePath(QStringLiteral("pubring.kbx"))))
+        return false;
     const QDir keys(ready.filePath(QStringLiteral("private-keys-v1.d")));
     if (!keys.exists())
         return true;
@@ -243,4 +265,23 @@ QByteArray TestHome::readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+QString fingerprintOf(const TestHome &home, const QString &who)
+{
+    QByteArray out;
+    home.gpg({QStringLiteral("--with-colons"), QStringLiteral("--list-keys"), who}, QByteArray(), &out);
+    for (const QByteArray &line : out.split('\n')) {
+        if (line.startsWith("fpr:"))
+            return QString::fromLatin1(line.split(':').value(9));
+    }
+    return QString();
+}
+
+QString spacedFingerprint(const QString &fingerprint)
+{
+    QString out;
+    for (qsizetype i = 0; i < fingerprint.size(); i += 4)
+        out += (i ? QStringLiteral(" ") : QString()) + fingerprint.mid(i, 4);
+    return out;
 }

@@ -112,3 +112,9 @@ private:
     QString m_appDir;
     bool m_valid = false;
 };
+
+// The fingerprint of the first key the gpg command lists in home for who (a user id, key id or
+// fingerprint); empty when it lists none.
+QString fingerprintOf(const TestHome &home, const QString &who);
+// A fingerprint in groups of four, as the window shows it.
+QString spacedFingerprint(const QString &fingerprint);

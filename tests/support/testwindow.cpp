@@ -5,6 +5,7 @@
 #include "waitidle.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QtTest>
@@ -40,4 +41,19 @@ void TestWindow::tick(const TestHome &home, const QStringList &ids)
 bool TestWindow::idle() const
 {
     return !runner->isBusy();
+}
+
+std::unique_ptr<TestHome> sharedKeyring(const QStringList &keyFiles)
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    auto home = std::make_unique<TestHome>();
+    if (!home->isValid()) {
+        qWarning("the test keyring could not be made");
+        return nullptr;
+    }
+    if (!home->importKeys(keyFiles)) {
+        qWarning("the keys %s could not be put into the test keyring", qPrintable(keyFiles.join(QLatin1String(", "))));
+        return nullptr;
+    }
+    return home;
 }

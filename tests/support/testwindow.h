@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QAction;
 class QListWidget;
 class QPlainTextEdit;
@@ -28,3 +30,8 @@ struct TestWindow
     QListWidget *list = nullptr;
     OperationRunner *runner = nullptr;
 };
+
+// For the initTestCase() of window tests whose test functions share a keyring: a window a test
+// closes does not end the program, and the keyring holds the keys of the key files keyFiles from
+// tests/data. Null, after a warning that says why, when it could not be made.
+std::unique_ptr<TestHome> sharedKeyring(const QStringList &keyFiles);

@@ -61,10 +61,8 @@ private:
 
 void TestAccessibility::initTestCase()
 {
-    QApplication::setQuitOnLastWindowClosed(false);
-    home = std::make_unique<TestHome>();
-    QVERIFY(home->isValid());
-    QVERIFY(home->importKeys({TestKeys::bobFile, TestKeys::carolFile, TestKeys::daveFile}));
+    home = sharedKeyring({TestKeys::bobFile, TestKeys::carolFile, TestKeys::daveFile});
+    QVERIFY(home);
 }
 
 void TestAccessibility::init()
@@ -77,9 +75,7 @@ void TestAccessibility::init()
 void TestAccessibility::cleanup()
 {
     QAccessible::installUpdateHandler(nullptr);
-    const QString unexpected = guard->unexpectedReport();
-    guard.reset();
-    DialogAnswerer::closeAllModals();
+    const QString unexpected = DialogAnswerer::finish(guard);
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
 }
 

@@ -167,11 +167,9 @@ QString TestAppearance::clearSigned(const QString &plain) const
 
 void TestAppearance::initTestCase()
 {
-    QApplication::setQuitOnLastWindowClosed(false);
     original = QApplication::palette();
-    home = std::make_unique<TestHome>();
-    QVERIFY(home->isValid());
-    QVERIFY(home->importKeys({TestKeys::bobFile, TestKeys::carolFile, TestKeys::daveFile}));
+    home = sharedKeyring({TestKeys::bobFile, TestKeys::carolFile, TestKeys::daveFile});
+    QVERIFY(home);
 }
 
 void TestAppearance::init()
@@ -182,9 +180,7 @@ void TestAppearance::init()
 void TestAppearance::cleanup()
 {
     QApplication::setPalette(original);
-    const QString unexpected = guard->unexpectedReport();
-    guard.reset();
-    DialogAnswerer::closeAllModals();
+    const QString unexpected = DialogAnswerer::finish(guard);
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
 }
 

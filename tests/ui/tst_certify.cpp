@@ -21,25 +21,6 @@ namespace {
 const QString coraPass = QStringLiteral("cora-pass");
 const QString text = QStringLiteral("The keys are under the mat.\n");
 
-QString fingerprintOf(const TestHome &home, const QString &who)
-{
-    QByteArray out;
-    home.gpg({QStringLiteral("--with-colons"), QStringLiteral("--list-keys"), who}, QByteArray(), &out);
-    for (const QByteArray &line : out.split('\n')) {
-        if (line.startsWith("fpr:"))
-            return QString::fromLatin1(line.split(':').value(9));
-    }
-    return QString();
-}
-
-QString spaced(const QString &fingerprint)
-{
-    QString out;
-    for (qsizetype i = 0; i < fingerprint.size(); i += 4)
-        out += (i ? QStringLiteral(" ") : QString()) + fingerprint.mid(i, 4);
-    return out;
-}
-
 // The signature classes ("10l" local, "10x" exportable) of signerKeyId's certifications on the key.
 QStringList certificationsBy(const TestHome &home, const QString &fingerprint, const QString &signerKeyId)
 {
@@ -206,7 +187,7 @@ void TestCertify::certify()
     QVERIFY(okAfterCompared);
     QVERIFY(localByDefault);
     QCOMPARE(signers, 1);
-    QCOMPARE(shownFingerprint, spaced(who));
+    QCOMPARE(shownFingerprint, spacedFingerprint(who));
     QCOMPARE(userIds.size(), 1);
     QVERIFY(answerer.seen().at(2).text.contains(QLatin1String("Wrong password")));
 

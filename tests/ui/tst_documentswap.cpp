@@ -62,10 +62,8 @@ private:
 void TestDocumentSwap::initTestCase()
 {
     QCoreApplication::setApplicationName(QStringLiteral("velmora"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    home = std::make_unique<TestHome>();
-    QVERIFY(home->isValid());
-    QVERIFY(home->importKeys({TestKeys::bobFile}));
+    home = sharedKeyring({TestKeys::bobFile});
+    QVERIFY(home);
 }
 
 void TestDocumentSwap::init()
@@ -75,9 +73,7 @@ void TestDocumentSwap::init()
 
 void TestDocumentSwap::cleanup()
 {
-    const QString unexpected = guard->unexpectedReport();
-    guard.reset();
-    DialogAnswerer::closeAllModals();
+    const QString unexpected = DialogAnswerer::finish(guard);
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
 }
 

@@ -108,9 +108,8 @@ private:
 
 void TestFileCommands::initTestCase()
 {
-    m_home = std::make_unique<TestHome>();
-    QVERIFY(m_home->isValid());
-    QVERIFY(m_home->importKeys({TestKeys::bobFile}));
+    m_home = sharedKeyring({TestKeys::bobFile});
+    QVERIFY(m_home);
 }
 
 void TestFileCommands::init()
@@ -122,17 +121,16 @@ void TestFileCommands::init()
 
 void TestFileCommands::cleanup()
 {
-    const QString unexpected = m_answerer->unexpectedReport();
     const int pending = m_answerer->pending();
-    m_answerer.reset();
-    DialogAnswerer::closeAllModals();
+    const QString unexpected = DialogAnswerer::finish(m_answerer);
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
     QCOMPARE(pending, 0);
 }
 
 void TestFileCommands::cleanupTestCase()
 {
-    m_home->stopAgent();
+    if (m_home)
+        m_home->stopAgent();
 }
 
 void TestFileCommands::menuPlace()

@@ -153,8 +153,7 @@ void TestKeyList::init()
 
 void TestKeyList::cleanup()
 {
-    const QString unexpected = guard->unexpectedReport();
-    guard.reset();
+    const QString unexpected = DialogAnswerer::finish(guard);
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
 }
 

@@ -19,17 +19,6 @@ const QString onlyHighlighted = QStringLiteral("Only the highlighted text is sig
 const QString refusal =
     QStringLiteral("This is a signature without the text it signs; use Verify File... for a signature file.");
 
-QString fingerprintOf(const TestHome &home, const QString &who)
-{
-    QByteArray out;
-    home.gpg({QStringLiteral("--with-colons"), QStringLiteral("--list-keys"), who}, QByteArray(), &out);
-    for (const QByteArray &line : out.split('\n')) {
-        if (line.startsWith("fpr:"))
-            return QString::fromLatin1(line.split(':').value(9));
-    }
-    return QString();
-}
-
 QString quoted(const QString &block)
 {
     QStringList lines = block.split(QLatin1Char('\n'));

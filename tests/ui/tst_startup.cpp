@@ -60,8 +60,7 @@ void TestStartup::init()
 
 void TestStartup::cleanup()
 {
-    const QString unexpected = guard->unexpectedReport();
-    guard.reset();
+    const QString unexpected = DialogAnswerer::finish(guard);
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
 }
 

@@ -98,11 +98,9 @@ private:
 void TestTextOperation::initTestCase()
 {
     QCoreApplication::setApplicationName(QStringLiteral("velmora"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    home = std::make_unique<TestHome>();
-    QVERIFY(home->isValid());
     // Bob signs and decrypts without a password, Alice needs hers, Dave's key only signs.
-    QVERIFY(home->importKeys({TestKeys::aliceFile, TestKeys::bobFile, TestKeys::daveFile}));
+    home = sharedKeyring({TestKeys::aliceFile, TestKeys::bobFile, TestKeys::daveFile});
+    QVERIFY(home);
 }
 
 void TestTextOperation::cleanup()

@@ -76,8 +76,7 @@ void TestZidIva::init()
 
 void TestZidIva::cleanup()
 {
-    const QString unexpected = guard->unexpectedReport();
-    guard.reset();
+    const QString unexpected = DialogAnswerer::finish(guard);
     window.reset();
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
 }

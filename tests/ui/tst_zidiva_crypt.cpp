@@ -84,17 +84,13 @@ void TestZidIvaCrypt::initTestCase()
 {
     QCoreApplication::setApplicationName(QStringLiteral("velmora"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    home = std::make_unique<TestHome>();
-    QVERIFY(home->isValid());
-    QVERIFY(home->importKeys({TestKeys::aliceFile, TestKeys::bobFile, TestKeys::carolFile}));
+    home = sharedKeyring({TestKeys::aliceFile, TestKeys::bobFile, TestKeys::carolFile});
+    QVERIFY(home);
 }
 
 void TestZidIvaCrypt::cleanup()
 {
-    const QString unexpected = guard->unexpectedReport();
-    guard.reset();
-    DialogAnswerer::closeAllModals();
+    const QString unexpected = DialogAnswerer::finish(guard);
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
 }
 

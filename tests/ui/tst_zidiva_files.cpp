@@ -178,9 +178,7 @@ void TestZidIvaFiles::init()
 
 void TestZidIvaFiles::cleanup()
 {
-    const QString unexpected = guard->unexpectedReport();
-    guard.reset();
-    DialogAnswerer::closeAllModals();
+    const QString unexpected = DialogAnswerer::finish(guard);
     window.reset();
     docs.reset();
     home.reset();

@@ -19,14 +19,6 @@ namespace {
 
 const QString text = QStringLiteral("Meet me at noon.\nBring the documents.\n");
 
-QString spaced(const QString &fingerprint)
-{
-    QString out;
-    for (qsizetype i = 0; i < fingerprint.size(); i += 4)
-        out += (i ? QStringLiteral(" ") : QString()) + fingerprint.mid(i, 4);
-    return out;
-}
-
 struct Window : TestWindow
 {
     explicit Window(const QString &appDir) : TestWindow(appDir)
@@ -38,17 +30,6 @@ struct Window : TestWindow
 
     QWidget *status = nullptr;
 };
-
-QString fingerprintOf(const TestHome &home, const QString &who)
-{
-    QByteArray out;
-    home.gpg({QStringLiteral("--with-colons"), QStringLiteral("--list-keys"), who}, QByteArray(), &out);
-    for (const QByteArray &line : out.split('\n')) {
-        if (line.startsWith("fpr:"))
-            return QString::fromLatin1(line.split(':').value(9));
-    }
-    return QString();
-}
 
 } // namespace
 
@@ -191,8 +172,8 @@ void TestZidIvaSign::verdicts_data()
     const QByteArray good = clearSigned(gina, text.toUtf8());
     QByteArray bad = good;
     bad.replace("noon", "nine");
-    const QStringList ginaShown{QStringLiteral("Gina Good"), spaced(gina)};
-    const QStringList bobShown{QStringLiteral("Bob Example"), spaced(bob)};
+    const QStringList ginaShown{QStringLiteral("Gina Good"), spacedFingerprint(gina)};
+    const QStringList bobShown{QStringLiteral("Bob Example"), spacedFingerprint(bob)};
 
     QTest::newRow("good") << good << verify << QStringLiteral("good") << ginaShown;
     QTest::newRow("good, encrypted") << encryptSigned(gina) << decrypt << QStringLiteral("good") << ginaShown;
@@ -202,15 +183,16 @@ void TestZidIvaSign::verdicts_data()
         << encryptSigned(bob) << decrypt << QStringLiteral("unverified") << bobShown;
     QTest::newRow("bad") << bad << verify << QStringLiteral("bad") << ginaShown;
     QTest::newRow("unknown signer") << clearSigned(oscar, text.toUtf8(), outside.get()) << verify
-                                    << QStringLiteral("missing-key") << QStringList{spaced(oscar)};
-    QTest::newRow("unknown signer, encrypted") << encryptSigned(oscar, outside.get()) << decrypt
-                                               << QStringLiteral("missing-key") << QStringList{spaced(oscar)};
-    const QStringList eveShown{QStringLiteral("Eve Expired"), spaced(eve)};
+                                    << QStringLiteral("missing-key") << QStringList{spacedFingerprint(oscar)};
+    QTest::newRow("unknown signer, encrypted")
+        << encryptSigned(oscar, outside.get()) << decrypt << QStringLiteral("missing-key")
+        << QStringList{spacedFingerprint(oscar)};
+    const QStringList eveShown{QStringLiteral("Eve Expired"), spacedFingerprint(eve)};
     QTest::newRow("expired") << made.value(QStringLiteral("expired")) << verify << QStringLiteral("expired")
                              << eveShown;
     QTest::newRow("expired, encrypted") << made.value(QStringLiteral("expired, encrypted")) << decrypt
                                         << QStringLiteral("expired") << eveShown;
-    const QStringList rexShown{QStringLiteral("Rex Revoked"), spaced(rex)};
+    const QStringList rexShown{QStringLiteral("Rex Revoked"), spacedFingerprint(rex)};
     QTest::newRow("revoked") << made.value(QStringLiteral("revoked")) << verify << QStringLiteral("revoked")
                              << rexShown;
     QTest::newRow("revoked, encrypted") << made.value(QStringLiteral("revoked, encrypted")) << decrypt
@@ -233,7 +215,7 @@ void TestZidIvaSign::verdicts_data()
                                    << verify << QStringLiteral("good") << ginaShown;
     QTest::newRow("two signatures, one bad")
         << both << verify << QStringLiteral("bad")
-        << QStringList{QStringLiteral("Gina Good"), QStringLiteral("BAD"), spaced(bob)};
+        << QStringList{QStringLiteral("Gina Good"), QStringLiteral("BAD"), spacedFingerprint(bob)};
 }
 
 void TestZidIvaSign::verdicts()
