@@ -356,16 +356,31 @@ struct KeyState
     bool revoked = false;
 };
 
-// Every key of the keyring by fingerprint, with its secret part unless withSecret is false;
-// false when the listing failed.
-bool keyringState(OperationContext &ctx, QHash<QString, KeyState> &keys, bool withSecret = true)
+// Every key of the keyring by fingerprint (or those of fingerprints, when given), with its secret
+// part unless withSecret is false; false when the listing failed.
+bool keyringState(OperationContext &ctx, QHash<QString, KeyState> &keys, bool withSecret = true,
+                  const QStringList &fingerprints = QStringList())
 {
     keys.clear();
+    // More than a command line should hold: all keys.
+    QList<QByteArray> names;
+    for (const QString &fpr : fingerprints)
+        names.append(fpr.toLatin1());
+    if (names.size() > 200)
+        names.clear();
+    std::vector<const char *> patterns;
+    for (const QByteArray &name : std::as_const(names))
+        patterns.push_back(name.constData());
+    patterns.push_back(nullptr);
     for (const int secret : {0, 1}) {
         if (secret && !withSecret)
             break;
         const gpgme_error_t err = runKeyListing(
-            ctx, [&] { return gpgme_op_keylist_start(ctx.get(), nullptr, secret); },
+            ctx,
+            [&] {
+                return gpgme_op_keylist_ext_start(ctx.get(), patterns.size() > 1 ? patterns.data() : nullptr, secret,
+                                                  0);
+            },
             [&](GpgmeKey key) {
                 if (!key->fpr)
                     return;
@@ -439,7 +454,8 @@ ImportResult importKeys(const RunOptions &options, const QByteArray &keyData)
 }
 
 ImportResult runImport(const RunOptions &options, const std::function<gpgme_error_t(gpgme_ctx_t)> &start,
-                       const std::function<bool()> &inputUnread, bool publicOnly)
+                       const std::function<bool()> &inputUnread, bool publicOnly, const QStringList &fingerprints,
+                       const QHash<QString, ReadKeyState> &read)
 {
     ImportResult result;
     OperationContext ctx(options);
@@ -457,7 +473,7 @@ ImportResult runImport(const RunOptions &options, const std::function<gpgme_erro
 
     // What the keyring holds before, to tell what a failed or cancelled import left in it.
     QHash<QString, KeyState> before;
-    if (!keyringState(ctx, before, !publicOnly)) {
+    if (!keyringState(ctx, before, !publicOnly, fingerprints)) {
         result.error = ctx.finish(gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_GENERAL));
         return result;
     }
@@ -480,14 +496,26 @@ ImportResult runImport(const RunOptions &options, const std::function<gpgme_erro
                                            "point was not imported.");
     }
 
-    // A fresh context: a cancelled one would end the listing as well.
-    RunOptions quiet = options;
-    quiet.cancel = nullptr;
-    quiet.passphrase = nullptr;
-    quiet.progress = nullptr;
-    OperationContext listing(quiet);
+    // A whole import of known keys need not be listed again where each key's state is known: one
+    // it added is as its packets read, one it left unchanged as it was.
+    const gpgme_import_result_t r = result.error ? nullptr : gpgme_op_import_result(ctx.get());
+    bool listAfter = !r || fingerprints.isEmpty();
+    for (gpgme_import_status_t s = r ? r->imports : nullptr; s && !listAfter; s = s->next) {
+        const QString fingerprint = fromEngine(s->fpr);
+        listAfter = !s->result && !(s->status == GPGME_IMPORT_NEW && read.contains(fingerprint)) &&
+                    !(s->status == 0 && before.contains(fingerprint));
+    }
     QHash<QString, KeyState> after;
-    const bool listed = !listing.error() && keyringState(listing, after, !publicOnly);
+    bool listed = false;
+    if (listAfter) {
+        // A fresh context: a cancelled one would end the listing as well.
+        RunOptions quiet = options;
+        quiet.cancel = nullptr;
+        quiet.passphrase = nullptr;
+        quiet.progress = nullptr;
+        OperationContext listing(quiet);
+        listed = !listing.error() && keyringState(listing, after, !publicOnly, fingerprints);
+    }
     if (result.error) {
         if (!listed)
             return result;
@@ -511,7 +539,6 @@ ImportResult runImport(const RunOptions &options, const std::function<gpgme_erro
         result.partial = !result.keys.isEmpty();
         return result;
     }
-    const gpgme_import_result_t r = gpgme_op_import_result(ctx.get());
     if (!r)
         return result;
     result.considered = r->considered;
@@ -529,7 +556,12 @@ ImportResult runImport(const RunOptions &options, const std::function<gpgme_erro
     result.skippedV3Keys = r->skipped_v3_keys;
     for (gpgme_import_status_t s = r->imports; s; s = s->next) {
         const QString fingerprint = fromEngine(s->fpr);
-        const KeyState state = after.value(fingerprint);
+        KeyState state = after.value(fingerprint);
+        if (!listAfter) {
+            const ReadKeyState known = read.value(fingerprint);
+            state = s->status == GPGME_IMPORT_NEW ? KeyState{false, known.expired, known.revoked}
+                                                  : before.value(fingerprint);
+        }
         result.keys.append({fingerprint, s->result, s->status, state.expired, state.revoked});
     }
     return result;
