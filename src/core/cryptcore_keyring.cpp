@@ -219,15 +219,32 @@ void keepRevocationCertificates(const EngineConfig &engine, const QByteArray &ke
 
 } // namespace
 
-void flushAgentPassphrases(const EngineConfig &engine)
+void flushAgentPassphrases(const EngineConfig &engine, gpgme_key_t key)
 {
     if (!engine.engineUsable)
         return;
     const QByteArray socket = keyringAgentSocket(engine, configTool());
+    if (socket.isEmpty())
+        return;
+    // The agent keeps a key's passphrase under the keygrip of the part it unlocks. Forgetting
+    // those spares the reload below, after which the agent times its key protection anew: about
+    // 0.75 s more for the next password it protects, a password change's.
+    QList<QByteArray> commands;
+    for (gpgme_subkey_t sub = key ? key->subkeys : nullptr; sub; sub = sub->next) {
+        if (!sub->keygrip || !*sub->keygrip) {
+            commands.clear();
+            break;
+        }
+        commands << QByteArrayLiteral("CLEAR_PASSPHRASE --mode=normal ") + sub->keygrip;
+    }
     // As on SIGHUP: the agent drops every cached passphrase and reads its configuration again.
+    if (commands.isEmpty())
+        commands << QByteArrayLiteral("RELOADAGENT");
     // An agent that is not running holds none, and the connection fails.
-    if (!socket.isEmpty())
-        askAgent(socket, "RELOADAGENT", nullptr, nullptr);
+    for (const QByteArray &command : std::as_const(commands)) {
+        if (askAgent(socket, command.constData(), nullptr, nullptr))
+            return;
+    }
 }
 
 KeyListResult listKeys(const RunOptions &options)

@@ -251,19 +251,22 @@ public:
     KeyPassphrase(const KeyPassphrase &) = delete;
     KeyPassphrase &operator=(const KeyPassphrase &) = delete;
 
+    // Names the key, and has the agent forget what it holds for it.
     void setKey(gpgme_key_t key, const QString &suffix = QString());
     bool providePassphrase(const Request &request, QByteArray &passphrase) override;
     void passphraseRejected() override;
 
 private:
     PassphraseProvider *m_user;
+    EngineConfig m_engine;
     QString m_hint;
     QByteArray m_answer;
 };
 
-// Makes the keyring's agent forget every passphrase it holds (it may have been started with a
-// cache of its own); nothing to do when it is not running.
-void flushAgentPassphrases(const EngineConfig &engine);
+// Makes the keyring's agent forget the passphrases it holds for key's parts, or every one it holds
+// when key is null or its keygrips are not known (it may have been started with a cache of its
+// own); nothing to do when it is not running.
+void flushAgentPassphrases(const EngineConfig &engine, gpgme_key_t key = nullptr);
 
 // The user id that may name the key's owner: the first one that is valid (vouched for by the
 // user's own key or one the user trusts), never a revoked or invalid one; null when none is.
