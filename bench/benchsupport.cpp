@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -19,7 +20,48 @@ namespace Bench {
 
 namespace {
 
-pid_t spawnGpg(const QString &home, const QStringList &args, const QString &outFile)
+// A child of the bench, held by a pidfd from before it can end until it is reaped through it.
+// The window's engine watch reaps every zombie child that no pidfd in this process refers to, and
+// a window's key listing runs beside the gpg command in the start-up cases: a plain waitpid would
+// then now and then find its child already gone.
+struct Child
+{
+    pid_t pid = -1;
+    int pidfd = -1;
+};
+
+#ifndef P_PIDFD
+#define P_PIDFD 3
+#endif
+
+// Forks; the child waits until the parent holds its pidfd, then runs inChild, which must not return.
+template<typename Fn> Child spawn(Fn inChild)
+{
+    int gate[2];
+    if (::pipe2(gate, O_CLOEXEC) != 0)
+        return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(gate[1]);
+        char byte;
+        while (::read(gate[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        inChild();
+        ::_exit(127);
+    }
+    ::close(gate[0]);
+    Child child;
+    child.pid = pid;
+#ifdef SYS_pidfd_open
+    if (pid > 0)
+        child.pidfd = int(::syscall(SYS_pidfd_open, pid, 0));
+#endif
+    // End of file lets the child go on.
+    ::close(gate[1]);
+    return child;
+}
+
+Child spawnGpg(const QString &home, const QStringList &args, const QString &outFile)
 {
     QList<QByteArray> argv{QByteArrayLiteral("gpg"),     QByteArrayLiteral("--homedir"), QFile::encodeName(home),
                            QByteArrayLiteral("--batch"), QByteArrayLiteral("--yes"),     QByteArrayLiteral("--no-tty")};
@@ -31,31 +73,39 @@ pid_t spawnGpg(const QString &home, const QStringList &args, const QString &outF
         raw.push_back(a.data());
     raw.push_back(nullptr);
 
-    const pid_t pid = ::fork();
-    if (pid != 0)
-        return pid;
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int o = ::open(out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int e = ::open("/dev/null", O_WRONLY);
-    if (in < 0 || o < 0 || e < 0)
-        ::_exit(126);
-    ::dup2(in, 0);
-    ::dup2(o, 1);
-    ::dup2(e, 2);
-    ::execv(VELMORA_BENCH_GPG, raw.data());
-    ::_exit(127);
+    return spawn([&] {
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int o = ::open(out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = ::open("/dev/null", O_WRONLY);
+        if (in < 0 || o < 0 || e < 0)
+            ::_exit(126);
+        ::dup2(in, 0);
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        ::execv(VELMORA_BENCH_GPG, raw.data());
+    });
 }
 
-int waitFor(pid_t pid)
+int waitFor(const Child &child)
 {
-    if (pid < 0)
+    if (child.pid < 0)
         return -1;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
+    if (child.pidfd < 0) {
+        int status = 0;
+        while (::waitpid(child.pid, &status, 0) < 0) {
+            if (errno != EINTR)
+                return -1;
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    siginfo_t info{};
+    int result;
+    while ((result = ::waitid(idtype_t(P_PIDFD), id_t(child.pidfd), &info, WEXITED)) < 0 && errno == EINTR) {
+    }
+    ::close(child.pidfd);
+    if (result < 0)
+        return -1;
+    return info.si_code == CLD_EXITED ? info.si_status : -1;
 }
 
 qint64 statusKb(const QByteArray &field)
@@ -171,27 +221,24 @@ int gpg(const QString &home, const QStringList &args, const QString &outFile)
 
 bool gpgParallel(const QList<QPair<QString, QStringList>> &homeAndArgs)
 {
-    QList<pid_t> pids;
+    QList<Child> children;
     for (const auto &job : homeAndArgs)
-        pids << spawnGpg(job.first, job.second, QString());
+        children << spawnGpg(job.first, job.second, QString());
     bool ok = true;
-    for (pid_t pid : pids)
-        ok = waitFor(pid) == 0 && ok;
+    for (const Child &child : children)
+        ok = waitFor(child) == 0 && ok;
     return ok;
 }
 
 void stopAgent(const QString &home)
 {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    const QByteArray dir = QFile::encodeName(home);
+    waitFor(spawn([&] {
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, 1);
         ::dup2(null, 2);
-        const QByteArray dir = QFile::encodeName(home);
         ::execl(VELMORA_BENCH_GPGCONF, "gpgconf", "--homedir", dir.constData(), "--kill", "all", nullptr);
-        ::_exit(127);
-    }
-    waitFor(pid);
+    }));
 }
 
 double now()

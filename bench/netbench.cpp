@@ -50,10 +50,21 @@ void forget(const TestHome &home, const QStringList &fprs)
         fail("cannot delete the imported keys");
 }
 
+// Fails the case unless the keyring holds the key: a side that ended well without importing it
+// did not do the work (not timed).
+void checkHolds(const TestHome &home, const QString &fpr, const char *side)
+{
+    QByteArray listing;
+    if (home.gpg({QStringLiteral("--with-colons"), QStringLiteral("--list-keys"), fpr}, QByteArray(), &listing) != 0 ||
+        !listing.contains(fpr.toLatin1()))
+        fail(side);
+}
+
 // Each side on a keyring of its own, with its own dirmngr kept running between the runs, and one
-// untimed warm-up run each.
+// untimed warm-up run each; after each run, untimed, its check.
 void report(const char *name, const std::function<void()> &prepareOurs, const std::function<void()> &ours,
-            const std::function<void()> &prepareTheirs, const std::function<void()> &theirs)
+            const std::function<void()> &prepareTheirs, const std::function<void()> &theirs,
+            const std::function<void()> &checkOurs = {}, const std::function<void()> &checkTheirs = {})
 {
     QList<double> a, b;
     qint64 peak = 0;
@@ -65,10 +76,14 @@ void report(const char *name, const std::function<void()> &prepareOurs, const st
             ours();
             elapsed = Bench::now() - start;
         });
+        if (checkOurs)
+            checkOurs();
         prepareTheirs();
         const double start = Bench::now();
         theirs();
         const double theirsElapsed = Bench::now() - start;
+        if (checkTheirs)
+            checkTheirs();
         if (i == 0)
             continue;
         a.append(elapsed);
@@ -128,6 +143,12 @@ int main(int argc, char **argv)
             fail("the import failed");
     };
 
+    const auto holds = [&](const TestHome &home, const QString &fpr, const char *side) {
+        return [&home, fpr, side] { checkHolds(home, fpr, side); };
+    };
+    // The WKD's answer costs both sides alike about 150 ms of dirmngr's own: for each of the two
+    // session tickets a TLS 1.3 server sends after the handshake it waits 50 ms before reading on,
+    // and the test server's reply waits some 40 ms on the loopback's delayed acknowledgement.
     if (wanted("lookup-wkd"))
         report(
             "lookup-wkd", [&] { forget(ours, ours.keyIds()); },
@@ -135,8 +156,13 @@ int main(int argc, char **argv)
             [&] {
                 gpgRun({QStringLiteral("--auto-key-locate"), QStringLiteral("clear,wkd"),
                         QStringLiteral("--locate-external-keys"), QStringLiteral("alice@example.org")});
-            });
-    // The address has no WKD: both ask it first, then the key server.
+            },
+            holds(ours, alice, "velmora did not import the WKD key"),
+            holds(theirs, alice, "the gpg command did not import the WKD key"));
+    // The address has no WKD: both ask it first, then the key server. After the first miss each
+    // dirmngr asks the domain for its WKD policy file, finds none and from then on answers that
+    // domain's WKD questions from its cache without asking the server; so it does for both sides.
+    // (Which is also why this case runs after lookup-wkd.)
     if (wanted("lookup-hkp"))
         report(
             "lookup-hkp", [&] { forget(ours, ours.keyIds()); }, [&] { lookUp(QStringLiteral("bob@example.org"), bob); },
@@ -144,7 +170,9 @@ int main(int argc, char **argv)
             [&] {
                 gpgRun({QStringLiteral("--auto-key-locate"), QStringLiteral("clear,wkd,keyserver"),
                         QStringLiteral("--locate-external-keys"), QStringLiteral("bob@example.org")});
-            });
+            },
+            holds(ours, bob, "velmora did not import the key server's key"),
+            holds(theirs, bob, "the gpg command did not import the key server's key"));
     if (wanted("refresh-100")) {
         QStringList fprs;
         QByteArray all;

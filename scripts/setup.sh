@@ -5,7 +5,7 @@ VELMORA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 VELMORA_PACKAGES=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n libgl-dev
-    libgpgme-dev gnupg dirmngr libqrencode-dev zbar-tools openssl
+    libgpgme-dev libassuan-dev gnupg dirmngr libqrencode-dev zbar-tools openssl
     fonts-dejavu-core clang-format
 )
 

@@ -299,10 +299,7 @@ bool isFingerprint(const QString &text)
 
 } // namespace
 
-KeyPassphrase::KeyPassphrase(const RunOptions &options) : m_user(options.passphrase)
-{
-    flushAgentPassphrases(options.engine);
-}
+KeyPassphrase::KeyPassphrase(const RunOptions &options) : m_user(options.passphrase), m_engine(options.engine) {}
 
 KeyPassphrase::~KeyPassphrase()
 {
@@ -311,6 +308,7 @@ KeyPassphrase::~KeyPassphrase()
 
 void KeyPassphrase::setKey(gpgme_key_t key, const QString &suffix)
 {
+    flushAgentPassphrases(m_engine, key);
     m_hint = fromEngine(key->subkeys->keyid) + QLatin1Char(' ') + (key->uids ? fromEngine(key->uids->uid) : QString()) +
              suffix;
 }

@@ -6,9 +6,13 @@
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 
+#include <assuan.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -73,33 +77,64 @@ QByteArray keyringAgentSocket(const EngineConfig &engine, const QString &gpgconf
     return socket;
 }
 
+// One question to the keyring's agent, over libassuan's own reads: GPGME 1.18 hands each read of
+// an assuan connection to its trace with the read's length, and a read the agent ends with a
+// reset (an agent shutting down) has a length of -1, which the trace walks until it crashes.
+// status gets each status line ("KEYINFO <keygrip> ...").
+gpgme_error_t askAgent(const QByteArray &socket, const char *command, gpg_error_t (*status)(void *, const char *),
+                       void *hook)
+{
+    static const gpg_error_t socketsReady = assuan_sock_init();
+    if (socketsReady)
+        return socketsReady;
+    assuan_context_t raw = nullptr;
+#ifdef Q_OS_UNIX
+    // A write to an agent that has gone is to fail with EPIPE, here as on the runner's threads,
+    // whichever thread asks: the signal is held, and one it raised taken before it is let go.
+    sigset_t pipeSignal, before;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
+    const auto release = qScopeGuard([&] {
+        if (!sigismember(&before, SIGPIPE)) {
+            const timespec now{0, 0};
+            while (sigtimedwait(&pipeSignal, nullptr, &now) == SIGPIPE) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    });
+#endif
+    if (const gpg_error_t err = assuan_new(&raw))
+        return err;
+    const std::unique_ptr<std::remove_pointer_t<assuan_context_t>, void (*)(assuan_context_t)> ctx(raw,
+                                                                                                   &assuan_release);
+    if (const gpg_error_t err = assuan_socket_connect(ctx.get(), socket.constData(), ASSUAN_INVALID_PID, 0))
+        return err;
+    return assuan_transact(ctx.get(), command, nullptr, nullptr, nullptr, nullptr, status, hook);
+}
+
 // The keygrips of every secret key the keyring's agent holds, asked in one question (the
 // engine asks once per key). False when the agent does not answer, e.g. it is not running yet.
-// ctx is a fresh context for the question.
-bool secretKeygrips(const EngineConfig &engine, const QString &gpgconf, gpgme_ctx_t ctx, QSet<QByteArray> &grips)
+bool secretKeygrips(const EngineConfig &engine, const QString &gpgconf, QSet<QByteArray> &grips)
 {
     const QByteArray socket = keyringAgentSocket(engine, gpgconf);
     if (socket.isEmpty())
         return false;
-
-    const QByteArray home = engine.homeDir.toLocal8Bit();
-    if (gpgme_set_protocol(ctx, GPGME_PROTOCOL_ASSUAN) ||
-        gpgme_ctx_set_engine_info(ctx, GPGME_PROTOCOL_ASSUAN, socket.constData(), home.constData()))
-        return false;
-    gpgme_error_t answer = 0;
-    const gpgme_error_t err = gpgme_op_assuan_transact_ext(
-        ctx, "KEYINFO --list", nullptr, nullptr, nullptr, nullptr,
-        [](void *hook, const char *status, const char *args) -> gpgme_error_t {
+    const gpgme_error_t err = askAgent(
+        socket, "KEYINFO --list",
+        [](void *hook, const char *line) -> gpg_error_t {
             // "KEYINFO <keygrip> <type> ..."
-            if (status && args && !std::strcmp(status, "KEYINFO")) {
-                const char *end = std::strchr(args, ' ');
-                static_cast<QSet<QByteArray> *>(hook)->insert(end ? QByteArray(args, int(end - args))
-                                                                  : QByteArray(args));
+            static const char keyword[] = "KEYINFO ";
+            if (line && !std::strncmp(line, keyword, sizeof keyword - 1)) {
+                const char *grip = line + sizeof keyword - 1;
+                const char *end = std::strchr(grip, ' ');
+                static_cast<QSet<QByteArray> *>(hook)->insert(end ? QByteArray(grip, int(end - grip))
+                                                                  : QByteArray(grip));
             }
             return 0;
         },
-        &grips, &answer);
-    if (err || answer) {
+        &grips);
+    if (err) {
         grips.clear();
         return false;
     }
@@ -184,24 +219,32 @@ void keepRevocationCertificates(const EngineConfig &engine, const QByteArray &ke
 
 } // namespace
 
-void flushAgentPassphrases(const EngineConfig &engine)
+void flushAgentPassphrases(const EngineConfig &engine, gpgme_key_t key)
 {
     if (!engine.engineUsable)
         return;
     const QByteArray socket = keyringAgentSocket(engine, configTool());
-    gpgme_ctx_t raw = nullptr;
-    if (socket.isEmpty() || gpgme_new(&raw))
+    if (socket.isEmpty())
         return;
-    const GpgmeContext ctx(raw);
-    const QByteArray home = QFile::encodeName(engine.homeDir);
-    if (gpgme_set_protocol(ctx.get(), GPGME_PROTOCOL_ASSUAN) ||
-        gpgme_ctx_set_engine_info(ctx.get(), GPGME_PROTOCOL_ASSUAN, socket.constData(), home.constData()))
-        return;
+    // The agent keeps a key's passphrase under the keygrip of the part it unlocks. Forgetting
+    // those spares the reload below, after which the agent times its key protection anew: about
+    // 0.75 s more for the next password it protects, a password change's.
+    QList<QByteArray> commands;
+    for (gpgme_subkey_t sub = key ? key->subkeys : nullptr; sub; sub = sub->next) {
+        if (!sub->keygrip || !*sub->keygrip) {
+            commands.clear();
+            break;
+        }
+        commands << QByteArrayLiteral("CLEAR_PASSPHRASE --mode=normal ") + sub->keygrip;
+    }
     // As on SIGHUP: the agent drops every cached passphrase and reads its configuration again.
+    if (commands.isEmpty())
+        commands << QByteArrayLiteral("RELOADAGENT");
     // An agent that is not running holds none, and the connection fails.
-    gpgme_error_t answer = 0;
-    gpgme_op_assuan_transact_ext(ctx.get(), "RELOADAGENT", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                 &answer);
+    for (const QByteArray &command : std::as_const(commands)) {
+        if (askAgent(socket, command.constData(), nullptr, nullptr))
+            return;
+    }
 }
 
 KeyListResult listKeys(const RunOptions &options)
@@ -213,17 +256,9 @@ KeyListResult listKeys(const RunOptions &options)
     QSet<QByteArray> grips;
     bool haveGrips = false;
     std::thread agent;
-    GpgmeContext agentCtx;
     if (options.engine.engineUsable) {
         const QString gpgconf = configTool();
-        // Made here: GPGME makes contexts under the lock it holds while a new context's engine
-        // tells its version, which the agent's question need not wait for.
-        gpgme_ctx_t raw = nullptr;
-        const bool made = !gpgme_new(&raw);
-        agentCtx.reset(raw);
-        if (made)
-            agent = std::thread(
-                [&, gpgconf] { haveGrips = secretKeygrips(options.engine, gpgconf, agentCtx.get(), grips); });
+        agent = std::thread([&, gpgconf] { haveGrips = secretKeygrips(options.engine, gpgconf, grips); });
     }
     OperationContext ctx(options);
     if (agent.joinable())
@@ -340,16 +375,31 @@ struct KeyState
     bool revoked = false;
 };
 
-// Every key of the keyring by fingerprint, with its secret part unless withSecret is false;
-// false when the listing failed.
-bool keyringState(OperationContext &ctx, QHash<QString, KeyState> &keys, bool withSecret = true)
+// Every key of the keyring by fingerprint (or those of fingerprints, when given), with its secret
+// part unless withSecret is false; false when the listing failed.
+bool keyringState(OperationContext &ctx, QHash<QString, KeyState> &keys, bool withSecret = true,
+                  const QStringList &fingerprints = QStringList())
 {
     keys.clear();
+    // More than a command line should hold: all keys.
+    QList<QByteArray> names;
+    for (const QString &fpr : fingerprints)
+        names.append(fpr.toLatin1());
+    if (names.size() > 200)
+        names.clear();
+    std::vector<const char *> patterns;
+    for (const QByteArray &name : std::as_const(names))
+        patterns.push_back(name.constData());
+    patterns.push_back(nullptr);
     for (const int secret : {0, 1}) {
         if (secret && !withSecret)
             break;
         const gpgme_error_t err = runKeyListing(
-            ctx, [&] { return gpgme_op_keylist_start(ctx.get(), nullptr, secret); },
+            ctx,
+            [&] {
+                return gpgme_op_keylist_ext_start(ctx.get(), patterns.size() > 1 ? patterns.data() : nullptr, secret,
+                                                  0);
+            },
             [&](GpgmeKey key) {
                 if (!key->fpr)
                     return;
@@ -423,7 +473,8 @@ ImportResult importKeys(const RunOptions &options, const QByteArray &keyData)
 }
 
 ImportResult runImport(const RunOptions &options, const std::function<gpgme_error_t(gpgme_ctx_t)> &start,
-                       const std::function<bool()> &inputUnread, bool publicOnly)
+                       const std::function<bool()> &inputUnread, bool publicOnly, const QStringList &fingerprints,
+                       const QHash<QString, ReadKeyState> &read)
 {
     ImportResult result;
     OperationContext ctx(options);
@@ -441,7 +492,7 @@ ImportResult runImport(const RunOptions &options, const std::function<gpgme_erro
 
     // What the keyring holds before, to tell what a failed or cancelled import left in it.
     QHash<QString, KeyState> before;
-    if (!keyringState(ctx, before, !publicOnly)) {
+    if (!keyringState(ctx, before, !publicOnly, fingerprints)) {
         result.error = ctx.finish(gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_GENERAL));
         return result;
     }
@@ -464,14 +515,26 @@ ImportResult runImport(const RunOptions &options, const std::function<gpgme_erro
                                            "point was not imported.");
     }
 
-    // A fresh context: a cancelled one would end the listing as well.
-    RunOptions quiet = options;
-    quiet.cancel = nullptr;
-    quiet.passphrase = nullptr;
-    quiet.progress = nullptr;
-    OperationContext listing(quiet);
+    // A whole import of known keys need not be listed again where each key's state is known: one
+    // it added is as its packets read, one it left unchanged as it was.
+    const gpgme_import_result_t r = result.error ? nullptr : gpgme_op_import_result(ctx.get());
+    bool listAfter = !r || fingerprints.isEmpty();
+    for (gpgme_import_status_t s = r ? r->imports : nullptr; s && !listAfter; s = s->next) {
+        const QString fingerprint = fromEngine(s->fpr);
+        listAfter = !s->result && !(s->status == GPGME_IMPORT_NEW && read.contains(fingerprint)) &&
+                    !(s->status == 0 && before.contains(fingerprint));
+    }
     QHash<QString, KeyState> after;
-    const bool listed = !listing.error() && keyringState(listing, after, !publicOnly);
+    bool listed = false;
+    if (listAfter) {
+        // A fresh context: a cancelled one would end the listing as well.
+        RunOptions quiet = options;
+        quiet.cancel = nullptr;
+        quiet.passphrase = nullptr;
+        quiet.progress = nullptr;
+        OperationContext listing(quiet);
+        listed = !listing.error() && keyringState(listing, after, !publicOnly, fingerprints);
+    }
     if (result.error) {
         if (!listed)
             return result;
@@ -495,7 +558,6 @@ ImportResult runImport(const RunOptions &options, const std::function<gpgme_erro
         result.partial = !result.keys.isEmpty();
         return result;
     }
-    const gpgme_import_result_t r = gpgme_op_import_result(ctx.get());
     if (!r)
         return result;
     result.considered = r->considered;
@@ -513,7 +575,12 @@ ImportResult runImport(const RunOptions &options, const std::function<gpgme_erro
     result.skippedV3Keys = r->skipped_v3_keys;
     for (gpgme_import_status_t s = r->imports; s; s = s->next) {
         const QString fingerprint = fromEngine(s->fpr);
-        const KeyState state = after.value(fingerprint);
+        KeyState state = after.value(fingerprint);
+        if (!listAfter) {
+            const ReadKeyState known = read.value(fingerprint);
+            state = s->status == GPGME_IMPORT_NEW ? KeyState{false, known.expired, known.revoked}
+                                                  : before.value(fingerprint);
+        }
         result.keys.append({fingerprint, s->result, s->status, state.expired, state.revoked});
     }
     return result;

@@ -1,6 +1,9 @@
 #include "cryptcore_p.h"
 
+#include <QSet>
+
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace velmora {
@@ -153,9 +156,18 @@ GenerateKeyResult generateKey(const RunOptions &options, const GenerateKeyParams
     FixedPassphrase answer(params.passphrase);
     RunOptions own = options;
     own.passphrase = &answer;
+    // The keys the engine looked up in the keyring during the run.
+    QSet<QByteArray> considered;
     OperationContext ctx(own);
     if ((result.error = ctx.error()))
         return result;
+    ctx.setStatusHandler([&considered](const char *keyword, const char *args) -> gpgme_error_t {
+        if (keyword && args && !std::strcmp(keyword, "KEY_CONSIDERED")) {
+            const char *end = std::strchr(args, ' ');
+            considered.insert(end ? QByteArray(args, int(end - args)) : QByteArray(args));
+        }
+        return 0;
+    });
 
     const QString userId = userIdFor(params);
     if (userId.isEmpty() || !fitForUserId(userId)) {
@@ -208,7 +220,13 @@ GenerateKeyResult generateKey(const RunOptions &options, const GenerateKeyParams
     }
     // Before the listing below, which ends the result's life.
     const QString fingerprint = fromEngine(created->fpr);
-    // A dry-run in gpg.conf reports a new key that was never stored.
+    // A dry-run in gpg.conf reports a new key that was never stored. The engine looks a key it
+    // stored up again before it names it, which it could not do with one it never stored; a key
+    // that needs no further step is then done without a listing to prove it is there.
+    if (withSubkey && !expires && considered.contains(QByteArray(created->fpr))) {
+        result.fingerprint = fingerprint;
+        return result;
+    }
     const GpgmeKey key = findKey(ctx, fingerprint, true);
     if (!key && options.cancel && options.cancel->isCancelled()) {
         result.error = gpgme_error(GPG_ERR_CANCELED);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QPair>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -338,8 +339,10 @@ FoundKey foundKey(gpgme_key_t key)
     return found;
 }
 
-// The keys of binary key data as the engine reads them, without importing anything.
-gpgme_error_t keysOfData(const RunOptions &options, const QByteArray &data, QList<FoundKey> &keys)
+// The keys of binary key data as the engine reads them, without importing anything; subkeys gets
+// each key's subkey fingerprints, the primary key's first, when asked for.
+gpgme_error_t keysOfData(const RunOptions &options, const QByteArray &data, QList<FoundKey> &keys,
+                         QList<QStringList> *subkeys = nullptr)
 {
     OperationContext ctx(options);
     if (ctx.error())
@@ -349,7 +352,26 @@ gpgme_error_t keysOfData(const RunOptions &options, const QByteArray &data, QLis
         return err;
     return ctx.finish(runKeyListing(
         ctx, [&] { return gpgme_op_keylist_from_data_start(ctx.get(), input.get(), 0); },
-        [&](GpgmeKey key) { keys.append(foundKey(key.get())); }));
+        [&](GpgmeKey key) {
+            keys.append(foundKey(key.get()));
+            if (!subkeys)
+                return;
+            QStringList fprs;
+            for (gpgme_subkey_t s = key->subkeys; s; s = s->next)
+                fprs.append(fromEngine(s->fpr).toUpper());
+            subkeys->append(fprs);
+        }));
+}
+
+// Each key of the split packets that the engine read as well, with its own packets.
+void attachPackets(QList<FoundKey> &keys, const QList<KeyPackets> &packets)
+{
+    for (FoundKey &key : keys) {
+        for (const KeyPackets &p : packets) {
+            if (p.fingerprint == key.fingerprint)
+                key.data = p.packets;
+        }
+    }
 }
 
 bool carriesAddress(const FoundKey &key, const QString &address)
@@ -386,11 +408,8 @@ QList<FoundKey> wkdKeys(const RunOptions &options, const QString &address, gpgme
         *error = err;
         return result;
     }
+    attachPackets(keys, packets);
     for (FoundKey &key : keys) {
-        for (const KeyPackets &p : packets) {
-            if (p.fingerprint == key.fingerprint)
-                key.data = p.packets;
-        }
         if (key.data.isEmpty())
             continue;
         key.source = FoundKey::Source::Wkd;
@@ -480,6 +499,65 @@ QByteArray searchWords(const QString &query)
     return escaped;
 }
 
+// The key server's keys for an address ("<bob@example.org>", the form gpg's own locate asks
+// with) or a hex key id or fingerprint ("0x..."), in one get: the preview is read from the very
+// packets that an import takes, so no second request is made. Of what the server sends only the
+// keys asked for are kept: those that carry the address, or whose primary key or a subkey has the
+// id. Secret parts were dropped by splitKeys.
+QList<FoundKey> keyServerGetKeys(const RunOptions &options, const QString &address, const QString &hexId,
+                                 const QString &server, gpgme_error_t *error)
+{
+    QList<FoundKey> result;
+    const QByteArray mail = address.toUtf8();
+    // A line break or a percent sign would change the command; the address check allows neither
+    // a space nor angle brackets.
+    if (mail.contains('\n') || mail.contains('\r') || mail.contains('%')) {
+        *error = gpgme_error(GPG_ERR_INV_USER_ID);
+        return result;
+    }
+    const DirmngrAnswer answer =
+        askDirmngr(options, "KS_GET -- " + (address.isEmpty() ? hexId.toLatin1() : "<" + mail + ">"));
+    *error = answer.error;
+    if (answer.error) {
+        if (isNotFound(*error))
+            *error = 0;
+        return result;
+    }
+    const QList<KeyPackets> packets = splitKeys(dearmored(answer.data));
+    QByteArray all;
+    for (const KeyPackets &key : packets)
+        all += key.packets;
+    if (all.isEmpty()) {
+        *error = answer.data.trimmed().isEmpty() ? 0 : gpgme_error(GPG_ERR_INV_RESPONSE);
+        return result;
+    }
+    QList<FoundKey> keys;
+    QList<QStringList> subkeys;
+    if (const gpgme_error_t err = keysOfData(options, all, keys, &subkeys)) {
+        *error = err;
+        return result;
+    }
+    attachPackets(keys, packets);
+    const QString id = hexId.mid(2).toUpper();
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        FoundKey &key = keys[i];
+        if (key.data.isEmpty() || seen.contains(key.fingerprint))
+            continue;
+        const bool asked = address.isEmpty() ? std::any_of(subkeys.at(i).cbegin(), subkeys.at(i).cend(),
+                                                           [&](const QString &fpr) { return fpr.endsWith(id); })
+                                             : carriesAddress(key, address);
+        if (!asked)
+            continue;
+        key.source = FoundKey::Source::KeyServer;
+        key.where = server;
+        key.url = answer.url.isEmpty() ? server : answer.url;
+        seen.insert(key.fingerprint);
+        result.append(key);
+    }
+    return result;
+}
+
 QList<FoundKey> keyServerKeys(const RunOptions &options, const QString &query, const QString &server,
                               gpgme_error_t *error)
 {
@@ -516,20 +594,29 @@ void addUp(ImportResult &total, const ImportResult &part)
     total.partial = total.partial || part.partial;
 }
 
-// Imports key packets (only those splitKeys() kept) with their origin ("wkd,URL", "ks,URL").
-ImportResult importPackets(const RunOptions &options, const QByteArray &packets, const QByteArray &origin)
+// Imports key packets (only those splitKeys() kept) with their origin ("wkd,URL", "ks,URL");
+// preview: the found keys they came with, as the engine read them.
+ImportResult importPackets(const RunOptions &options, const QByteArray &packets, const QByteArray &origin,
+                           const QList<FoundKey> &preview = QList<FoundKey>())
 {
     GpgmeData data;
     ImportResult result;
     if ((result.error = newInputData(data, packets)))
         return result;
+    // The packets hold these keys and no other: only they can be new in the keyring afterwards.
+    QStringList fingerprints;
+    for (const KeyPackets &key : splitKeys(packets))
+        fingerprints.append(key.fingerprint);
+    QHash<QString, ReadKeyState> read;
+    for (const FoundKey &key : preview)
+        read.insert(key.fingerprint, ReadKeyState{key.expired, key.revoked});
     return runImport(
         options,
         [&](gpgme_ctx_t ctx) {
             gpgme_set_ctx_flag(ctx, "key-origin", origin.constData());
             return gpgme_op_import_start(ctx, data.get());
         },
-        [&] { return gpgme_data_seek(data.get(), 0, SEEK_CUR) < off_t(packets.size()); }, true);
+        [&] { return gpgme_data_seek(data.get(), 0, SEEK_CUR) < off_t(packets.size()); }, true, fingerprints, read);
 }
 
 // Fetches the fingerprints from the key server and imports their keys, and nothing else the
@@ -714,13 +801,19 @@ LookUpResult lookUpKeys(const RunOptions &options, const QString &query)
     // A WKD hit is the address owner's own word; the key server is asked only without one.
     if (result.keys.isEmpty()) {
         gpgme_error_t err = 0;
-        QString pattern = wanted;
         // The engine takes a hex key id or fingerprint as one with its 0x.
         static const QRegularExpression hex(QStringLiteral("^(0x)?([0-9A-Fa-f]{8}|[0-9A-Fa-f]{16}|[0-9A-Fa-f]{40})$"));
         const QRegularExpressionMatch m = hex.match(QString(wanted).remove(QLatin1Char(' ')));
-        if (m.hasMatch())
-            pattern = QStringLiteral("0x") + m.captured(2).toUpper();
-        for (const FoundKey &key : keyServerKeys(options, pattern, result.keyServer, &err)) {
+        const QString hexId = m.hasMatch() ? QStringLiteral("0x") + m.captured(2).toUpper() : QString();
+        QList<FoundKey> keys;
+        if (!hexId.isEmpty() || result.wkdAsked)
+            keys = keyServerGetKeys(options, hexId.isEmpty() ? wanted : QString(), hexId, result.keyServer, &err);
+        // A server that gets nothing by address may still list the address in its index; a name
+        // is searched for.
+        const bool cancelled = options.cancel && options.cancel->isCancelled();
+        if (hexId.isEmpty() && keys.isEmpty() && !err && !cancelled)
+            keys = keyServerKeys(options, wanted, result.keyServer, &err);
+        for (const FoundKey &key : std::as_const(keys)) {
             if (!seen.contains(key.fingerprint))
                 result.keys.append(key);
         }
@@ -738,15 +831,34 @@ ImportResult importFoundKeys(const RunOptions &options, const QList<FoundKey> &c
     ImportResult total;
     QStringList fromServer;
     bool any = false;
+    // The key server's keys whose packets the lookup holds, by the address they came from.
+    QList<QPair<QString, QList<FoundKey>>> fetched;
     for (const FoundKey &key : chosen) {
         if (key.lacksAddress)
             continue;
         if (key.source == FoundKey::Source::Wkd) {
-            addUp(total, importPackets(options, key.data, "wkd," + key.url.toUtf8()));
+            addUp(total, importPackets(options, key.data, "wkd," + key.url.toUtf8(), {key}));
             any = true;
+        } else if (!key.data.isEmpty()) {
+            const auto same =
+                std::find_if(fetched.begin(), fetched.end(),
+                             [&](const QPair<QString, QList<FoundKey>> &f) { return f.first == key.url; });
+            if (same == fetched.end())
+                fetched.append({key.url, {key}});
+            else
+                same->second.append(key);
         } else {
             fromServer.append(key.fingerprint);
         }
+        if (total.error)
+            return total;
+    }
+    for (const auto &[url, keys] : std::as_const(fetched)) {
+        QByteArray packets;
+        for (const FoundKey &key : keys)
+            packets += key.data;
+        addUp(total, importPackets(options, packets, "ks," + url.toUtf8(), keys));
+        any = true;
         if (total.error)
             return total;
     }

@@ -152,8 +152,18 @@ gpgme_error_t runKeyListing(OperationContext &ctx, const std::function<gpgme_err
 // with the result importKeys() gives, what a failed or cancelled one left included; unread tells
 // whether the engine stopped reading its input before the end (false where there is none).
 // publicOnly: the input holds no secret part (it was taken out), so secret keys are not compared.
+// fingerprints: when not empty, the input holds these keys and no other, so only they are compared.
+// read: the input's keys as the engine read them before from the same packets (a preview), by
+// fingerprint; a key the import adds is as read, so the keyring need not be asked for it again.
+struct ReadKeyState
+{
+    bool expired = false;
+    bool revoked = false;
+};
 ImportResult runImport(const RunOptions &options, const std::function<gpgme_error_t(gpgme_ctx_t)> &start,
-                       const std::function<bool()> &unread, bool publicOnly = false);
+                       const std::function<bool()> &unread, bool publicOnly = false,
+                       const QStringList &fingerprints = QStringList(),
+                       const QHash<QString, ReadKeyState> &read = QHash<QString, ReadKeyState>());
 // What a run reports whose engine ended before it was done.
 gpgme_error_t engineEndedError();
 // err, or a verification's "no signature" (GPG_ERR_NO_DATA, from GPGME or for want of signatures)
@@ -241,19 +251,22 @@ public:
     KeyPassphrase(const KeyPassphrase &) = delete;
     KeyPassphrase &operator=(const KeyPassphrase &) = delete;
 
+    // Names the key, and has the agent forget what it holds for it.
     void setKey(gpgme_key_t key, const QString &suffix = QString());
     bool providePassphrase(const Request &request, QByteArray &passphrase) override;
     void passphraseRejected() override;
 
 private:
     PassphraseProvider *m_user;
+    EngineConfig m_engine;
     QString m_hint;
     QByteArray m_answer;
 };
 
-// Makes the keyring's agent forget every passphrase it holds (it may have been started with a
-// cache of its own); nothing to do when it is not running.
-void flushAgentPassphrases(const EngineConfig &engine);
+// Makes the keyring's agent forget the passphrases it holds for key's parts, or every one it holds
+// when key is null or its keygrips are not known (it may have been started with a cache of its
+// own); nothing to do when it is not running.
+void flushAgentPassphrases(const EngineConfig &engine, gpgme_key_t key = nullptr);
 
 // The user id that may name the key's owner: the first one that is valid (vouched for by the
 // user's own key or one the user trusts), never a revoked or invalid one; null when none is.

@@ -46,7 +46,9 @@ struct FoundKey
     QString algorithm; // "ed25519", "rsa3072" ...
     bool revoked = false;
     bool expired = false;
-    // From a WKD: the key's own packets and nothing else, ready to import. Empty for a key server's.
+    // The key's own packets and nothing else, ready to import: from a WKD, and from a key server
+    // asked for an address, a key id or a fingerprint. Empty for a key found in a server's index
+    // by name, which the import fetches by fingerprint.
     QByteArray data;
     // A WKD key without the looked-up address as a user id: refused, the directory cannot vouch for it.
     bool lacksAddress = false;
@@ -65,10 +67,12 @@ struct LookUpResult : OperationResult
 };
 
 // An e-mail address in its domain's WKD, then on the key server; anything else (a name, a key id,
-// a fingerprint) on the key server only. Imports nothing.
+// a fingerprint) on the key server only. An address, a key id or a fingerprint is fetched from the
+// key server at once and shown as the engine reads the keys (an address with nothing there is
+// searched for in the server's index too); a name is searched for in the index. Imports nothing.
 LookUpResult lookUpKeys(const RunOptions &options, const QString &query);
-// Imports the chosen keys of a lookup: a WKD key's own packets, with their origin, and a key
-// server's keys by fingerprint, of which the engine keeps only the fingerprints asked for and
+// Imports the chosen keys of a lookup, with their origin: the packets each key came with, or a key
+// found by name fetched by fingerprint, of which only the fingerprints asked for are kept and
 // never a secret part. Refused keys are left out.
 ImportResult importFoundKeys(const RunOptions &options, const QList<FoundKey> &chosen);
 

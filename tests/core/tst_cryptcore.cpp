@@ -6,11 +6,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
+#include <cstring>
 #include <future>
+#include <thread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace velmora;
 
@@ -85,6 +92,7 @@ private slots:
     void keyringConfigCannotWeaken_data();
     void keyringConfigCannotWeaken();
     void tamperedMessageFails();
+    void agentThatResets();
 };
 
 void TestCryptCore::decryptOnWorkerThreadAsksProvider_data()
@@ -302,6 +310,48 @@ void TestCryptCore::tamperedMessageFails()
     QVERIFY(result.output.isEmpty());
     // An intact message still decrypts under that configuration.
     QCOMPARE(decrypt(options, message).output, plain);
+}
+
+// An agent that ends the connection with a reset once asked, as one shutting down does: the
+// listing survives it.
+void TestCryptCore::agentThatResets()
+{
+    TestHome home;
+    QVERIFY(home.importKeys({TestKeys::carolFile}));
+    QProcess dirs;
+    dirs.start(QStringLiteral(VELMORA_TEST_GPGCONF), {QStringLiteral("--homedir"), home.homeDir(),
+                                                      QStringLiteral("--list-dirs"), QStringLiteral("agent-socket")});
+    QVERIFY(dirs.waitForFinished());
+    const QByteArray path = dirs.readAllStandardOutput().trimmed();
+    QVERIFY(!path.isEmpty() && path.size() < qsizetype(sizeof(sockaddr_un::sun_path)));
+
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(listener >= 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    QVERIFY(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+    QVERIFY(listen(listener, 8) == 0);
+    std::thread agent([listener] {
+        for (;;) {
+            const int peer = accept(listener, nullptr, nullptr);
+            if (peer < 0)
+                return;
+            // The greeting, then the question left unread: closing then resets the connection.
+            char byte = 0;
+            if (write(peer, "OK\n", 3) == 3)
+                recv(peer, &byte, 1, MSG_PEEK);
+            close(peer);
+        }
+    });
+
+    const RunOptions options = optionsFor(home);
+    const KeyListResult listed = listKeys(options);
+    shutdown(listener, SHUT_RDWR);
+    close(listener);
+    agent.join();
+    QVERIFY2(listed.ok(), gpgme_strerror(listed.error));
+    QCOMPARE(listed.keys.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCryptCore)

@@ -256,23 +256,44 @@ void TestNetCore::wkdKeyWithoutAddress()
 void TestNetCore::serverSendsMore_data()
 {
     QTest::addColumn<bool>("secret");
-    QTest::newRow("another key") << false;
-    QTest::newRow("a secret key") << true;
+    QTest::addColumn<bool>("byAddress");
+    QTest::newRow("another key") << false << false;
+    QTest::newRow("a secret key") << true << false;
+    QTest::newRow("another key, asked by address") << false << true;
+    QTest::newRow("a secret key, asked by address") << true << true;
 }
 
 void TestNetCore::serverSendsMore()
 {
     QFETCH(bool, secret);
+    QFETCH(bool, byAddress);
     servers->setExtraKey(exported(stranger, secret));
     auto home = userHome();
     QVERIFY(home);
     const velmora::RunOptions options = optionsFor(*home);
-    const velmora::LookUpResult found = velmora::lookUpKeys(options, bobOne);
+    const int requestsBefore = servers->requests().size();
+    const velmora::LookUpResult found =
+        velmora::lookUpKeys(options, byAddress ? QStringLiteral("bob@example.org") : bobOne);
     QVERIFY2(found.ok(), qPrintable(velmora::errorString(found.error)));
-    QCOMPARE(fingerprintsOf(found.keys), QStringList{bobOne});
-    velmora::importFoundKeys(options, found.keys);
+    QStringList shown = fingerprintsOf(found.keys);
+    QStringList asked = byAddress ? QStringList{bobOne, bobTwo} : QStringList{bobOne};
+    shown.sort();
+    asked.sort();
+    QCOMPARE(shown, asked);
+    // One get from the key server; the import takes what it brought.
+    QList<FoundKey> chosen;
+    for (const FoundKey &key : found.keys) {
+        if (key.fingerprint == bobOne)
+            chosen.append(key);
+    }
+    QVERIFY(velmora::importFoundKeys(options, chosen).ok());
+    const QStringList requests =
+        servers->requests().mid(requestsBefore).filter(QStringLiteral(" keys.example.org:11371 "));
+    QCOMPARE(requests.size(), 1);
+    QVERIFY2(requests.first().contains(QLatin1String("op=get")), qPrintable(requests.first()));
     QCOMPARE(fingerprints(*home), QStringList{bobOne});
     QVERIFY(fingerprints(*home, true).isEmpty());
+    QCOMPARE(velmora::keyDetails(options, bobOne).details.origin, GPGME_KEYORG_KS);
 }
 
 void TestNetCore::refresh_data()
@@ -450,7 +471,8 @@ void TestNetCore::cancel()
     const velmora::RunOptions options = optionsFor(*home, &cancellation);
     QList<FoundKey> chosen;
     if (what == QLatin1String("receive") || what == QLatin1String("refresh")) {
-        const velmora::LookUpResult found = velmora::lookUpKeys(optionsFor(*home), bobOne);
+        // Found by name, from the index: the import fetches the key.
+        const velmora::LookUpResult found = velmora::lookUpKeys(optionsFor(*home), QStringLiteral("Bob One"));
         QCOMPARE(fingerprintsOf(found.keys), QStringList{bobOne});
         chosen = found.keys;
         if (what == QLatin1String("refresh"))
