@@ -374,6 +374,23 @@ void attachPackets(QList<FoundKey> &keys, const QList<KeyPackets> &packets)
     }
 }
 
+// The keys of a WKD's or key server's answer as the engine reads them, each with its own packets
+// and nothing else; none and no error for an empty answer, notKeys for one that holds no key.
+gpgme_error_t keysOfAnswer(const RunOptions &options, const QByteArray &answer, gpg_err_code_t notKeys,
+                           QList<FoundKey> &keys, QList<QStringList> *subkeys = nullptr)
+{
+    const QList<KeyPackets> packets = splitKeys(dearmored(answer));
+    QByteArray all;
+    for (const KeyPackets &key : packets)
+        all += key.packets;
+    if (all.isEmpty())
+        return answer.trimmed().isEmpty() ? 0 : gpgme_error(notKeys);
+    if (const gpgme_error_t err = keysOfData(options, all, keys, subkeys))
+        return err;
+    attachPackets(keys, packets);
+    return 0;
+}
+
 bool carriesAddress(const FoundKey &key, const QString &address)
 {
     // The same form gpg gives a user id's address: what stands between < and >, or the whole id.
@@ -395,20 +412,9 @@ QList<FoundKey> wkdKeys(const RunOptions &options, const QString &address, gpgme
     *error = answer.error;
     if (answer.error)
         return result;
-    const QList<KeyPackets> packets = splitKeys(dearmored(answer.data));
-    QByteArray all;
-    for (const KeyPackets &key : packets)
-        all += key.packets;
-    if (all.isEmpty()) {
-        *error = answer.data.isEmpty() ? 0 : gpgme_error(GPG_ERR_INV_KEYRING);
-        return result;
-    }
     QList<FoundKey> keys;
-    if (const gpgme_error_t err = keysOfData(options, all, keys)) {
-        *error = err;
+    if ((*error = keysOfAnswer(options, answer.data, GPG_ERR_INV_KEYRING, keys)))
         return result;
-    }
-    attachPackets(keys, packets);
     for (FoundKey &key : keys) {
         if (key.data.isEmpty())
             continue;
@@ -523,21 +529,10 @@ QList<FoundKey> keyServerGetKeys(const RunOptions &options, const QString &addre
             *error = 0;
         return result;
     }
-    const QList<KeyPackets> packets = splitKeys(dearmored(answer.data));
-    QByteArray all;
-    for (const KeyPackets &key : packets)
-        all += key.packets;
-    if (all.isEmpty()) {
-        *error = answer.data.trimmed().isEmpty() ? 0 : gpgme_error(GPG_ERR_INV_RESPONSE);
-        return result;
-    }
     QList<FoundKey> keys;
     QList<QStringList> subkeys;
-    if (const gpgme_error_t err = keysOfData(options, all, keys, &subkeys)) {
-        *error = err;
+    if ((*error = keysOfAnswer(options, answer.data, GPG_ERR_INV_RESPONSE, keys, &subkeys)))
         return result;
-    }
-    attachPackets(keys, packets);
     const QString id = hexId.mid(2).toUpper();
     QSet<QString> seen;
     for (qsizetype i = 0; i < keys.size(); ++i) {
