@@ -237,13 +237,13 @@ Q_NEVER_INLINE void wipeStackBelow()
         area[i] = 0;
 }
 
-namespace {
-
 gpgme_error_t engineUnusable(const RunOptions &options)
 {
     return gpgme_err_make(GPG_ERR_SOURCE_GPGME,
                           options.engine.enginePath.isEmpty() ? GPG_ERR_GENERAL : GPG_ERR_INV_ENGINE);
 }
+
+namespace {
 
 // New contexts copy GPGME's default engine settings without running the engine again, while
 // setting them per context runs "gpg --version" every time.

@@ -6,13 +6,9 @@
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSet>
 
-#include <assuan.h>
-
 #include <algorithm>
-#include <csignal>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -77,42 +73,6 @@ QByteArray keyringAgentSocket(const EngineConfig &engine, const QString &gpgconf
     return socket;
 }
 
-// One question to the keyring's agent, over libassuan's own reads: GPGME 1.18 hands each read of
-// an assuan connection to its trace with the read's length, and a read the agent ends with a
-// reset (an agent shutting down) has a length of -1, which the trace walks until it crashes.
-// status gets each status line ("KEYINFO <keygrip> ...").
-gpgme_error_t askAgent(const QByteArray &socket, const char *command, gpg_error_t (*status)(void *, const char *),
-                       void *hook)
-{
-    static const gpg_error_t socketsReady = assuan_sock_init();
-    if (socketsReady)
-        return socketsReady;
-    assuan_context_t raw = nullptr;
-#ifdef Q_OS_UNIX
-    // A write to an agent that has gone is to fail with EPIPE, here as on the runner's threads,
-    // whichever thread asks: the signal is held, and one it raised taken before it is let go.
-    sigset_t pipeSignal, before;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
-    const auto release = qScopeGuard([&] {
-        if (!sigismember(&before, SIGPIPE)) {
-            const timespec now{0, 0};
-            while (sigtimedwait(&pipeSignal, nullptr, &now) == SIGPIPE) {
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    });
-#endif
-    if (const gpg_error_t err = assuan_new(&raw))
-        return err;
-    const std::unique_ptr<std::remove_pointer_t<assuan_context_t>, void (*)(assuan_context_t)> ctx(raw,
-                                                                                                   &assuan_release);
-    if (const gpg_error_t err = assuan_socket_connect(ctx.get(), socket.constData(), ASSUAN_INVALID_PID, 0))
-        return err;
-    return assuan_transact(ctx.get(), command, nullptr, nullptr, nullptr, nullptr, status, hook);
-}
-
 // The keygrips of every secret key the keyring's agent holds, asked in one question (the
 // engine asks once per key). False when the agent does not answer, e.g. it is not running yet.
 bool secretKeygrips(const EngineConfig &engine, const QString &gpgconf, QSet<QByteArray> &grips)
@@ -120,8 +80,8 @@ bool secretKeygrips(const EngineConfig &engine, const QString &gpgconf, QSet<QBy
     const QByteArray socket = keyringAgentSocket(engine, gpgconf);
     if (socket.isEmpty())
         return false;
-    const gpgme_error_t err = askAgent(
-        socket, "KEYINFO --list",
+    const gpgme_error_t err = askAssuan(
+        socket, "KEYINFO --list", nullptr,
         [](void *hook, const char *line) -> gpg_error_t {
             // "KEYINFO <keygrip> <type> ..."
             static const char keyword[] = "KEYINFO ";
@@ -242,7 +202,7 @@ void flushAgentPassphrases(const EngineConfig &engine, gpgme_key_t key)
         commands << QByteArrayLiteral("RELOADAGENT");
     // An agent that is not running holds none, and the connection fails.
     for (const QByteArray &command : std::as_const(commands)) {
-        if (askAgent(socket, command.constData(), nullptr, nullptr))
+        if (askAssuan(socket, command.constData(), nullptr, nullptr, nullptr))
             return;
     }
 }

@@ -228,48 +228,45 @@ struct DirmngrAnswer
     QString url; // where dirmngr got it
 };
 
-// Sends one command to the keyring's dirmngr and collects the key data it answers with, on our
-// own loop, so a cancellation ends it at once. Starts dirmngr first when none answers.
+// Sends one command to the keyring's dirmngr and collects the key data it answers with; a
+// cancellation ends it at once. Starts dirmngr first when none answers.
 DirmngrAnswer askDirmngr(const RunOptions &options, const QByteArray &command)
 {
     DirmngrAnswer answer;
+    if (!options.engine.engineUsable) {
+        answer.error = engineUnusable(options);
+        return answer;
+    }
+    if (options.cancel && options.cancel->isCancelled()) {
+        answer.error = gpgme_error(GPG_ERR_CANCELED);
+        return answer;
+    }
     noteDirmngrUsed(options.engine);
     const QByteArray socket = dirmngrSocket(options.engine);
     if (socket.isEmpty()) {
         answer.error = gpgme_error(GPG_ERR_NO_DIRMNGR);
         return answer;
     }
-    const QByteArray home = QFile::encodeName(options.engine.homeDir);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        OperationContext ctx(options);
-        if ((answer.error = ctx.error()))
-            return answer;
-        if ((answer.error = gpgme_set_protocol(ctx.get(), GPGME_PROTOCOL_ASSUAN)) ||
-            (answer.error =
-                 gpgme_ctx_set_engine_info(ctx.get(), GPGME_PROTOCOL_ASSUAN, socket.constData(), home.constData())))
-            return answer;
         answer.data.clear();
         answer.url.clear();
-        const gpgme_error_t err = runWithLargePipes(ctx, [&] {
-            return gpgme_op_assuan_transact_start(
-                ctx.get(), command.constData(),
-                [](void *hook, const void *data, size_t length) -> gpgme_error_t {
-                    auto *self = static_cast<DirmngrAnswer *>(hook);
-                    // Keys are kilobytes; a server that sends more than this is not sending keys.
-                    if (self->data.size() + qsizetype(length) > (qsizetype(1) << 26))
-                        return gpgme_error(GPG_ERR_TOO_LARGE);
-                    self->data.append(static_cast<const char *>(data), qsizetype(length));
-                    return 0;
-                },
-                &answer, nullptr, nullptr,
-                [](void *hook, const char *status, const char *args) -> gpgme_error_t {
-                    if (status && args && !std::strcmp(status, "SOURCE"))
-                        static_cast<DirmngrAnswer *>(hook)->url = fromEngine(args);
-                    return 0;
-                },
-                &answer);
-        });
-        answer.error = ctx.finish(err);
+        answer.error = askAssuan(
+            socket, command.constData(),
+            [](void *hook, const void *data, size_t length) -> gpg_error_t {
+                auto *self = static_cast<DirmngrAnswer *>(hook);
+                // Keys are kilobytes; a server that sends more than this is not sending keys.
+                if (self->data.size() + qsizetype(length) > (qsizetype(1) << 26))
+                    return gpgme_error(GPG_ERR_TOO_LARGE);
+                self->data.append(static_cast<const char *>(data), qsizetype(length));
+                return 0;
+            },
+            [](void *hook, const char *line) -> gpg_error_t {
+                static const char keyword[] = "SOURCE ";
+                if (line && !std::strncmp(line, keyword, sizeof keyword - 1))
+                    static_cast<DirmngrAnswer *>(hook)->url = fromEngine(line + sizeof keyword - 1);
+                return 0;
+            },
+            &answer, options.cancel);
         // No dirmngr runs yet: the configuration tool starts one, then it is asked again.
         const auto code = gpgme_err_code(answer.error);
         if (attempt == 0 && (code == GPG_ERR_ASS_CONNECT_FAILED || code == GPG_ERR_ECONNREFUSED ||
@@ -281,6 +278,8 @@ DirmngrAnswer askDirmngr(const RunOptions &options, const QByteArray &command)
         }
         break;
     }
+    if (answer.error && options.cancel && options.cancel->isCancelled())
+        answer.error = gpgme_error(GPG_ERR_CANCELED);
     return answer;
 }
 

@@ -21,6 +21,18 @@ namespace velmora {
 void initialiseGpgme();
 // The engine's configuration tool as GPGME found it (the portable folder's, by PATH); empty when none.
 QString configTool();
+// The error of an operation on an engine that cannot be used.
+gpgme_error_t engineUnusable(const RunOptions &options);
+// One question to a GnuPG daemon (agent, dirmngr) over its socket, with libassuan's own reads:
+// GPGME 1.18 hands each read of an assuan connection to its trace with the read's length, and a
+// read the daemon ends with a reset (a daemon shutting down) has a length of -1, which the trace
+// walks until it crashes. data gets each piece of the answer's data, status each status line
+// ("KEYWORD args"), both with hook; either may be null, and an error one returns ends the
+// question with it. A cancellation ends a running question at once, with GPG_ERR_CANCELED.
+using AssuanData = gpg_error_t (*)(void *hook, const void *data, size_t length);
+using AssuanStatus = gpg_error_t (*)(void *hook, const char *line);
+gpgme_error_t askAssuan(const QByteArray &socket, const char *command, AssuanData data, AssuanStatus status, void *hook,
+                        const Cancellation *cancel = nullptr);
 // Makes this process the one that GPGME's engines (and what they leave behind) fall to when the
 // process that started them ends, so that the engine watch finds them among its children.
 void adoptEngines();

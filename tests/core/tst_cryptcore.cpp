@@ -1,6 +1,7 @@
 #include "cryptcontext.h"
 #include "cryptcore.h"
 #include "cryptfiles.h"
+#include "resettingdaemon.h"
 #include "testhome.h"
 
 #include <QDir>
@@ -14,10 +15,6 @@
 #include <cstring>
 #include <future>
 #include <thread>
-
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 using namespace velmora;
 
@@ -318,38 +315,10 @@ void TestCryptCore::agentThatResets()
 {
     TestHome home;
     QVERIFY(home.importKeys({TestKeys::carolFile}));
-    QProcess dirs;
-    dirs.start(QStringLiteral(VELMORA_TEST_GPGCONF), {QStringLiteral("--homedir"), home.homeDir(),
-                                                      QStringLiteral("--list-dirs"), QStringLiteral("agent-socket")});
-    QVERIFY(dirs.waitForFinished());
-    const QByteArray path = dirs.readAllStandardOutput().trimmed();
-    QVERIFY(!path.isEmpty() && path.size() < qsizetype(sizeof(sockaddr_un::sun_path)));
-
-    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    QVERIFY(listener >= 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    QVERIFY(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
-    QVERIFY(listen(listener, 8) == 0);
-    std::thread agent([listener] {
-        for (;;) {
-            const int peer = accept(listener, nullptr, nullptr);
-            if (peer < 0)
-                return;
-            // The greeting, then the question left unread: closing then resets the connection.
-            char byte = 0;
-            if (write(peer, "OK\n", 3) == 3)
-                recv(peer, &byte, 1, MSG_PEEK);
-            close(peer);
-        }
-    });
-
+    const ResettingDaemon agent(home, QStringLiteral("agent-socket"));
+    QVERIFY(agent.isListening());
     const RunOptions options = optionsFor(home);
     const KeyListResult listed = listKeys(options);
-    shutdown(listener, SHUT_RDWR);
-    close(listener);
-    agent.join();
     QVERIFY2(listed.ok(), gpgme_strerror(listed.error));
     QCOMPARE(listed.keys.size(), 1);
 }

@@ -1,6 +1,7 @@
 #include "cryptcore.h"
 #include "cryptnet.h"
 #include "localservers.h"
+#include "resettingdaemon.h"
 #include "testhome.h"
 
 #include <QApplication>
@@ -76,6 +77,8 @@ private slots:
     void faults();
     void cancel_data();
     void cancel();
+    void dirmngrThatResets_data();
+    void dirmngrThatResets();
 
 private:
     QByteArray exported(const QString &fpr, bool secret = false) const;
@@ -523,6 +526,31 @@ void TestNetCore::cancel()
     QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(result.cancelled());
     QCOMPARE(fingerprints(*home), before);
+}
+
+void TestNetCore::dirmngrThatResets_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("wkd");
+    QTest::newRow("WKD and key server") << QStringLiteral("alice@example.org") << true;
+    QTest::newRow("key server search") << QStringLiteral("Bob") << false;
+}
+
+void TestNetCore::dirmngrThatResets()
+{
+    QFETCH(QString, query);
+    QFETCH(bool, wkd);
+    auto home = userHome();
+    QVERIFY(home);
+    const ResettingDaemon dirmngr(*home, QStringLiteral("dirmngr-socket"));
+    QVERIFY(dirmngr.isListening());
+    const velmora::LookUpResult found = velmora::lookUpKeys(optionsFor(*home), query);
+    QVERIFY(!found.ok());
+    QVERIFY(!found.cancelled());
+    QVERIFY(found.keys.isEmpty());
+    if (wkd)
+        QVERIFY(found.wkdError != 0);
+    QVERIFY(found.keyServerError != 0);
 }
 
 VELMORA_NETWORK_TEST_MAIN(TestNetCore)
