@@ -107,6 +107,7 @@ void initialiseGpgme()
     static std::once_flag initialised;
     std::call_once(initialised, [] {
         adoptEngines();
+        gpgme_set_global_flag("disable-gpgconf", "1");
         gpgme_check_version(nullptr);
     });
 }
@@ -247,7 +248,8 @@ namespace {
 
 // New contexts copy GPGME's default engine settings without running the engine again, while
 // setting them per context runs "gpg --version" every time.
-gpgme_error_t newConfiguredContext(GpgmeContext &holder, const EngineConfig &config)
+// With holder, also a new context with those defaults, made under the same lock.
+gpgme_error_t setEngineDefaults(const EngineConfig &config, GpgmeContext *holder = nullptr)
 {
     initialiseGpgme();
     static std::mutex defaultsLock;
@@ -266,13 +268,27 @@ gpgme_error_t newConfiguredContext(GpgmeContext &holder, const EngineConfig &con
         if (err)
             return err;
     }
+    if (!holder)
+        return 0;
     gpgme_ctx_t raw = nullptr;
     const gpgme_error_t err = gpgme_new(&raw);
-    holder.reset(raw);
+    holder->reset(raw);
     return err;
 }
 
+gpgme_error_t newConfiguredContext(GpgmeContext &holder, const EngineConfig &config)
+{
+    return setEngineDefaults(config, &holder);
+}
+
 } // namespace
+
+void prepareEngineDefaults(const EngineConfig &engine)
+{
+    if (!engine.engineUsable)
+        return;
+    std::thread([engine] { setEngineDefaults(engine); }).detach();
+}
 
 OperationContext::OperationContext(const RunOptions &options) : m_options(options)
 {

@@ -43,10 +43,19 @@ struct EngineConfig
     void checkAgent();
 };
 
-// Starts GPGME's one-time survey of the installed engines (runs of gpgconf, gpg and gpgsm, one
-// after another) on a thread of its own, so that it overlaps the caller's own start-up; the first
+// GPGME's version check, which it wants once before anything else; safe from any thread. GPGME
+// is told not to look for gpgconf, which it would run three times, one run after another, under
+// the lock every new context waits for, while nothing here asks GPGME about it.
+void initialiseGpgme();
+
+// Starts GPGME's one-time survey of the installed engines (a run of gpg, and of gpgsm where
+// installed) on a thread of its own, so that it overlaps the caller's own start-up; the first
 // operation waits for what is left of it. PATH must already name the engine to use.
 void startEngineSurvey();
+// After the survey, has GPGME take this engine and keyring as its default on a thread of its own
+// (GPGME runs the engine for its version then), so that the first operation need not wait for
+// it. Nothing for an engine that checkEngine() did not find usable: GPGME's run has no limit.
+void prepareEngineDefaults(const EngineConfig &engine);
 
 // Answers the engine's passphrase requests. Called on the thread the operation runs on.
 class PassphraseProvider

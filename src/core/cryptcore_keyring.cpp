@@ -3,10 +3,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cstring>
@@ -15,17 +17,22 @@
 
 namespace velmora {
 
-QString configTool()
+QString configTool(const EngineConfig &engine)
 {
-    initialiseGpgme();
-    gpgme_engine_info_t info = nullptr;
-    if (gpgme_get_engine_info(&info))
-        return QString();
-    for (; info; info = info->next) {
-        if (info->protocol == GPGME_PROTOCOL_GPGCONF && info->file_name)
-            return QFile::decodeName(info->file_name);
+#ifdef Q_OS_WIN
+    const QString name = QStringLiteral("/gpgconf.exe");
+#else
+    const QString name = QStringLiteral("/gpgconf");
+#endif
+    // The engine's own, as a packaged folder holds it, or the one beside where a link to the
+    // engine leads; else one on PATH.
+    const QFileInfo file(engine.enginePath);
+    for (const QString &folder : {file.absolutePath(), file.canonicalPath()}) {
+        const QFileInfo beside(folder + name);
+        if (!engine.enginePath.isEmpty() && !folder.isEmpty() && beside.isFile() && beside.isExecutable())
+            return beside.filePath();
     }
-    return QString();
+    return QStandardPaths::findExecutable(QStringLiteral("gpgconf"));
 }
 
 namespace {
@@ -183,7 +190,7 @@ void flushAgentPassphrases(const EngineConfig &engine, gpgme_key_t key)
 {
     if (!engine.engineUsable)
         return;
-    const QByteArray socket = keyringAgentSocket(engine, configTool());
+    const QByteArray socket = keyringAgentSocket(engine, configTool(engine));
     if (socket.isEmpty())
         return;
     // The agent keeps a key's passphrase under the keygrip of the part it unlocks. Forgetting
@@ -217,7 +224,7 @@ KeyListResult listKeys(const RunOptions &options)
     bool haveGrips = false;
     std::thread agent;
     if (options.engine.engineUsable) {
-        const QString gpgconf = configTool();
+        const QString gpgconf = configTool(options.engine);
         agent = std::thread([&, gpgconf] { haveGrips = secretKeygrips(options.engine, gpgconf, grips); });
     }
     OperationContext ctx(options);

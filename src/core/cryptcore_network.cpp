@@ -51,7 +51,7 @@ void noteDirmngrUsed(const EngineConfig &engine)
 QByteArray runConfigTool(const EngineConfig &engine, const QStringList &args, bool *ok)
 {
     *ok = false;
-    const QString tool = configTool();
+    const QString tool = configTool(engine);
     if (tool.isEmpty())
         return QByteArray();
     QProcess process;

@@ -17,10 +17,9 @@
 
 namespace velmora {
 
-// GPGME's version check, which it wants once before anything else; safe from any thread.
-void initialiseGpgme();
-// The engine's configuration tool as GPGME found it (the portable folder's, by PATH); empty when none.
-QString configTool();
+// The engine's configuration tool: the one beside the engine, else one on PATH; empty when none.
+// GPGME does not look for it (see initialiseGpgme()).
+QString configTool(const EngineConfig &engine);
 // The error of an operation on an engine that cannot be used.
 gpgme_error_t engineUnusable(const RunOptions &options);
 // One question to a GnuPG daemon (agent, dirmngr) over its socket, with libassuan's own reads:

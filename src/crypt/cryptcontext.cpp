@@ -46,7 +46,7 @@ bool agentCacheIsOff(const QByteArray &conf)
 }
 
 // A packaged folder carries its own engine. Its gpgconf.ctl takes the folder from this variable,
-// so that gpg starts the agent beside itself; GPGME looks for gpgconf along PATH.
+// so that gpg starts the agent beside itself; GPGME looks for gpg along PATH.
 const char portableRootVariable[] = "VELMORA_DIR";
 
 // The packaged engine's gpgconf in binDir; empty for any other engine.
@@ -137,9 +137,9 @@ qint64 CryptContext::outputLimit()
 
 void CryptContext::configure(const QString &appDir)
 {
-    // Before GPGME's first call, which runs gpgconf.
+    // Before GPGME's first call, which looks for gpg along PATH.
     usePortableEngine(appDir);
-    gpgme_check_version(nullptr);
+    velmora::initialiseGpgme();
     setlocale(LC_ALL, "");
     gpgme_set_locale(nullptr, LC_CTYPE, setlocale(LC_CTYPE, nullptr));
     // Meanwhile the checks below run and the window is built.
@@ -154,6 +154,7 @@ void CryptContext::configure(const QString &appDir)
     m_engine.checkEngine(engineTimeoutMs);
     if (!m_engine.engineUsable)
         qDebug().noquote().nospace() << m_engine.engineProblem;
+    velmora::prepareEngineDefaults(m_engine);
 
     prepareHomeDir();
     holdInstanceLock();

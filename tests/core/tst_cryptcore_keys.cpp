@@ -230,6 +230,7 @@ private slots:
 void TestCryptCoreKeys::initTestCase()
 {
     // The crypt context does this for the program; the core is used here without one.
+    velmora::initialiseGpgme();
     QVERIFY(gpgme_check_version(nullptr));
 }
 
