@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <csignal>
 #include <sys/types.h>
@@ -52,13 +53,37 @@ QByteArray sleeperTime()
     return "60." + QByteArray::number(QCoreApplication::applicationPid());
 }
 
+namespace {
+
+QByteArray sleeperCommand()
+{
+    return QByteArray("sleep") + '\0' + sleeperTime() + '\0';
+}
+
+QByteArray commandLineOf(qint64 pid)
+{
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll() : QByteArray();
+}
+
+} // namespace
+
 void killSleepers()
 {
-    const QByteArray mark = QByteArray("sleep") + '\0' + sleeperTime() + '\0';
+    const QByteArray mark = sleeperCommand();
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile cmdline(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll() == mark)
+        if (commandLineOf(entry.toLongLong()) == mark)
             ::kill(pid_t(entry.toLongLong()), SIGKILL);
+    }
+}
+
+void killRecorded(const QString &path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath()) + '/';
+    for (qint64 pid : pidsIn(path)) {
+        const QByteArray command = commandLineOf(pid);
+        if (command == sleeperCommand() || command.contains(folder))
+            ::kill(pid_t(pid), SIGKILL);
     }
 }
 

@@ -20,5 +20,8 @@ QString executableOf(qint64 pid);
 QByteArray sleeperTime();
 // Kills every sleeper with this test's mark.
 void killSleepers();
+// Kills what a script recorded in path that still runs as the script (its command line names
+// path's folder) or as one of its sleepers: a recorded pid may belong to another process by now.
+void killRecorded(const QString &path);
 
 } // namespace FakeEngine

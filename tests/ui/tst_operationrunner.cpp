@@ -300,10 +300,8 @@ void TestOperationRunner::initTestCase()
 
 void TestOperationRunner::cleanup()
 {
-    for (const QString &file : std::as_const(pidFiles)) {
-        for (qint64 pid : pidsIn(file))
-            ::kill(pid_t(pid), SIGKILL);
-    }
+    for (const QString &file : std::as_const(pidFiles))
+        killRecorded(file);
     pidFiles.clear();
     for (QProcess *process : std::as_const(bystanders)) {
         process->kill();

@@ -101,6 +101,18 @@ void TestZidIva::cryptBoxesOverWindow()
     QCOMPARE(answerer.seen().size(), 1);
     QCOMPARE(answerer.seen().at(0).title, QStringLiteral("No Key Selected"));
     QCOMPARE(parent, window.get());
+
+    // And so do the boxes of the commands that go beyond it.
+    parent = nullptr;
+    answerer.enqueue([&parent](QWidget *w) {
+        parent = w->parentWidget();
+        DialogAnswerer::press(QMessageBox::Ok)(w);
+    });
+    window->findChild<QPlainTextEdit *>(QStringLiteral("edit"))->setPlainText(QStringLiteral("no message here"));
+    action(QStringLiteral("verifyAct"))->trigger();
+    QTRY_COMPARE(answerer.seen().size(), 2);
+    QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Error verifying:"));
+    QCOMPARE(parent, window.get());
     QVERIFY(answerer.unexpected().isEmpty());
 }
 

@@ -97,10 +97,8 @@ void TestZidIvaEngine::cleanup()
 {
     DialogAnswerer::closeAllModals();
     // Nothing of the fake engines may outlive the test.
-    for (const QString &file : std::as_const(pidFiles)) {
-        for (qint64 pid : pidsIn(file))
-            ::kill(pid_t(pid), SIGKILL);
-    }
+    for (const QString &file : std::as_const(pidFiles))
+        killRecorded(file);
     pidFiles.clear();
     killSleepers();
     CryptContext::setOutputLimit(velmora::defaultOutputLimit);

@@ -33,7 +33,8 @@ QString chooseSigner(CommandHost &host)
     }
     if (secret.isEmpty()) {
         CryptContext::showFailure(SignerChoice::tr("Error signing:"),
-                                  SignerChoice::tr("There is no secret key in the keyring to sign with."));
+                                  SignerChoice::tr("There is no secret key in the keyring to sign with."),
+                                  host.dialogParent());
         return QString();
     }
     if (secret.size() == 1)

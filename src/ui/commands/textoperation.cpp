@@ -278,7 +278,8 @@ void TextOperation::sign(const QString &name, Signing engine)
                 CryptContext &crypt = *m_host.context();
                 crypt.reportError(result.error);
                 CryptContext::showFailure(tr("Error signing:"),
-                                          result.detail.isEmpty() ? crypt.errorMessage(result.error) : result.detail);
+                                          result.detail.isEmpty() ? crypt.errorMessage(result.error) : result.detail,
+                                          m_host.dialogParent());
                 return;
             }
             m_place->put(result.output, prepared.get());
@@ -420,12 +421,12 @@ void TextOperation::verify(const QString &name, Verification engine)
     const QString text = DocumentSwap::engineText(m_place->rawText());
     // A signature alone would be checked over nothing: good under any text.
     if (!armorBlocksOf(text, {QStringLiteral("SIGNATURE")}).isEmpty()) {
-        CryptContext::showFailure(tr("Error verifying:"), withoutSignedText());
+        CryptContext::showFailure(tr("Error verifying:"), withoutSignedText(), m_host.dialogParent());
         return;
     }
     QList<velmora::ArmorBlock> blocks = armorBlocksOf(text, signedKinds);
     if (blocks.isEmpty() && !velmora::containsArmorStart(text)) {
-        CryptContext::showFailure(tr("Error verifying:"), noMessageFound());
+        CryptContext::showFailure(tr("Error verifying:"), noMessageFound(), m_host.dialogParent());
         return;
     }
     // Broken armor goes to the engine whole, which says what is wrong with it.
@@ -468,12 +469,12 @@ void TextOperation::showResults(const QString &text, const QList<velmora::ArmorB
     };
     // One block that cannot be checked at all is a failure, as it always was.
     if (blocks.size() == 1 && results.first().error && !results.first().notCovered) {
-        CryptContext::showFailure(tr("Error verifying:"), failure(results.first()));
+        CryptContext::showFailure(tr("Error verifying:"), failure(results.first()), m_host.dialogParent());
         return;
     }
     for (const velmora::VerifyResult &result : std::as_const(results)) {
         if (result.withoutSignedText) {
-            CryptContext::showFailure(tr("Error verifying:"), withoutSignedText());
+            CryptContext::showFailure(tr("Error verifying:"), withoutSignedText(), m_host.dialogParent());
             return;
         }
     }
