@@ -247,7 +247,10 @@ EncryptFileResult encryptFile(const RunOptions &options, const QStringList &keyI
 
     std::vector<GpgmeKey> keys;
     std::vector<gpgme_key_t> recipients;
-    if (!recipientKeys(ctx, keyIds, result, keys, recipients))
+    std::unique_ptr<RecipientIds> byIds;
+    if (RecipientIds::usable(keyIds))
+        byIds = std::make_unique<RecipientIds>(quiet, keyIds);
+    else if (!recipientKeys(ctx, keyIds, result, keys, recipients))
         return result;
 
     FileSource source;
@@ -264,17 +267,31 @@ EncryptFileResult encryptFile(const RunOptions &options, const QStringList &keyI
     if (looksIncompressible(source))
         flags = gpgme_encrypt_flags_t(flags | GPGME_ENCRYPT_NO_COMPRESS);
     StatusSeen ended(ctx, "END_ENCRYPTION");
-    result.error = ctx.finish(runWithLargePipes(
-        ctx, [&] { return gpgme_op_encrypt_start(ctx.get(), recipients.data(), flags, plain.get(), cipher.get()); }));
-    checkEncryptionRun(ctx, result, ended.seen, sink.written > 0);
+    result.error = ctx.finish(runWithLargePipes(ctx, [&] {
+        if (byIds) {
+            const gpgme_error_t err =
+                gpgme_op_encrypt_ext_start(ctx.get(), nullptr, byIds->lines(), flags, plain.get(), cipher.get());
+            byIds->engineStarted();
+            return err;
+        }
+        return gpgme_op_encrypt_start(ctx.get(), recipients.data(), flags, plain.get(), cipher.get());
+    }));
+    // The session keys come first: a few kilobytes for each recipient.
+    const auto messageStart = [&] { return sink.file.head(qint64(keyIds.size() + 1) * 8192 + 4096); };
+    if (byIds && !byIds->settle(ctx, result, messageStart))
+        return result;
+    checkEncryptionRun(ctx, result, ended.seen, sink.written > 0,
+                       byIds ? byIds->fingerprints() : QHash<QString, QString>());
     checkFiles(result, result.problem, source, input, sink, output);
     if (!result.error && sink.written == 0) {
         result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_DATA);
         result.detail = QStringLiteral("The engine produced no encrypted message.");
     }
     if (!result.error) {
-        // The session keys come first: a few kilobytes for each recipient.
-        checkRecipients(result, sink.file.head(qint64(keys.size() + 1) * 8192 + 4096), keys);
+        if (byIds)
+            byIds->check(result, messageStart());
+        else
+            checkRecipients(result, messageStart(), keys);
     }
     if (!result.error)
         commitSink(sink, output, result, result.problem);

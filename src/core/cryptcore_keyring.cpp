@@ -243,6 +243,7 @@ KeyListResult listKeys(const RunOptions &options)
     // Keys whose keygrips were not known yet: row index by fingerprint.
     QHash<QByteArray, int> unknownKeys;
     std::vector<GpgmeKey> secretKeys;
+    ListedSubkeys subkeys;
     gpgme_keylist_mode_t mode = GPGME_KEYLIST_MODE_LOCAL;
     if (!haveGrips)
         mode |= GPGME_KEYLIST_MODE_WITH_SECRET;
@@ -254,6 +255,7 @@ KeyListResult listKeys(const RunOptions &options)
         [&](GpgmeKey key) {
             if (!key->subkeys)
                 return;
+            subkeys.add(key.get());
             KeyRecord info;
             info.keyId = fromEngine(key->subkeys->keyid);
             if (key->uids) {
@@ -293,6 +295,7 @@ KeyListResult listKeys(const RunOptions &options)
         }));
     if (result.error)
         return result;
+    rememberListedSubkeys(options.engine, std::move(subkeys));
 
     // Keys new to this run: the engine works out their keygrips, in a listing of them alone
     // (of all keys when they are too many to name on a command line).

@@ -2,12 +2,10 @@
 
 #include <QCoreApplication>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace velmora {
@@ -102,91 +100,10 @@ void collectSignatures(OperationContext &ctx, QList<SignatureInfo> &signatures)
 
 namespace {
 
-// Key ids and fingerprints in hex: the engine takes them as they are, with nothing to misread.
-bool allHexIds(const QStringList &ids)
-{
-    for (const QString &id : ids) {
-        if (id.size() != 16 && id.size() != 40 && id.size() != 64)
-            return false;
-        for (const QChar c : id) {
-            if (c.unicode() > 0x7f || !std::isxdigit(int(c.unicode())))
-                return false;
-        }
-    }
-    return !ids.isEmpty();
-}
-
-// The recipients' keys, looked up on a thread of their own while the engine encrypts for the
-// ids as given: the check of the message's recipients needs them only afterwards, and a lookup
-// first would be one more start of the engine before the text goes in.
-class KeyLookup
-{
-public:
-    KeyLookup(const RunOptions &options, const QStringList &ids) : m_options(options), m_ids(ids)
-    {
-        m_options.passphrase = nullptr;
-        m_options.progress = nullptr;
-        m_options.outputWritten = nullptr;
-    }
-    ~KeyLookup() { wait(); }
-
-    void start()
-    {
-        // A run asked again keeps the first run's lookup.
-        if (m_thread.joinable())
-            return;
-        m_thread = std::thread([this] {
-            OperationContext ctx(m_options);
-            m_error = ctx.error();
-            if (!m_error) {
-                m_keys = findKeys(ctx, m_ids);
-                m_error = ctx.finish(0);
-            }
-        });
-    }
-    void wait()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    // After wait(): what recipientKeys() would have said, with the keys for the check.
-    bool found(EncryptResult &result, std::vector<GpgmeKey> &keys)
-    {
-        if (m_error) {
-            result.error = m_error;
-            return false;
-        }
-        // Not looked up at all: the engine never started.
-        if (m_keys.size() != size_t(m_ids.size())) {
-            if (!result.error)
-                result.error = gpgme_error(GPG_ERR_GENERAL);
-            return false;
-        }
-        for (size_t i = 0; i < m_keys.size(); ++i) {
-            if (!m_keys[i]) {
-                const QString &id = m_ids.at(qsizetype(i));
-                result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_PUBKEY);
-                result.invalidRecipients = {id};
-                result.invalidNamed.clear();
-                result.detail = QStringLiteral("no key for ") + id;
-                return false;
-            }
-        }
-        keys = std::move(m_keys);
-        return true;
-    }
-
-private:
-    RunOptions m_options;
-    QStringList m_ids;
-    std::thread m_thread;
-    std::vector<GpgmeKey> m_keys;
-    gpgme_error_t m_error = 0;
-};
-
-// Encrypts for keyIds; signs as well when signer names a secret key.
+// Encrypts for keyIds; signs as well when signer names a secret key, the one a listing or an
+// earlier run found first where knownSignerFirst.
 EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, const QString &signer,
-                         const QByteArray &input)
+                         const QByteArray &input, bool knownSignerFirst)
 {
     EncryptResult result;
     // No recipients would make the engine encrypt with a password instead.
@@ -201,18 +118,15 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
 
     std::vector<GpgmeKey> keys;
     std::vector<gpgme_key_t> recipients;
-    std::unique_ptr<KeyLookup> lookup;
-    QByteArray recipientLines;
-    if (signer.isEmpty() && allHexIds(keyIds)) {
-        lookup = std::make_unique<KeyLookup>(options, keyIds);
-        recipientLines = "--\n";
-        for (const QString &id : keyIds)
-            recipientLines += id.toLatin1() + '\n';
-    } else if (!recipientKeys(ctx, keyIds, result, keys, recipients)) {
+    std::unique_ptr<RecipientIds> byIds;
+    if (RecipientIds::usable(keyIds))
+        byIds = std::make_unique<RecipientIds>(options, keyIds);
+    else if (!recipientKeys(ctx, keyIds, result, keys, recipients))
         return result;
-    }
 
-    if (!signer.isEmpty() && !addSigner(ctx, signer, result))
+    bool knownSigner = false;
+    if (!signer.isEmpty() &&
+        !(knownSignerFirst ? addKnownSigner(ctx, signer, result, &knownSigner) : addSigner(ctx, signer, result)))
         return result;
 
     GpgmeData plain;
@@ -235,11 +149,13 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
         sink.bytes.clear();
         sink.exceeded = false;
         return runWithLargePipes(ctx, [&] {
-            if (lookup) {
-                const gpgme_error_t err = gpgme_op_encrypt_ext_start(ctx.get(), nullptr, recipientLines.constData(),
-                                                                     flags, plain.get(), cipher.get());
-                // Once the engine has started: both starts fork this process, one after the other.
-                lookup->start();
+            if (byIds) {
+                const gpgme_error_t err = signer.isEmpty()
+                                              ? gpgme_op_encrypt_ext_start(ctx.get(), nullptr, byIds->lines(), flags,
+                                                                           plain.get(), cipher.get())
+                                              : gpgme_op_encrypt_sign_ext_start(ctx.get(), nullptr, byIds->lines(),
+                                                                                flags, plain.get(), cipher.get());
+                byIds->engineStarted();
                 return err;
             }
             return signer.isEmpty()
@@ -247,26 +163,27 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
                        : gpgme_op_encrypt_sign_start(ctx.get(), recipients.data(), flags, plain.get(), cipher.get());
         });
     });
-    // The engine names a key it refused by the id it was given; the rest of velmora by fingerprint.
-    QHash<QString, QString> fingerprints;
-    if (lookup) {
-        lookup->wait();
-        // A key the keyring lacks is reported as before, whatever the engine made of it.
-        if (gpgme_err_code(result.error) != GPG_ERR_CANCELED && !lookup->found(result, keys)) {
-            result.error = ctx.finish(result.error);
-            return result;
-        }
-        for (size_t i = 0; i < keys.size(); ++i) {
-            if (keys[i]->fpr)
-                fingerprints.insert(keyIds.at(qsizetype(i)), fromEngine(keys[i]->fpr));
+    // The signing key known from before may have lost its secret part since: looked up anew, it is
+    // refused as it always was.
+    if (knownSigner && !result.cancelled()) {
+        const gpgme_sign_result_t signing = gpgme_op_sign_result(ctx.get());
+        if (signing && signing->invalid_signers) {
+            forgetSigner(options.engine, signer);
+            return encryptFor(options, keyIds, signer, input, false);
         }
     }
-    checkEncryptionRun(ctx, result, ended.seen, !sink.bytes.isEmpty(), fingerprints);
+    if (byIds && !byIds->settle(ctx, result, [&] { return sink.bytes; }))
+        return result;
+    checkEncryptionRun(ctx, result, ended.seen, !sink.bytes.isEmpty(),
+                       byIds ? byIds->fingerprints() : QHash<QString, QString>());
     checkOutput(result, sink, "The engine produced no encrypted message.");
     if (result.error)
         return result;
     result.output = std::move(sink.bytes);
-    checkRecipients(result, keys);
+    if (byIds)
+        byIds->check(result, result.output);
+    else
+        checkRecipients(result, keys);
     return result;
 }
 
@@ -274,7 +191,7 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
 
 EncryptResult encrypt(const RunOptions &options, const QStringList &keyIds, const QByteArray &input)
 {
-    return encryptFor(options, keyIds, QString(), input);
+    return encryptFor(options, keyIds, QString(), input, true);
 }
 
 EncryptResult encryptAndSign(const RunOptions &options, const QStringList &keyIds, const QString &signerFingerprint,
@@ -285,7 +202,7 @@ EncryptResult encryptAndSign(const RunOptions &options, const QStringList &keyId
         result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_SECKEY);
         return result;
     }
-    return encryptFor(options, keyIds, signerFingerprint, input);
+    return encryptFor(options, keyIds, signerFingerprint, input, true);
 }
 
 DecryptResult decrypt(const RunOptions &options, const QByteArray &input)

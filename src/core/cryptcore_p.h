@@ -207,6 +207,63 @@ bool checkRecipients(EncryptResult &result, const std::vector<GpgmeKey> &keys);
 // The same for a message elsewhere (its start, armored or not).
 bool checkRecipients(EncryptResult &result, const QByteArray &message, const std::vector<GpgmeKey> &keys);
 
+// The key ids of the subkeys of every key that a whole listing of a keyring found.
+struct ListedSubkeys
+{
+    void add(gpgme_key_t key);
+
+    QHash<QString, QStringList> byFingerprint;
+    // The fingerprint by the primary key's id; empty where two keys have the same id.
+    QHash<QString, QString> byKeyId;
+};
+// In place of those known for the keyring: an encryption for its keys then checks its message
+// against them without a lookup of the keys.
+void rememberListedSubkeys(const EngineConfig &engine, ListedSubkeys listed);
+
+class KeyLookup;
+
+// The recipients of an encryption given to the engine as their ids (gpgme_op_encrypt_ext), so
+// that no run of the engine looks their keys up first: each run forks this process, and the fork
+// costs the more the more memory the process holds (a large text). The check of the message
+// afterwards takes the keys' subkeys from the keyring's last listing; the keys a listing did not
+// show are looked up beside the engine. A run that went wrong, or a message those subkeys do not
+// account for, has the keys looked up after all: it ends as it would after a lookup first.
+class RecipientIds
+{
+public:
+    RecipientIds(const RunOptions &options, const QStringList &ids);
+    ~RecipientIds();
+    RecipientIds(const RecipientIds &) = delete;
+    RecipientIds &operator=(const RecipientIds &) = delete;
+
+    // Whether the engine can be given the ids as they are: key ids and fingerprints in hex, with
+    // nothing to misread.
+    static bool usable(const QStringList &ids);
+    // For gpgme_op_encrypt_ext: one id a line, none taken for an option.
+    const char *lines() const { return m_lines.constData(); }
+    // After each start of the engine.
+    void engineStarted();
+    // After the run, with the start of the message (made only where it is needed): false, with
+    // result filled as recipientKeys() would have, when the keyring lacks one of the keys.
+    [[nodiscard]] bool settle(OperationContext &ctx, EncryptResult &result,
+                              const std::function<QByteArray()> &messageStart);
+    // The fingerprints of the ids, for the engine's refusals (checkEncryptionRun()).
+    const QHash<QString, QString> &fingerprints() const { return m_fingerprints; }
+    // checkRecipients() for the message, unless settle() found it to be for the keys already.
+    bool check(EncryptResult &result, const QByteArray &message);
+
+private:
+    const RunOptions &m_options;
+    QStringList m_ids;
+    QByteArray m_lines;
+    // From the last listing; empty when a key is not known.
+    QList<QStringList> m_knownSubkeys;
+    std::unique_ptr<KeyLookup> m_lookup;
+    std::vector<GpgmeKey> m_keys;
+    QHash<QString, QString> m_fingerprints;
+    bool m_checked = false;
+};
+
 // Room for an armored copy of input, whatever the output limit: it is about a third larger.
 qint64 armoredOutputLimit(const RunOptions &options, const QByteArray &input);
 // The sink stopped the engine: the result says so, whatever error the failed write left.

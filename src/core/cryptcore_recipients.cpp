@@ -3,6 +3,10 @@
 #include <QCoreApplication>
 #include <QSet>
 
+#include <cctype>
+#include <mutex>
+#include <thread>
+
 namespace velmora {
 
 namespace {
@@ -131,6 +135,102 @@ void checkEncryptionRun(OperationContext &ctx, EncryptResult &result, bool ended
         result.invalidNamed = namedKeys(ctx, result.invalidRecipients);
 }
 
+namespace {
+
+QStringList subkeyIds(gpgme_key_t key)
+{
+    QStringList ids;
+    for (gpgme_subkey_t sub = key->subkeys; sub; sub = sub->next) {
+        if (sub->keyid)
+            ids.append(fromEngine(sub->keyid));
+    }
+    return ids;
+}
+
+// Whether message is for each of the keys (the key ids of their subkeys) once, and for no other
+// key; found gets the key ids it is for.
+bool onlyFor(const QByteArray &message, const QList<QStringList> &keys, QStringList &found)
+{
+    const bool readable = sessionKeyRecipients(message, int(keys.size()), found);
+    // Each chosen key must appear once, with one of its own subkeys, and no other key at all.
+    QSet<QString> unmatched(found.cbegin(), found.cend());
+    bool complete = readable && found.size() == keys.size() && unmatched.size() == found.size();
+    for (const QStringList &subkeys : keys) {
+        bool present = false;
+        for (const QString &id : subkeys) {
+            if (unmatched.remove(id))
+                present = true;
+        }
+        complete = complete && present;
+    }
+    return complete && unmatched.isEmpty();
+}
+
+// The subkeys of the keys that listings of each keyring found, and of those looked up since.
+struct SubkeyCache
+{
+    std::mutex mutex;
+    QHash<QString, ListedSubkeys> byKeyring;
+};
+
+SubkeyCache &subkeyCache()
+{
+    static SubkeyCache cache;
+    return cache;
+}
+
+// The subkeys of the keys of ids as the keyring's listing showed them; empty unless it showed all.
+QList<QStringList> knownSubkeys(const EngineConfig &engine, const QStringList &ids)
+{
+    QList<QStringList> known;
+    SubkeyCache &cache = subkeyCache();
+    const std::lock_guard<std::mutex> lock(cache.mutex);
+    const auto keyring = cache.byKeyring.constFind(engine.homeDir);
+    if (keyring == cache.byKeyring.cend())
+        return known;
+    for (const QString &id : ids) {
+        const QString hex = id.toUpper();
+        const QString fingerprint = hex.size() == 16 ? keyring->byKeyId.value(hex) : hex;
+        const auto key = keyring->byFingerprint.constFind(fingerprint);
+        if (fingerprint.isEmpty() || key == keyring->byFingerprint.cend())
+            return {};
+        known.append(*key);
+    }
+    return known;
+}
+
+void rememberKeys(const EngineConfig &engine, const std::vector<GpgmeKey> &keys)
+{
+    SubkeyCache &cache = subkeyCache();
+    const std::lock_guard<std::mutex> lock(cache.mutex);
+    ListedSubkeys &keyring = cache.byKeyring[engine.homeDir];
+    for (const GpgmeKey &key : keys)
+        keyring.add(key.get());
+}
+
+} // namespace
+
+void ListedSubkeys::add(gpgme_key_t key)
+{
+    if (!key || !key->fpr || !key->subkeys || !key->subkeys->keyid)
+        return;
+    const QString fingerprint = fromEngine(key->fpr).toUpper();
+    const QString keyId = fromEngine(key->subkeys->keyid).toUpper();
+    const auto named = byKeyId.constFind(keyId);
+    if (named == byKeyId.cend())
+        byKeyId.insert(keyId, fingerprint);
+    else if (*named != fingerprint)
+        byKeyId.insert(keyId, QString());
+    byFingerprint.insert(fingerprint, subkeyIds(key));
+}
+
+void rememberListedSubkeys(const EngineConfig &engine, ListedSubkeys listed)
+{
+    SubkeyCache &cache = subkeyCache();
+    const std::lock_guard<std::mutex> lock(cache.mutex);
+    cache.byKeyring.insert(engine.homeDir, std::move(listed));
+}
+
 bool checkRecipients(EncryptResult &result, const std::vector<GpgmeKey> &keys)
 {
     return checkRecipients(result, result.output, keys);
@@ -138,20 +238,11 @@ bool checkRecipients(EncryptResult &result, const std::vector<GpgmeKey> &keys)
 
 bool checkRecipients(EncryptResult &result, const QByteArray &message, const std::vector<GpgmeKey> &keys)
 {
+    QList<QStringList> subkeys;
+    for (const GpgmeKey &key : keys)
+        subkeys.append(subkeyIds(key.get()));
     QStringList found;
-    const bool readable = sessionKeyRecipients(message, int(keys.size()), found);
-    // Each chosen key must appear once, with one of its own subkeys, and no other key at all.
-    QSet<QString> unmatched(found.cbegin(), found.cend());
-    bool complete = readable && found.size() == int(keys.size()) && unmatched.size() == found.size();
-    for (const GpgmeKey &key : keys) {
-        bool present = false;
-        for (gpgme_subkey_t sub = key->subkeys; sub; sub = sub->next) {
-            if (sub->keyid && unmatched.remove(fromEngine(sub->keyid)))
-                present = true;
-        }
-        complete = complete && present;
-    }
-    if (complete && unmatched.isEmpty())
+    if (onlyFor(message, subkeys, found))
         return true;
     result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_CONFLICT);
     result.recipientsChanged = true;
@@ -163,6 +254,149 @@ bool checkRecipients(EncryptResult &result, const QByteArray &message, const std
                                             "Nothing was encrypted.");
     result.output.clear();
     return false;
+}
+
+// The recipients' keys, looked up on a thread of their own: beside the engine, or after it.
+class KeyLookup
+{
+public:
+    KeyLookup(const RunOptions &options, const QStringList &ids) : m_options(options), m_ids(ids)
+    {
+        m_options.passphrase = nullptr;
+        m_options.progress = nullptr;
+        m_options.outputWritten = nullptr;
+        // A context attached to the cancellation would take the engine's place there; the
+        // lookup is short.
+        m_options.cancel = nullptr;
+    }
+    ~KeyLookup() { wait(); }
+
+    void start()
+    {
+        // A run asked again keeps the first run's lookup.
+        if (m_thread.joinable() || m_done)
+            return;
+        m_thread = std::thread([this] {
+            OperationContext ctx(m_options);
+            m_error = ctx.error();
+            if (!m_error) {
+                m_keys = findKeys(ctx, m_ids);
+                m_error = ctx.finish(0);
+            }
+        });
+    }
+    void wait()
+    {
+        if (m_thread.joinable()) {
+            m_thread.join();
+            m_done = true;
+        }
+    }
+    // After wait(): what recipientKeys() would have said, with the keys for the check.
+    bool found(EncryptResult &result, std::vector<GpgmeKey> &keys)
+    {
+        if (m_error) {
+            result.error = m_error;
+            return false;
+        }
+        // Not looked up at all: the engine never started.
+        if (m_keys.size() != size_t(m_ids.size())) {
+            if (!result.error)
+                result.error = gpgme_error(GPG_ERR_GENERAL);
+            return false;
+        }
+        for (size_t i = 0; i < m_keys.size(); ++i) {
+            if (!m_keys[i]) {
+                const QString &id = m_ids.at(qsizetype(i));
+                result.error = gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_NO_PUBKEY);
+                result.invalidRecipients = {id};
+                result.invalidNamed.clear();
+                result.detail = QStringLiteral("no key for ") + id;
+                return false;
+            }
+        }
+        keys = std::move(m_keys);
+        return true;
+    }
+
+private:
+    RunOptions m_options;
+    QStringList m_ids;
+    std::thread m_thread;
+    bool m_done = false;
+    std::vector<GpgmeKey> m_keys;
+    gpgme_error_t m_error = 0;
+};
+
+RecipientIds::RecipientIds(const RunOptions &options, const QStringList &ids)
+    : m_options(options), m_ids(ids), m_knownSubkeys(knownSubkeys(options.engine, ids))
+{
+    m_lines = "--\n";
+    for (const QString &id : ids)
+        m_lines += id.toLatin1() + '\n';
+}
+
+RecipientIds::~RecipientIds() = default;
+
+bool RecipientIds::usable(const QStringList &ids)
+{
+    for (const QString &id : ids) {
+        if (id.size() != 16 && id.size() != 40 && id.size() != 64)
+            return false;
+        for (const QChar c : id) {
+            if (c.unicode() > 0x7f || !std::isxdigit(int(c.unicode())))
+                return false;
+        }
+    }
+    return !ids.isEmpty();
+}
+
+void RecipientIds::engineStarted()
+{
+    // Once the engine has started: both starts fork this process, one after the other.
+    if (!m_knownSubkeys.isEmpty())
+        return;
+    if (!m_lookup)
+        m_lookup = std::make_unique<KeyLookup>(m_options, m_ids);
+    m_lookup->start();
+}
+
+bool RecipientIds::settle(OperationContext &ctx, EncryptResult &result, const std::function<QByteArray()> &messageStart)
+{
+    if (result.cancelled()) {
+        if (m_lookup)
+            m_lookup->wait();
+        return true;
+    }
+    if (!m_lookup) {
+        const gpgme_encrypt_result_t run = gpgme_op_encrypt_result(ctx.get());
+        QStringList found;
+        if (!m_knownSubkeys.isEmpty() && !result.error && !(run && run->invalid_recipients) &&
+            onlyFor(messageStart(), m_knownSubkeys, found)) {
+            m_checked = true;
+            return true;
+        }
+        m_lookup = std::make_unique<KeyLookup>(m_options, m_ids);
+        m_lookup->start();
+    }
+    m_lookup->wait();
+    // A key the keyring lacks is reported as before, whatever the engine made of it.
+    if (!m_lookup->found(result, m_keys)) {
+        result.error = ctx.finish(result.error);
+        return false;
+    }
+    rememberKeys(m_options.engine, m_keys);
+    // The engine names a key it refused by the id it was given; the rest of velmora by fingerprint.
+    for (size_t i = 0; i < m_keys.size(); ++i) {
+        if (m_keys[i]->fpr)
+            m_fingerprints.insert(m_ids.at(qsizetype(i)), fromEngine(m_keys[i]->fpr));
+    }
+    return true;
+}
+
+bool RecipientIds::check(EncryptResult &result, const QByteArray &message)
+{
+    return m_checked || checkRecipients(result, message, m_keys);
 }
 
 } // namespace velmora

@@ -88,6 +88,8 @@ private slots:
     void outputLimitStopsEngine();
     void keyringConfigCannotWeaken_data();
     void keyringConfigCannotWeaken();
+    void keyringChangedSinceListing_data();
+    void keyringChangedSinceListing();
     void tamperedMessageFails();
     void agentThatResets();
 };
@@ -217,10 +219,16 @@ void TestCryptCore::keyringConfigCannotWeaken_data()
     QTest::addColumn<QByteArray>("conf");
     QTest::addColumn<bool>("encrypts");
     QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("listed");
 
-    QTest::newRow("encrypt-to adds no recipient")
-        << ("encrypt-to " + TestKeys::carol.toLatin1() + "\n") << true << int(GPG_ERR_NO_ERROR);
-    QTest::newRow("dry-run is no success") << QByteArray("dry-run\n") << false << int(GPG_ERR_NO_DATA);
+    // Each case once as an engine-only caller has it, and once after a listing of the keyring,
+    // whose keys the check of the message then takes instead of looking them up.
+    const auto row = [](const char *name, const QByteArray &conf, bool encrypts, int code) {
+        for (const bool listed : {false, true})
+            QTest::addRow("%s%s", name, listed ? " (listed)" : "") << conf << encrypts << code << listed;
+    };
+    row("encrypt-to adds no recipient", "encrypt-to " + TestKeys::carol.toLatin1() + "\n", true, GPG_ERR_NO_ERROR);
+    row("dry-run is no success", "dry-run\n", false, GPG_ERR_NO_DATA);
     // A group named as the engine is given the chosen key (by fingerprint or by key id) replaces it.
     const QByteArray bob = TestKeys::bobFingerprint.toLatin1();
     const QByteArray carol = "D8C1C23D155A23753C668B746D3D14D1ACC18450";
@@ -228,14 +236,12 @@ void TestCryptCore::keyringConfigCannotWeaken_data()
         return "group " + bob + "=" + members + "\ngroup 0x148551B379FD0A9A=" + members +
                "\ngroup 148551B379FD0A9A=" + members + "\n";
     };
-    QTest::newRow("group redirects") << groups(carol) << false << int(GPG_ERR_CONFLICT);
-    QTest::newRow("group adds") << groups(bob + " " + carol) << false << int(GPG_ERR_CONFLICT);
-    QTest::newRow("group of the same key") << groups(bob) << true << int(GPG_ERR_NO_ERROR);
-    QTest::newRow("hidden-encrypt-to adds no recipient")
-        << ("hidden-encrypt-to " + carol + "\n") << true << int(GPG_ERR_NO_ERROR);
-    QTest::newRow("default-recipient adds no recipient")
-        << ("default-recipient " + carol + "\n") << true << int(GPG_ERR_NO_ERROR);
-    QTest::newRow("throw-keyids cannot be checked") << QByteArray("throw-keyids\n") << false << int(GPG_ERR_CONFLICT);
+    row("group redirects", groups(carol), false, GPG_ERR_CONFLICT);
+    row("group adds", groups(bob + " " + carol), false, GPG_ERR_CONFLICT);
+    row("group of the same key", groups(bob), true, GPG_ERR_NO_ERROR);
+    row("hidden-encrypt-to adds no recipient", "hidden-encrypt-to " + carol + "\n", true, GPG_ERR_NO_ERROR);
+    row("default-recipient adds no recipient", "default-recipient " + carol + "\n", true, GPG_ERR_NO_ERROR);
+    row("throw-keyids cannot be checked", "throw-keyids\n", false, GPG_ERR_CONFLICT);
 }
 
 void TestCryptCore::keyringConfigCannotWeaken()
@@ -243,9 +249,12 @@ void TestCryptCore::keyringConfigCannotWeaken()
     QFETCH(QByteArray, conf);
     QFETCH(bool, encrypts);
     QFETCH(int, code);
+    QFETCH(bool, listed);
 
     TestHome home;
     QVERIFY(home.importKeys({TestKeys::bobFile, TestKeys::carolFile}));
+    if (listed)
+        QCOMPARE(listKeys(optionsFor(home)).keys.size(), 2);
     QVERIFY(writeConf(home, conf));
 
     const EncryptResult result = encrypt(optionsFor(home), {TestKeys::bob}, "for Bob only\n");
@@ -275,6 +284,74 @@ void TestCryptCore::keyringConfigCannotWeaken()
     QVERIFY(writeConf(home, QByteArray()));
     // Bob's encryption subkey is the only recipient.
     QCOMPARE(recipientsOf(home, result.output).size(), 1);
+}
+
+void TestCryptCore::keyringChangedSinceListing_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("key deleted") << QStringLiteral("delete") << QStringList{TestKeys::bob, TestKeys::carol}
+                                 << int(GPG_ERR_NO_PUBKEY);
+    QTest::newRow("new encryption subkey")
+        << QStringLiteral("subkey") << QStringList{TestKeys::bobFingerprint, TestKeys::carol} << int(GPG_ERR_NO_ERROR);
+    QTest::newRow("sign-only key") << QString() << QStringList{TestKeys::bob, TestKeys::dave}
+                                   << int(GPG_ERR_UNUSABLE_PUBKEY);
+}
+
+// The keys a listing showed go stale when something else changes the keyring: the engine's own
+// refusals and the keys as they are now decide, as they would without the listing.
+void TestCryptCore::keyringChangedSinceListing()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, ids);
+    QFETCH(int, code);
+
+    TestHome home;
+    QVERIFY(home.importKeys({TestKeys::bobFile, TestKeys::carolFile, TestKeys::daveFile}));
+    QCOMPARE(listKeys(optionsFor(home)).keys.size(), 3);
+    const QString carolFingerprint = QStringLiteral("D8C1C23D155A23753C668B746D3D14D1ACC18450");
+    if (change == QLatin1String("delete")) {
+        QCOMPARE(home.gpg({QStringLiteral("--yes"), QStringLiteral("--delete-keys"), carolFingerprint}), 0);
+    } else if (change == QLatin1String("subkey")) {
+        QCOMPARE(home.gpg({QStringLiteral("--pinentry-mode"), QStringLiteral("loopback"),
+                           QStringLiteral("--passphrase"), QString(), QStringLiteral("--quick-add-key"),
+                           TestKeys::bobFingerprint, QStringLiteral("cv25519"), QStringLiteral("encr")}),
+                 0);
+    }
+
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("plain.txt"));
+    QVERIFY(TestHome::writeFile(input, "for the keys as they are now\n"));
+    for (const bool file : {false, true}) {
+        EncryptResult result;
+        if (file)
+            result = encryptFile(optionsFor(home), ids, input, input + QStringLiteral(".asc"), true);
+        else
+            result = encrypt(optionsFor(home), ids, "for the keys as they are now\n");
+        QCOMPARE(int(gpgme_err_code(result.error)), code);
+        const QByteArray message = file ? TestHome::readFile(input + QStringLiteral(".asc")) : result.output;
+        if (code == GPG_ERR_NO_PUBKEY) {
+            QCOMPARE(result.invalidRecipients, QStringList{TestKeys::carol});
+            QCOMPARE(result.detail, QStringLiteral("no key for ") + TestKeys::carol);
+        } else if (code == GPG_ERR_UNUSABLE_PUBKEY) {
+            // Named by fingerprint, and in words.
+            QCOMPARE(result.invalidRecipients, QStringList{QStringLiteral("344C81E6456C3071156780B9CF18B41B4BBB675A")});
+            QVERIFY2(result.invalidNamed.join(QString()).contains(QStringLiteral("Dave Signer")),
+                     qPrintable(result.invalidNamed.join(QStringLiteral(", "))));
+        } else {
+            QVERIFY(result.ok());
+            // Bob's newest encryption subkey, which the listing did not show, and Carol's.
+            const QStringList recipients = recipientsOf(home, message);
+            QCOMPARE(recipients.size(), 2);
+            QVERIFY(recipients.contains(QStringLiteral("FAAF7CAC6B511B36")));
+            QVERIFY(!recipients.contains(QStringLiteral("14C44DD779F8E736")));
+        }
+        if (!result.ok())
+            QVERIFY(!QFileInfo::exists(input + QStringLiteral(".asc")));
+        QFile::remove(input + QStringLiteral(".asc"));
+    }
 }
 
 void TestCryptCore::tamperedMessageFails()
