@@ -141,6 +141,17 @@ void triggerAnswered(TestWindow &w, const char *action, const DialogAnswerer &an
     QCOMPARE(answerer.pending(), 0);
 }
 
+// Backs up Anne's secret key to file, answering the note, the file dialog, the question and her
+// password.
+void backUpAnnesKey(TestWindow &w, DialogAnswerer &answerer, const QString &file)
+{
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
+    answerer.enqueue(DialogAnswerer::chooseFile(file));
+    answerer.enqueue(DialogAnswerer::press(QMessageBox::Yes));
+    answerer.enqueue(prompt(annePass));
+    triggerAnswered(w, "backUpKeyAct", answerer);
+}
+
 int rowOf(const QListWidget *list, const QString &text)
 {
     for (int row = 0; row < list->count(); ++row) {
@@ -638,11 +649,7 @@ void TestKeyCare::revocationCertificate()
     QVERIFY(TestHome::readFile(certFile).startsWith("-----BEGIN PGP PUBLIC KEY BLOCK-----"));
 
     // The backup holds the certificate as the keyring keeps it: restoring it revokes nothing.
-    answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
-    answerer.enqueue(DialogAnswerer::chooseFile(backupFile));
-    answerer.enqueue(DialogAnswerer::press(QMessageBox::Yes));
-    answerer.enqueue(prompt(annePass));
-    triggerAnswered(w, "backUpKeyAct", answerer);
+    backUpAnnesKey(w, answerer, backupFile);
     if (QTest::currentTestFailed())
         return;
     QVERIFY(TestHome::readFile(backupFile).contains(":-----BEGIN PGP PUBLIC KEY BLOCK-----"));
@@ -719,11 +726,7 @@ void TestKeyCare::backUpLeavesNoSecretText()
         TestWindow w(home.appDir());
         w.list->item(0)->setSelected(true);
         DialogAnswerer answerer;
-        answerer.enqueue(DialogAnswerer::press(QMessageBox::Ok));
-        answerer.enqueue(DialogAnswerer::chooseFile(backupFile));
-        answerer.enqueue(DialogAnswerer::press(QMessageBox::Yes));
-        answerer.enqueue(prompt(annePass));
-        triggerAnswered(w, "backUpKeyAct", answerer);
+        backUpAnnesKey(w, answerer, backupFile);
         if (QTest::currentTestFailed())
             return;
         QVERIFY(w.window.statusBar()->currentMessage().startsWith(QStringLiteral("Secret key saved")));
