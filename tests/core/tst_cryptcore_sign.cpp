@@ -38,6 +38,25 @@ velmora::RunOptions readyOptions(const TestHome &home)
     return options;
 }
 
+// A keyring with Bob's key, configured as the program configures its own.
+bool bobsKeyring(TestHome &home)
+{
+    if (!home.isValid())
+        return false;
+    {
+        CryptContext configure(home.appDir());
+    }
+    return home.importKeys({TestKeys::bobFile});
+}
+
+// The gpg command's output for args, signing as Bob.
+QByteArray gpgAsBob(const TestHome &home, const QStringList &args, const QByteArray &input)
+{
+    QByteArray out;
+    home.gpg(QStringList{QStringLiteral("--local-user"), TestKeys::bob} + args, input, &out);
+    return out;
+}
+
 } // namespace
 
 // The operations that run on their own poll loop still end on a cancellation.
@@ -194,17 +213,9 @@ void TestCryptCoreSign::signatureWithoutData()
     QFETCH(QString, form);
     QFETCH(bool, refused);
     TestHome home;
-    QVERIFY(home.isValid());
-    {
-        CryptContext configure(home.appDir());
-    }
-    QVERIFY(home.importKeys({TestKeys::bobFile}));
+    QVERIFY(bobsKeyring(home));
     const QByteArray text("Meet me at noon.\n");
-    const auto gpg = [&](const QStringList &args, const QByteArray &input) {
-        QByteArray out;
-        home.gpg(QStringList{QStringLiteral("--local-user"), TestKeys::bob} + args, input, &out);
-        return out;
-    };
+    const auto gpg = [&home](const QStringList &args, const QByteArray &input) { return gpgAsBob(home, args, input); };
     QByteArray input;
     if (form == QLatin1String("detached"))
         input = gpg({QStringLiteral("--armor"), QStringLiteral("--detach-sign")}, text);
@@ -257,16 +268,8 @@ void TestCryptCoreSign::armorWithoutChecksum()
     QFETCH(QByteArray, plain);
     QFETCH(int, signatures);
     TestHome home;
-    QVERIFY(home.isValid());
-    {
-        CryptContext configure(home.appDir());
-    }
-    QVERIFY(home.importKeys({TestKeys::bobFile}));
-    const auto gpg = [&](const QStringList &args, const QByteArray &input) {
-        QByteArray out;
-        home.gpg(QStringList{QStringLiteral("--local-user"), TestKeys::bob} + args, input, &out);
-        return out;
-    };
+    QVERIFY(bobsKeyring(home));
+    const auto gpg = [&home](const QStringList &args, const QByteArray &input) { return gpgAsBob(home, args, input); };
     const auto armorLines = [](const QByteArray &data) {
         QByteArray lines;
         const QByteArray base64 = data.toBase64();
