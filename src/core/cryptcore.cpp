@@ -10,6 +10,8 @@
 #include <QSet>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -109,19 +111,6 @@ void initialiseGpgme()
         adoptEngines();
         gpgme_set_global_flag("disable-gpgconf", "1");
         gpgme_check_version(nullptr);
-    });
-}
-
-void startEngineSurvey()
-{
-    static std::once_flag started;
-    std::call_once(started, [] {
-        initialiseGpgme();
-        // GPGME holds its engine lock for the whole survey: a context made meanwhile waits for it.
-        std::thread([] {
-            gpgme_engine_info_t info = nullptr;
-            gpgme_get_engine_info(&info);
-        }).detach();
     });
 }
 
@@ -283,8 +272,70 @@ gpgme_error_t newConfiguredContext(GpgmeContext &holder, const EngineConfig &con
 
 } // namespace
 
+namespace {
+
+// The survey's thread makes the first engine checked usable GPGME's default as soon as the survey
+// is done: a thread started for it later waits for a core while the window is built.
+struct SurveyHandover
+{
+    std::mutex mutex;
+    std::condition_variable given;
+    // The survey's thread still takes an engine.
+    bool open = false;
+    bool handed = false;
+    EngineConfig engine;
+};
+
+SurveyHandover &surveyHandover()
+{
+    // Never destroyed: the survey's detached thread may still wait on it while the process ends.
+    static auto *handover = new SurveyHandover;
+    return *handover;
+}
+
+} // namespace
+
+void startEngineSurvey()
+{
+    static std::once_flag started;
+    std::call_once(started, [] {
+        initialiseGpgme();
+        SurveyHandover &handover = surveyHandover();
+        {
+            std::lock_guard<std::mutex> lock(handover.mutex);
+            handover.open = true;
+        }
+        // GPGME holds its engine lock for the whole survey: a context made meanwhile waits for it.
+        std::thread([&handover] {
+            gpgme_engine_info_t info = nullptr;
+            gpgme_get_engine_info(&info);
+            std::unique_lock<std::mutex> lock(handover.mutex);
+            // The engine check has a time limit of its own; one that never comes leaves the
+            // defaults to whoever needs them first.
+            handover.given.wait_for(lock, std::chrono::seconds(30), [&handover] { return handover.handed; });
+            handover.open = false;
+            if (!handover.handed || !handover.engine.engineUsable)
+                return;
+            const EngineConfig engine = handover.engine;
+            lock.unlock();
+            setEngineDefaults(engine);
+        }).detach();
+    });
+}
+
 void prepareEngineDefaults(const EngineConfig &engine)
 {
+    {
+        SurveyHandover &handover = surveyHandover();
+        std::lock_guard<std::mutex> lock(handover.mutex);
+        if (handover.open && !handover.handed) {
+            // Also an unusable one: the survey's thread need not wait any longer.
+            handover.handed = true;
+            handover.engine = engine;
+            handover.given.notify_one();
+            return;
+        }
+    }
     if (!engine.engineUsable)
         return;
     std::thread([engine] { setEngineDefaults(engine); }).detach();

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -58,25 +59,28 @@ QByteArray agentSocket(const QString &gpgconf, const EngineConfig &engine)
     return output.left(output.indexOf('\n'));
 }
 
-// The agent's socket for the keyring, asked once per keyring path; empty when the tool cannot say.
+// The agent's socket for the keyring; empty when the tool cannot say. The socket's place only
+// changes with the keyring's path: asked once per path (a caller that comes while the tool runs
+// waits for its answer), and a tool that cannot say is not asked again.
 QByteArray keyringAgentSocket(const EngineConfig &engine, const QString &gpgconf)
 {
-    // The socket's place only changes with the keyring's path: asked once per path, and a tool
-    // that cannot say is not asked again.
     static std::mutex mutex;
-    static QHash<QString, QByteArray> sockets;
-    QByteArray socket;
-    bool known = false;
+    // Never destroyed: a detached lookup may still be filling it in while the process ends.
+    static auto *answers = new QHash<QString, std::shared_future<QByteArray>>;
+    std::promise<QByteArray> asked;
+    std::shared_future<QByteArray> answer;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        known = sockets.contains(engine.homeDir);
-        socket = sockets.value(engine.homeDir);
+        const auto found = answers->constFind(engine.homeDir);
+        if (found != answers->cend())
+            answer = *found;
+        else
+            answers->insert(engine.homeDir, asked.get_future().share());
     }
-    if (!known) {
-        socket = agentSocket(gpgconf, engine);
-        std::lock_guard<std::mutex> lock(mutex);
-        sockets.insert(engine.homeDir, socket);
-    }
+    if (answer.valid())
+        return answer.get();
+    const QByteArray socket = agentSocket(gpgconf, engine);
+    asked.set_value(socket);
     return socket;
 }
 
@@ -185,6 +189,14 @@ void keepRevocationCertificates(const EngineConfig &engine, const QByteArray &ke
 }
 
 } // namespace
+
+void startAgentSocketLookup(const EngineConfig &engine)
+{
+    const QFileInfo file(engine.enginePath);
+    if (!file.isFile() || !file.isExecutable())
+        return;
+    std::thread([engine] { keyringAgentSocket(engine, configTool(engine)); }).detach();
+}
 
 void flushAgentPassphrases(const EngineConfig &engine, gpgme_key_t key)
 {
