@@ -119,6 +119,8 @@ struct KeygripCache
 {
     std::mutex mutex;
     QHash<QByteArray, QByteArray> grips;
+    // The keyrings whose kept keygrips have been read.
+    QSet<QString> read;
 };
 
 KeygripCache &keygripCache()
@@ -127,12 +129,80 @@ KeygripCache &keygripCache()
     return cache;
 }
 
-// A key has its secret part when one of its subkeys' keygrips is among the agent's. False with
-// *unknown set when a subkey's keygrip is not known.
+// The keygrips of the keyring's subkeys as the last run that learned new ones left them: the
+// first listing of a run is the one the user waits for, at the start.
+QString keptKeygripsFile(const EngineConfig &engine)
+{
+    return engine.homeDir + QStringLiteral("/velmora-keygrips");
+}
+
+bool isUpperHex(const QByteArray &text)
+{
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+    });
+}
+
+// Adds the keyring's kept keygrips to the cache, once a run. Lines that are not a subkey's
+// fingerprint and a keygrip are passed over: such a key is asked of the engine again.
+void readKeptKeygrips(const EngineConfig &engine)
+{
+    KeygripCache &cache = keygripCache();
+    {
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        if (cache.read.contains(engine.homeDir))
+            return;
+        cache.read.insert(engine.homeDir);
+    }
+    QFile file(keptKeygripsFile(engine));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    // A line is some 110 bytes: this is room for many thousands of keys.
+    const QByteArray kept = file.read(16 * 1024 * 1024);
+    QHash<QByteArray, QByteArray> grips;
+    for (const QByteArray &line : kept.split('\n')) {
+        const qsizetype space = line.indexOf(' ');
+        const QByteArray fingerprint = line.left(space);
+        const QByteArray grip = line.mid(space + 1);
+        if (space > 0 && (fingerprint.size() == 40 || fingerprint.size() == 64) && grip.size() == 40 &&
+            isUpperHex(fingerprint) && isUpperHex(grip))
+            grips.insert(fingerprint, grip);
+    }
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    for (auto it = grips.cbegin(); it != grips.cend(); ++it) {
+        if (!cache.grips.contains(it.key()))
+            cache.grips.insert(it.key(), it.value());
+    }
+}
+
+// Keeps the keygrips of the subkeys just listed for the next run, in place of the old ones.
+void keepKeygrips(const EngineConfig &engine, const QList<QByteArray> &subkeys)
+{
+    QByteArray lines;
+    {
+        KeygripCache &cache = keygripCache();
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        lines.reserve(subkeys.size() * 82);
+        for (const QByteArray &fingerprint : subkeys) {
+            const QByteArray grip = cache.grips.value(fingerprint);
+            if (!grip.isEmpty())
+                lines += fingerprint + ' ' + grip + '\n';
+        }
+    }
+    // Not kept, the next run asks the engine for them as this one did.
+    QString error;
+    const bool kept = writeFileAtomically(keptKeygripsFile(engine), lines, false, &error);
+    Q_UNUSED(kept);
+}
+
+// A key has its secret part when one of its subkeys' keygrips is among the agent's. *unknown is
+// set when a subkey's keygrip is not known (then false may be wrong).
 bool holdsSecret(gpgme_key_t key, const QSet<QByteArray> &secretGrips, const QHash<QByteArray, QByteArray> &known,
                  QHash<QByteArray, QByteArray> &learned, bool *unknown)
 {
     *unknown = false;
+    bool held = false;
+    // Every subkey, also after a secret one: each keygrip given is learned and kept.
     for (gpgme_subkey_t sub = key->subkeys; sub; sub = sub->next) {
         QByteArray grip;
         if (sub->keygrip) {
@@ -145,9 +215,9 @@ bool holdsSecret(gpgme_key_t key, const QSet<QByteArray> &secretGrips, const QHa
         if (grip.isEmpty())
             *unknown = true;
         else if (secretGrips.contains(grip))
-            return true;
+            held = true;
     }
-    return false;
+    return held;
 }
 
 // The revocation certificates a back-up carries as the keyring keeps them (GnuPG's own text,
@@ -237,7 +307,10 @@ KeyListResult listKeys(const RunOptions &options)
     std::thread agent;
     if (options.engine.engineUsable) {
         const QString gpgconf = configTool(options.engine);
-        agent = std::thread([&, gpgconf] { haveGrips = secretKeygrips(options.engine, gpgconf, grips); });
+        agent = std::thread([&, gpgconf] {
+            readKeptKeygrips(options.engine);
+            haveGrips = secretKeygrips(options.engine, gpgconf, grips);
+        });
     }
     OperationContext ctx(options);
     if (agent.joinable())
@@ -256,6 +329,8 @@ KeyListResult listKeys(const RunOptions &options)
     QHash<QByteArray, int> unknownKeys;
     std::vector<GpgmeKey> secretKeys;
     ListedSubkeys subkeys;
+    // Every subkey's fingerprint, for the keygrips kept for the next run.
+    QList<QByteArray> subkeyFingerprints;
     gpgme_keylist_mode_t mode = GPGME_KEYLIST_MODE_LOCAL;
     if (!haveGrips)
         mode |= GPGME_KEYLIST_MODE_WITH_SECRET;
@@ -268,6 +343,10 @@ KeyListResult listKeys(const RunOptions &options)
             if (!key->subkeys)
                 return;
             subkeys.add(key.get());
+            for (gpgme_subkey_t sub = key->subkeys; sub; sub = sub->next) {
+                if (sub->fpr)
+                    subkeyFingerprints.append(QByteArray(sub->fpr));
+            }
             KeyRecord info;
             info.keyId = fromEngine(key->subkeys->keyid);
             if (key->uids) {
@@ -340,9 +419,12 @@ KeyListResult listKeys(const RunOptions &options)
         }
     }
     if (!learned.isEmpty()) {
-        KeygripCache &cache = keygripCache();
-        std::lock_guard<std::mutex> lock(cache.mutex);
-        cache.grips.insert(learned);
+        {
+            KeygripCache &cache = keygripCache();
+            std::lock_guard<std::mutex> lock(cache.mutex);
+            cache.grips.insert(learned);
+        }
+        keepKeygrips(options.engine, subkeyFingerprints);
     }
     rememberListedSigners(options.engine, std::move(secretKeys));
     return result;

@@ -225,6 +225,7 @@ private slots:
     void importResults();
     void displaySafe_data();
     void displaySafe();
+    void keygripsKeptForTheNextRun();
 };
 
 void TestCryptCoreKeys::initTestCase()
@@ -767,6 +768,50 @@ void TestCryptCoreKeys::displaySafe()
     QFETCH(QString, input);
     QFETCH(QString, expected);
     QCOMPARE(velmora::displaySafe(input), expected);
+}
+
+void TestCryptCoreKeys::keygripsKeptForTheNextRun()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(home.importKeys({TestKeys::carolFile}));
+    // A key no listing of this run has seen, so that its keygrips are learned now; and a kept file
+    // of lines that are not a fingerprint and a keygrip.
+    QVERIFY(makeKey(home, QStringLiteral("Kept Grips <kept@example.org>"), QStringLiteral("future-default")));
+    const QString kept = home.homeDir() + QStringLiteral("/velmora-keygrips");
+    QVERIFY(writeFile(kept, "not a line\nABC DEF\n0123 4567\n"));
+
+    const velmora::KeyListResult listed = velmora::listKeys(optionsFor(home));
+    QVERIFY2(listed.ok(), qPrintable(velmora::errorString(listed.error)));
+    QStringList secret;
+    for (const velmora::KeyRecord &info : listed.keys) {
+        if (info.hasSecretKey)
+            secret << info.email;
+    }
+    QCOMPARE(secret, QStringList{QStringLiteral("kept@example.org")});
+
+    // Each subkey's fingerprint with its keygrip, as the engine works them out.
+    QByteArray out;
+    QCOMPARE(home.gpg({QStringLiteral("--with-colons"), QStringLiteral("--with-keygrip"), QStringLiteral("--list-keys")},
+                      QByteArray(), &out),
+             0);
+    QByteArrayList expected;
+    QByteArray fingerprint;
+    for (const QByteArray &line : out.split('\n')) {
+        const QByteArrayList fields = line.split(':');
+        if (fields.size() > 9 && fields.at(0) == "fpr")
+            fingerprint = fields.at(9);
+        else if (fields.size() > 9 && fields.at(0) == "grp" && !fingerprint.isEmpty())
+            expected << fingerprint + ' ' + fields.at(9);
+    }
+    QCOMPARE(expected.size(), 4);
+    QFile file(kept);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArrayList lines = file.readAll().split('\n');
+    QCOMPARE(lines.takeLast(), QByteArray());
+    std::sort(lines.begin(), lines.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(lines, expected);
 }
 
 QTEST_GUILESS_MAIN(TestCryptCoreKeys)
