@@ -138,9 +138,8 @@ QString keptKeygripsFile(const EngineConfig &engine)
 
 bool isUpperHex(const QByteArray &text)
 {
-    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-    });
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(),
+                                          [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
 }
 
 // Adds the keyring's kept keygrips to the cache, once a run. Lines that are not a subkey's

@@ -792,9 +792,10 @@ void TestCryptCoreKeys::keygripsKeptForTheNextRun()
 
     // Each subkey's fingerprint with its keygrip, as the engine works them out.
     QByteArray out;
-    QCOMPARE(home.gpg({QStringLiteral("--with-colons"), QStringLiteral("--with-keygrip"), QStringLiteral("--list-keys")},
-                      QByteArray(), &out),
-             0);
+    QCOMPARE(
+        home.gpg({QStringLiteral("--with-colons"), QStringLiteral("--with-keygrip"), QStringLiteral("--list-keys")},
+                 QByteArray(), &out),
+        0);
     QByteArrayList expected;
     QByteArray fingerprint;
     for (const QByteArray &line : out.split('\n')) {
