@@ -432,11 +432,12 @@ ImportResult importKeys(const RunOptions &options, const QByteArray &keyData)
 {
     GpgmeData data;
     ImportResult result;
-    if ((result.error = newInputData(data, keyData)))
+    const QByteArray input = withArmorChecksums(keyData);
+    if ((result.error = newInputData(data, input)))
         return result;
     result = runImport(
         options, [&](gpgme_ctx_t ctx) { return gpgme_op_import_start(ctx, data.get()); },
-        [&] { return gpgme_data_seek(data.get(), 0, SEEK_CUR) < off_t(keyData.size()); });
+        [&] { return gpgme_data_seek(data.get(), 0, SEEK_CUR) < off_t(input.size()); });
     if (result.ok())
         keepRevocationCertificates(options.engine, keyData, result);
     return result;

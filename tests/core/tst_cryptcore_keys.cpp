@@ -698,7 +698,7 @@ void TestCryptCoreKeys::detailsAgreeWithGpg()
 void TestCryptCoreKeys::importResults_data()
 {
     QTest::addColumn<QStringList>("before"); // already in the keyring
-    QTest::addColumn<QString>("input");      // a data file, "garbage", "empty", "all", "new uid"
+    QTest::addColumn<QString>("input");      // a data file, "garbage", "empty", "all", "new uid", "no checksums"
     QTest::addColumn<int>("considered");
     QTest::addColumn<int>("imported");
     QTest::addColumn<int>("unchanged");
@@ -716,6 +716,10 @@ void TestCryptCoreKeys::importResults_data()
     QTest::newRow("empty file") << QStringList() << QStringLiteral("empty") << 0 << 0 << 0 << 0 << 0 << 0;
     QTest::newRow("many keys") << QStringList{TestKeys::carolFile} << QStringLiteral("all") << 7 << 6 << 1 << 0 << 4
                                << 11;
+    // Armors may leave their checksum out; two of these hold a multiple of three bytes, which the
+    // engine reads on into the end line.
+    QTest::newRow("armors without checksums")
+        << QStringList() << QStringLiteral("no checksums") << 3 << 3 << 0 << 0 << 0 << 3;
 }
 
 void TestCryptCoreKeys::importResults()
@@ -739,6 +743,13 @@ void TestCryptCoreKeys::importResults()
         for (const QString &file : {TestKeys::aliceFile, TestKeys::bobFile, TestKeys::carolFile, TestKeys::daveFile,
                                     TestKeys::juergenFile, TestKeys::malloryFile, TestKeys::erinFile})
             data += TestHome::readData(file);
+    } else if (input == QStringLiteral("no checksums")) {
+        for (const QString &file : {TestKeys::carolFile, TestKeys::juergenFile, TestKeys::daveFile}) {
+            for (const QByteArray &line : TestHome::readData(file).split('\n')) {
+                if (!line.startsWith('='))
+                    data += line + '\n';
+            }
+        }
     } else if (input == QStringLiteral("new uid")) {
         TestHome other;
         QVERIFY(other.importKeys({TestKeys::bobFile}));
