@@ -1,3 +1,4 @@
+#include "armor.h"
 #include "cryptcore_p.h"
 #include "filewriter.h"
 

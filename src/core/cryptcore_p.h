@@ -187,8 +187,6 @@ gpgme_error_t unlessSilent(const StatusSeen &spoke, gpgme_error_t err);
 // and what it makes of that line spoils the message. input with the checksum its last armor (a
 // clear-signed text's signature, a message) lacks; anything else as it is.
 QByteArray withArmorChecksum(const QByteArray &input);
-// input with the checksum each of its armors lacks: keys to import come several to a text.
-QByteArray withArmorChecksums(const QByteArray &input);
 // Output data objects for large texts: GPGME reads them from the engine in larger pieces.
 void useLargeBuffers(const GpgmeData &data);
 // Input data objects: GPGME writes them to the engine in pieces of 64 KiB instead of 4 KiB.

@@ -325,21 +325,6 @@ QByteArray withArmorChecksum(const QByteArray &input)
     return input.left(end + 1) + checksumLine(decoded.decoded) + '\n' + input.mid(end + 1);
 }
 
-QByteArray withArmorChecksums(const QByteArray &input)
-{
-    QByteArray result;
-    qsizetype from = 0;
-    for (qsizetype end; (end = input.indexOf("\n-----END PGP ", from)) >= 0;) {
-        const qsizetype lineEnd = input.indexOf('\n', end + 1);
-        const qsizetype next = lineEnd < 0 ? input.size() : lineEnd + 1;
-        result += withArmorChecksum(input.mid(from, next - from));
-        from = next;
-    }
-    if (from == 0)
-        return input;
-    return result.append(QByteArrayView(input).sliced(from));
-}
-
 namespace {
 
 // The signature of a clear-signed text checked as a detached one over the text it shows: the
