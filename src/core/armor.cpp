@@ -258,6 +258,17 @@ struct Crc24Table
 };
 constexpr Crc24Table crc24Table;
 
+quint32 withCrc24(quint32 crc, quint8 byte)
+{
+    return ((crc << 8) ^ crc24Table.entries[((crc >> 16) ^ byte) & 0xFF]) & 0xFFFFFF;
+}
+
+QByteArray checksumOf(quint32 crc)
+{
+    const char bytes[3] = {char(crc >> 16), char(crc >> 8), char(crc)};
+    return '=' + QByteArray(bytes, 3).toBase64();
+}
+
 int base64Value(char c)
 {
     if (c >= 'A' && c <= 'Z')
@@ -347,9 +358,7 @@ void ArmorMender::takeLine(QByteArrayView line, QByteArray &out)
     } else if (m_state == State::Body) {
         if (text.startsWith("-----END PGP ")) {
             if (!m_leave && m_bytes > 0 && m_sextets % 4 != 1) {
-                const char crc[3] = {char(m_crc >> 16), char(m_crc >> 8), char(m_crc)};
-                out += '=';
-                out += QByteArray(crc, 3).toBase64();
+                out += checksumOf(m_crc);
                 out += line.endsWith("\r\n") ? "\r\n" : "\n";
             }
             m_state = State::Outside;
@@ -366,13 +375,21 @@ void ArmorMender::takeLine(QByteArrayView line, QByteArray &out)
                 if (m_bitCount >= 8) {
                     m_bitCount -= 8;
                     const auto byte = quint8(m_bits >> m_bitCount);
-                    m_crc = ((m_crc << 8) ^ crc24Table.entries[((m_crc >> 16) ^ byte) & 0xFF]) & 0xFFFFFF;
+                    m_crc = withCrc24(m_crc, byte);
                     ++m_bytes;
                 }
             }
         }
     }
     out += line;
+}
+
+QByteArray armorChecksumLine(QByteArrayView data)
+{
+    quint32 crc = 0xB704CE;
+    for (const char byte : data)
+        crc = withCrc24(crc, quint8(byte));
+    return checksumOf(crc);
 }
 
 QByteArray withArmorChecksums(const QByteArray &input)

@@ -58,6 +58,8 @@ private:
     bool m_leave = false;
 };
 
+// The checksum line of an armor: "=" and the CRC-24 of its data, in base64.
+QByteArray armorChecksumLine(QByteArrayView data);
 // input with the checksum each of its armors lacks (see ArmorMender).
 QByteArray withArmorChecksums(const QByteArray &input);
 
