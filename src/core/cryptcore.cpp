@@ -10,12 +10,12 @@
 #include <QSet>
 
 #include <cerrno>
-#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #ifdef Q_OS_UNIX
@@ -283,7 +283,11 @@ struct SurveyHandover
     // The survey's thread still takes an engine.
     bool open = false;
     bool handed = false;
-    EngineConfig engine;
+    // Copies of their own rather than Qt's shared strings: the thread checker cannot follow Qt's
+    // reference counts into a thread that was running before the strings were made.
+    bool usable = false;
+    std::string enginePath;
+    std::string homeDir;
 };
 
 SurveyHandover &surveyHandover()
@@ -309,14 +313,17 @@ void startEngineSurvey()
         std::thread([&handover] {
             gpgme_engine_info_t info = nullptr;
             gpgme_get_engine_info(&info);
+            // The survey is done and GPGME's lock free: an engine that never comes leaves only
+            // this thread waiting.
             std::unique_lock<std::mutex> lock(handover.mutex);
-            // The engine check has a time limit of its own; one that never comes leaves the
-            // defaults to whoever needs them first.
-            handover.given.wait_for(lock, std::chrono::seconds(30), [&handover] { return handover.handed; });
+            handover.given.wait(lock, [&handover] { return handover.handed; });
             handover.open = false;
-            if (!handover.handed || !handover.engine.engineUsable)
+            if (!handover.usable)
                 return;
-            const EngineConfig engine = handover.engine;
+            EngineConfig engine;
+            engine.engineUsable = true;
+            engine.enginePath = QString::fromStdString(handover.enginePath);
+            engine.homeDir = QString::fromStdString(handover.homeDir);
             lock.unlock();
             setEngineDefaults(engine);
         }).detach();
@@ -331,7 +338,9 @@ void prepareEngineDefaults(const EngineConfig &engine)
         if (handover.open && !handover.handed) {
             // Also an unusable one: the survey's thread need not wait any longer.
             handover.handed = true;
-            handover.engine = engine;
+            handover.usable = engine.engineUsable;
+            handover.enginePath = engine.enginePath.toStdString();
+            handover.homeDir = engine.homeDir.toStdString();
             handover.given.notify_one();
             return;
         }

@@ -12,9 +12,11 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
-#include <future>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace velmora {
@@ -65,24 +67,28 @@ QByteArray agentSocket(const QString &gpgconf, const EngineConfig &engine)
 // waits for its answer), and a tool that cannot say is not asked again.
 QByteArray keyringAgentSocket(const EngineConfig &engine, const QString &gpgconf)
 {
-    static std::mutex mutex;
-    // Never destroyed: a detached lookup may still be filling it in while the process ends.
-    static auto *answers = new QHash<QString, std::shared_future<QByteArray>>;
-    std::promise<QByteArray> asked;
-    std::shared_future<QByteArray> answer;
+    struct Sockets
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        const auto found = answers->constFind(engine.homeDir);
-        if (found != answers->cend())
-            answer = *found;
-        else
-            answers->insert(engine.homeDir, asked.get_future().share());
+        std::mutex mutex;
+        std::condition_variable answered;
+        // Unset while the tool runs. Copies of their own rather than Qt's shared strings: the
+        // thread checker cannot follow Qt's reference counts between threads already running.
+        QHash<QString, std::optional<std::string>> byKeyring;
+    };
+    // Never destroyed: a detached lookup may still be filling it in while the process ends.
+    static auto *sockets = new Sockets;
+    std::unique_lock<std::mutex> lock(sockets->mutex);
+    if (!sockets->byKeyring.contains(engine.homeDir)) {
+        sockets->byKeyring.insert(engine.homeDir, std::nullopt);
+        lock.unlock();
+        const QByteArray socket = agentSocket(gpgconf, engine);
+        lock.lock();
+        sockets->byKeyring.insert(engine.homeDir, socket.toStdString());
+        sockets->answered.notify_all();
+        return socket;
     }
-    if (answer.valid())
-        return answer.get();
-    const QByteArray socket = agentSocket(gpgconf, engine);
-    asked.set_value(socket);
-    return socket;
+    sockets->answered.wait(lock, [&] { return sockets->byKeyring.value(engine.homeDir).has_value(); });
+    return QByteArray::fromStdString(*sockets->byKeyring.value(engine.homeDir));
 }
 
 // The keygrips of every secret key the keyring's agent holds, asked in one question (the
