@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -228,6 +229,7 @@ private slots:
     void displaySafe_data();
     void displaySafe();
     void keygripsKeptForTheNextRun();
+    void keptKeygripsReadByTheNextRun();
 };
 
 void TestCryptCoreKeys::initTestCase()
@@ -850,6 +852,58 @@ void TestCryptCoreKeys::keygripsKeptForTheNextRun()
     std::sort(lines.begin(), lines.end());
     std::sort(expected.begin(), expected.end());
     QCOMPARE(lines, expected);
+}
+
+namespace {
+
+const char keptAppDirVariable[] = "VMT_KEPT_KEYGRIPS_APPDIR";
+
+} // namespace
+
+void TestCryptCoreKeys::keptKeygripsReadByTheNextRun()
+{
+    // The next run: this program again, listing the keyring of the run before.
+    if (qEnvironmentVariableIsSet(keptAppDirVariable)) {
+        velmora::RunOptions options;
+        options.engine = velmora::EngineConfig::forAppDir(qEnvironmentVariable(keptAppDirVariable));
+        options.engine.checkEngine();
+        const velmora::KeyListResult listed = velmora::listKeys(options);
+        QVERIFY2(listed.ok(), qPrintable(velmora::errorString(listed.error)));
+        QCOMPARE(listed.keys.size(), 2);
+        for (const velmora::KeyRecord &info : listed.keys)
+            QCOMPARE(info.hasSecretKey, info.email == QLatin1String("next@example.org"));
+        return;
+    }
+
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(home.importKeys({TestKeys::carolFile}));
+    QVERIFY(makeKey(home, QStringLiteral("Next Run <next@example.org>"), QStringLiteral("future-default")));
+    // The engine notes what it is asked before it runs.
+    const QString asked = home.appDir() + QStringLiteral("/engine.args");
+    const QString engine = home.appDir() + QStringLiteral("/bin/gpg");
+    QVERIFY(QFile::remove(engine));
+    QVERIFY(writeFile(engine, "#!/bin/sh\nprintf '%s\\n' \"$*\" >>'" + QFile::encodeName(asked) + "'\nexec '" +
+                                  QByteArray(VELMORA_TEST_GPG) + "' \"$@\"\n"));
+    QVERIFY(QFile::setPermissions(engine, QFile::permissions(engine) | QFileDevice::ExeOwner));
+    QVERIFY(velmora::listKeys(optionsFor(home)).ok());
+    QVERIFY(QFile::exists(home.homeDir() + QStringLiteral("/velmora-keygrips")));
+    QVERIFY(QFile::remove(asked));
+
+    QProcess next;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(keptAppDirVariable), home.appDir());
+    next.setProcessEnvironment(environment);
+    next.setProcessChannelMode(QProcess::MergedChannels);
+    next.start(QCoreApplication::applicationFilePath(), {QStringLiteral("keptKeygripsReadByTheNextRun")});
+    QVERIFY(next.waitForFinished(60000));
+    QVERIFY2(next.exitStatus() == QProcess::NormalExit && next.exitCode() == 0, next.readAll().constData());
+    // Its listing found the own key without the engine working out a keygrip.
+    QFile file(asked);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray runs = file.readAll();
+    QVERIFY2(runs.contains("--list-keys"), runs.constData());
+    QVERIFY2(!runs.contains("--with-keygrip"), runs.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCryptCoreKeys)
