@@ -163,7 +163,7 @@ void readKeptKeygrips(const EngineConfig &engine)
     QFile file(keptKeygripsFile(engine));
     if (!file.open(QIODevice::ReadOnly))
         return;
-    // A line is some 110 bytes: this is room for many thousands of keys.
+    // A line is 82 bytes (106 for a v5 key): this is room for a hundred thousand subkeys.
     const QByteArray kept = file.read(16 * 1024 * 1024);
     QHash<QByteArray, QByteArray> grips;
     for (const QByteArray &line : kept.split('\n')) {
