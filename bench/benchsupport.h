@@ -18,6 +18,8 @@ void stopAgent(const QString &home);
 
 double now();
 double median(QList<double> values);
+// A field of /proc/self/status in kB (VmRSS, VmHWM), or -1.
+qint64 statusKb(const QByteArray &field);
 
 // Peak memory growth of this process while fn runs, in bytes: the kernel's high-water mark
 // (VmHWM) is reset to the current resident size through /proc/self/clear_refs, so the mark

@@ -22,12 +22,18 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+
+#include <cerrno>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -107,6 +113,70 @@ void waitForRunner(OperationRunner *runner)
     while (runner->isBusy())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
+}
+
+// What the window's decryption of text into the editor cannot go below, on this machine: Qt's own
+// time for each step of the document the window builds beside the engine (the text, each block's
+// layout object, the editor's layout of it), its swap into an editor like edit and the paint,
+// and a fork of this process as it is now (GPGME starts the engine through two). The text goes
+// in from the engine's first output on; the rest comes after its last.
+void reportDecryptFloor(const char *name, const QString &text, const QPlainTextEdit *edit)
+{
+    QList<double> fills, layouts, documentLayouts, swaps, paints, forks;
+    // As large as the process was when the case ran: before the documents made here.
+    const qint64 residentKb = Bench::statusKb("VmRSS");
+    for (int i = 0; i < runs; ++i) {
+        const double start = Bench::now();
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(0);
+        int status = 0;
+        while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        forks << Bench::now() - start;
+    }
+    QPlainTextEdit scratch;
+    scratch.setFont(edit->font());
+    scratch.resize(edit->size());
+    scratch.show();
+    QCoreApplication::processEvents();
+    std::unique_ptr<QTextDocument> shown;
+    for (int i = 0; i < runs; ++i) {
+        auto document = std::make_unique<QTextDocument>();
+        document->setDefaultFont(edit->document()->defaultFont());
+        document->setDefaultTextOption(edit->document()->defaultTextOption());
+        document->setDocumentMargin(edit->document()->documentMargin());
+        document->setUndoRedoEnabled(false);
+        double start = Bench::now();
+        QTextCursor cursor(document.get());
+        cursor.beginEditBlock();
+        cursor.insertText(text);
+        cursor.endEditBlock();
+        fills << Bench::now() - start;
+        start = Bench::now();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            block.layout();
+        layouts << Bench::now() - start;
+        start = Bench::now();
+        document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+        documentLayouts << Bench::now() - start;
+        document->setUndoRedoEnabled(true);
+        start = Bench::now();
+        scratch.setDocument(document.get());
+        swaps << Bench::now() - start;
+        start = Bench::now();
+        scratch.viewport()->repaint();
+        paints << Bench::now() - start;
+        shown = std::move(document);
+        QCoreApplication::processEvents();
+    }
+    scratch.setDocument(nullptr);
+    const auto ms = [](const QList<double> &times) { return Bench::median(times) * 1000.0; };
+    std::printf("  (%s: Qt alone: text %.1f ms, layout objects %.1f, editor layout %.1f, setDocument %.1f, "
+                "paint %.1f; a fork of this process (%.0f MiB resident) %.1f ms)\n",
+                name, ms(fills), ms(layouts), ms(documentLayouts), ms(swaps), ms(paints), double(residentKb) / 1024.0,
+                ms(forks));
+    std::fflush(stdout);
 }
 
 bool wanted(const char *name)
@@ -531,6 +601,8 @@ int main(int argc, char **argv)
             }
             std::printf("  (%s: the result's document alone takes %.1f ms)\n", name, Bench::median(builds) * 1000.0);
         }
+        if (decrypting && caseFailure.isEmpty())
+            reportDecryptFloor(name, plainString, edit);
         edit->document()->setModified(false);
     };
     if (wanted("gui-encrypt-10kb") || wanted("gui-decrypt-10kb") || wanted("gui-encrypt-1mb") ||

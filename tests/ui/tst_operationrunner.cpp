@@ -286,6 +286,7 @@ private slots:
     void cancelEndsOnlyItsEngine();
     void engineKilled_data();
     void engineKilled();
+    void followUpOnOneThread();
 
 private:
     QStringList pidFiles;
@@ -566,6 +567,51 @@ void TestOperationRunner::engineKilled()
     // Nothing the engine left behind outlives the operation.
     for (qint64 pid : pidsIn(pids))
         QTRY_VERIFY_WITH_TIMEOUT(!running(pid), 5000);
+}
+
+// The runner's one thread runs an operation that done() starts, lets go of what each operation
+// held on the GUI thread (where it was made), and ends with the runner.
+void TestOperationRunner::followUpOnOneThread()
+{
+    struct Probe
+    {
+        std::shared_ptr<QList<QThread *>> endedOn;
+        ~Probe() { endedOn->append(QThread::currentThread()); }
+    };
+    const auto threads = [] {
+        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    const qsizetype before = threads();
+    auto endedOn = std::make_shared<QList<QThread *>>();
+    QList<QThread *> ranOn;
+    {
+        OperationRunner runner;
+        int done = 0;
+        const auto start = [&](auto &&next) {
+            auto probe = std::make_shared<Probe>();
+            probe->endedOn = endedOn;
+            return runner.start<int>(
+                QStringLiteral("probe"), RunOptions(),
+                [probe, &ranOn](const RunOptions &) {
+                    ranOn.append(QThread::currentThread());
+                    return 1;
+                },
+                [&done, next](int &) {
+                    ++done;
+                    next();
+                });
+        };
+        QVERIFY(start([&] { QVERIFY(start([] {})); }));
+        QTRY_COMPARE(done, 2);
+        QVERIFY(!runner.isBusy());
+        QCOMPARE(ranOn.size(), 2);
+        QCOMPARE(ranOn.first(), ranOn.last());
+        QVERIFY(ranOn.first() != QThread::currentThread());
+        QTRY_COMPARE(endedOn->size(), 2);
+        QCOMPARE(endedOn->first(), QThread::currentThread());
+        QCOMPARE(endedOn->last(), QThread::currentThread());
+    }
+    QCOMPARE(threads(), before);
 }
 
 QTEST_GUILESS_MAIN(TestOperationRunner)
