@@ -202,13 +202,19 @@ void progressThunk(void *hook, const char *, int, int current, int total)
 ssize_t sinkWrite(void *handle, const void *buffer, size_t size)
 {
     auto *sink = static_cast<LimitedSink *>(handle);
-    if (sink->bytes.size() + qint64(size) > sink->limit) {
+    // Binary packets start with a byte whose top bit is set; armor with a dash.
+    if (sink->armorBinary && sink->form == LimitedSink::Form::Unknown && size > 0)
+        sink->form = (*static_cast<const unsigned char *>(buffer) & 0x80) ? LimitedSink::Form::Binary
+                                                                          : LimitedSink::Form::Armored;
+    const bool armoring = sink->form == LimitedSink::Form::Binary;
+    const qint64 added = armoring ? ArmorWriter::addedSize(qint64(size)) + ArmorWriter::finishSize : qint64(size);
+    if (sink->bytes.size() + added > sink->limit) {
         sink->exceeded = true;
         errno = EFBIG;
         return -1;
     }
     // Growth by doubling could reserve twice the limit just before reaching it.
-    const qint64 needed = sink->bytes.size() + qint64(size);
+    const qint64 needed = sink->bytes.size() + added;
     if (needed > sink->bytes.capacity()) {
         const qsizetype capacity = qsizetype(qMin(sink->limit, qMax(needed, qint64(sink->bytes.capacity()) * 2)));
         if (sink->secret) {
@@ -222,7 +228,10 @@ ssize_t sinkWrite(void *handle, const void *buffer, size_t size)
             sink->bytes.reserve(capacity);
         }
     }
-    sink->bytes.append(static_cast<const char *>(buffer), qsizetype(size));
+    if (armoring)
+        sink->armor.add(sink->bytes, QByteArrayView(static_cast<const char *>(buffer), qsizetype(size)));
+    else
+        sink->bytes.append(static_cast<const char *>(buffer), qsizetype(size));
     if (sink->written && *sink->written)
         (*sink->written)(sink->bytes);
     return ssize_t(size);
@@ -418,6 +427,18 @@ gpgme_error_t newOutputData(GpgmeData &data, LimitedSink &sink)
 {
     static gpgme_data_cbs callbacks = {nullptr, &sinkWrite, nullptr, nullptr};
     return gpgme_data_new_from_cbs(out(data), &callbacks, &sink);
+}
+
+void armorOutput(OperationContext &ctx, LimitedSink &sink)
+{
+    gpgme_set_armor(ctx.get(), 0);
+    sink.armorBinary = true;
+}
+
+void finishArmor(LimitedSink &sink)
+{
+    if (sink.form == LimitedSink::Form::Binary && !sink.exceeded)
+        sink.armor.finish(sink.bytes);
 }
 
 GpgmeKey findKey(OperationContext &ctx, const QString &id, bool secret)

@@ -139,6 +139,7 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
     // The keyring's gpg.conf must not add recipients the user did not tick.
     const gpgme_encrypt_flags_t flags = gpgme_encrypt_flags_t(GPGME_ENCRYPT_ALWAYS_TRUST | GPGME_ENCRYPT_NO_ENCRYPT_TO);
     useLargeBuffers(cipher);
+    armorOutput(ctx, sink);
     StatusSeen ended(ctx, "END_ENCRYPTION");
     bool again = false;
     result.error = ctx.runAskingAgain([&]() -> gpgme_error_t {
@@ -146,8 +147,7 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
             return gpgme_error_from_errno(errno);
         again = true;
         ended.seen = false;
-        sink.bytes.clear();
-        sink.exceeded = false;
+        sink.restart();
         return runWithLargePipes(ctx, [&] {
             if (byIds) {
                 const gpgme_error_t err = signer.isEmpty()
@@ -163,6 +163,7 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
                        : gpgme_op_encrypt_sign_start(ctx.get(), recipients.data(), flags, plain.get(), cipher.get());
         });
     });
+    finishArmor(sink);
     // The signing key known from before may have lost its secret part since: looked up anew, it is
     // refused as it always was.
     if (knownSigner && !result.cancelled()) {

@@ -487,12 +487,14 @@ EncryptResult encryptSymmetric(const RunOptions &options, const QByteArray &inpu
     if ((result.error = newInputData(plain, input)) || (result.error = newOutputData(cipher, sink)))
         return result;
     useLargeBuffers(cipher);
+    armorOutput(ctx, sink);
     // No recipients: the password alone protects the message, and gpg.conf adds no keys to it.
     const gpgme_encrypt_flags_t flags =
         gpgme_encrypt_flags_t(GPGME_ENCRYPT_SYMMETRIC | GPGME_ENCRYPT_ALWAYS_TRUST | GPGME_ENCRYPT_NO_ENCRYPT_TO);
     StatusSeen ended(ctx, "END_ENCRYPTION");
     result.error = ctx.finish(runWithLargePipes(
         ctx, [&] { return gpgme_op_encrypt_start(ctx.get(), nullptr, flags, plain.get(), cipher.get()); }));
+    finishArmor(sink);
     // Half a message with no closing line (what wrote nothing is told apart below).
     if (!result.error && !ended.seen && !sink.bytes.isEmpty()) {
         result.error = engineEndedError();
