@@ -103,7 +103,7 @@ namespace {
 // Encrypts for keyIds; signs as well when signer names a secret key, the one a listing or an
 // earlier run found first where knownSignerFirst.
 EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, const QString &signer,
-                         const QByteArray &input, bool knownSignerFirst)
+                         const Input &input, bool knownSignerFirst)
 {
     EncryptResult result;
     // No recipients would make the engine encrypt with a password instead.
@@ -132,9 +132,10 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
     GpgmeData plain;
     GpgmeData cipher;
     LimitedSink sink;
-    sink.limit = armoredOutputLimit(options, input);
+    sink.limit = armoredOutputLimit(options, input.sizeBound());
     sink.written = &options.outputWritten;
-    if ((result.error = newInputData(plain, input)) || (result.error = newOutputData(cipher, sink)))
+    InputReader reader;
+    if ((result.error = newInputData(plain, input, reader)) || (result.error = newOutputData(cipher, sink)))
         return result;
     // The keyring's gpg.conf must not add recipients the user did not tick.
     const gpgme_encrypt_flags_t flags = gpgme_encrypt_flags_t(GPGME_ENCRYPT_ALWAYS_TRUST | GPGME_ENCRYPT_NO_ENCRYPT_TO);
@@ -190,13 +191,13 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
 
 } // namespace
 
-EncryptResult encrypt(const RunOptions &options, const QStringList &keyIds, const QByteArray &input)
+EncryptResult encrypt(const RunOptions &options, const QStringList &keyIds, const Input &input)
 {
     return encryptFor(options, keyIds, QString(), input, true);
 }
 
 EncryptResult encryptAndSign(const RunOptions &options, const QStringList &keyIds, const QString &signerFingerprint,
-                             const QByteArray &input)
+                             const Input &input)
 {
     if (signerFingerprint.isEmpty()) {
         EncryptResult result;

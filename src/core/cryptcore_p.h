@@ -142,6 +142,16 @@ struct StatusSeen
 
 // GPGME copies of bytes that the caller keeps alive while the operation runs.
 gpgme_error_t newInputData(GpgmeData &data, const QByteArray &bytes);
+// Where a data object of an input in pieces is.
+struct InputReader
+{
+    Input::Pieces *pieces = nullptr;
+    size_t piece = 0;
+    qsizetype offset = 0;
+};
+// An input data object of input, read through reader where it is in pieces; input and reader
+// outlive the data object.
+gpgme_error_t newInputData(GpgmeData &data, const Input &input, InputReader &reader);
 // An output data object writing into sink; the sink must outlive the data object.
 gpgme_error_t newOutputData(GpgmeData &data, LimitedSink &sink);
 // The engine is asked for a binary message, which the sink armors on this side as it reads it:
@@ -286,7 +296,7 @@ private:
 };
 
 // Room for an armored copy of input, whatever the output limit: it is about a third larger.
-qint64 armoredOutputLimit(const RunOptions &options, const QByteArray &input);
+qint64 armoredOutputLimit(const RunOptions &options, qint64 inputSize);
 // The sink stopped the engine: the result says so, whatever error the failed write left.
 // Returns whether it did.
 bool markTooLarge(OperationResult &result, const LimitedSink &sink);

@@ -436,7 +436,7 @@ SignResult signWith(const RunOptions &options, const QString &signerFingerprint,
     GpgmeData plain;
     GpgmeData signedText;
     LimitedSink sink;
-    sink.limit = armoredOutputLimit(options, input);
+    sink.limit = armoredOutputLimit(options, input.size());
     if ((result.error = newInputData(plain, input)) || (result.error = newOutputData(signedText, sink)))
         return result;
     useLargeBuffers(signedText);
@@ -474,7 +474,7 @@ SignResult sign(const RunOptions &options, const QString &signerFingerprint, con
     return signWith(options, signerFingerprint, input, true);
 }
 
-EncryptResult encryptSymmetric(const RunOptions &options, const QByteArray &input)
+EncryptResult encryptSymmetric(const RunOptions &options, const Input &input)
 {
     EncryptResult result;
     OperationContext ctx(options);
@@ -483,8 +483,9 @@ EncryptResult encryptSymmetric(const RunOptions &options, const QByteArray &inpu
     GpgmeData plain;
     GpgmeData cipher;
     LimitedSink sink;
-    sink.limit = armoredOutputLimit(options, input);
-    if ((result.error = newInputData(plain, input)) || (result.error = newOutputData(cipher, sink)))
+    sink.limit = armoredOutputLimit(options, input.sizeBound());
+    InputReader reader;
+    if ((result.error = newInputData(plain, input, reader)) || (result.error = newOutputData(cipher, sink)))
         return result;
     useLargeBuffers(cipher);
     armorOutput(ctx, sink);

@@ -109,6 +109,8 @@ private slots:
     void armorAsTheEngineMakesIt_data();
     void armorAsTheEngineMakesIt();
     void armorOfTheKeyringKept();
+    void inputInPieces_data();
+    void inputInPieces();
 };
 
 void TestCryptCore::decryptOnWorkerThreadAsksProvider_data()
@@ -472,6 +474,56 @@ void TestCryptCore::armorOfTheKeyringKept()
     QVERIFY2(result.ok(), qPrintable(errorString(result.error)));
     QVERIFY(result.output.startsWith("-----BEGIN PGP MESSAGE-----\n"));
     QCOMPARE(result.output.count("-----BEGIN"), 1);
+    QByteArray plain;
+    QCOMPARE(home.gpg({QStringLiteral("--decrypt")}, result.output, &plain), 0);
+    QCOMPARE(plain, text);
+}
+
+void TestCryptCore::inputInPieces_data()
+{
+    QTest::addColumn<QString>("signer");
+    QTest::addColumn<QList<QByteArray>>("answers");
+    QTest::newRow("encrypted") << QString() << QList<QByteArray>{};
+    // A rejected password runs the engine again: it reads the same bytes from their start.
+    QTest::newRow("signed, password asked again")
+        << TestKeys::aliceFingerprint << QList<QByteArray>{"nope", TestKeys::alicePass.toUtf8()};
+}
+
+// An input made piece by piece as the engine reads it: each piece is made once, and the message
+// holds all of them in their order.
+void TestCryptCore::inputInPieces()
+{
+    QFETCH(QString, signer);
+    QFETCH(QList<QByteArray>, answers);
+    TestHome home;
+    QVERIFY(home.importKeys({TestKeys::aliceFile, TestKeys::bobFile}));
+    const QByteArray text = noise(300 * 1024).toBase64() + '\n';
+    constexpr qsizetype pieceSize = 7777;
+    qsizetype at = 0;
+    int asked = 0;
+    QList<QThread *> threads;
+    const Input input(
+        [&] {
+            ++asked;
+            threads.append(QThread::currentThread());
+            const QByteArray piece = text.mid(at, pieceSize);
+            at += piece.size();
+            return piece;
+        },
+        text.size(), text.size());
+    ScriptedProvider provider(answers);
+    const RunOptions options = optionsFor(home, &provider);
+    auto future = std::async(std::launch::async, [&] {
+        return signer.isEmpty() ? encrypt(options, {TestKeys::bob}, input)
+                                : encryptAndSign(options, {TestKeys::bob}, signer, input);
+    });
+    const EncryptResult result = future.get();
+    QVERIFY2(result.ok(), qPrintable(errorString(result.error)));
+    QCOMPARE(provider.rejected, answers.isEmpty() ? 0 : 1);
+    QCOMPARE(asked, int((text.size() + pieceSize - 1) / pieceSize) + 1);
+    for (QThread *thread : threads)
+        QVERIFY(thread != QThread::currentThread());
+
     QByteArray plain;
     QCOMPARE(home.gpg({QStringLiteral("--decrypt")}, result.output, &plain), 0);
     QCOMPARE(plain, text);

@@ -1,6 +1,7 @@
 #include "cryptcontext.h"
 #include "dialoganswerer.h"
 #include "messagecapture.h"
+#include "operationrunner.h"
 #include "testhome.h"
 #include "testwindow.h"
 #include "waitidle.h"
@@ -49,6 +50,7 @@ private slots:
 
     void encryptThenDecrypt_data();
     void encryptThenDecrypt();
+    void cancelledEncryptionLeavesText();
     void messageSurvivesSaveAndOpen();
     void encryptWithoutTickedKey();
     void closeAfterEncryptAsksToSave();
@@ -113,6 +115,12 @@ void TestZidIvaCrypt::encryptThenDecrypt_data()
     row("armor inside the text",
         QStringLiteral("quoted:\n-----BEGIN PGP MESSAGE-----\n\nnot a message\n-----END PGP MESSAGE-----\nend\n"));
     QTest::newRow("non-breaking space") << QStringLiteral("a\u00a0b\u00a0c") << QStringLiteral("a b c");
+    // The engine reads a large text in pieces as they are made: characters of two and of four
+    // bytes fall on every kind of piece end.
+    QString large;
+    for (int line = 0; large.size() < 3 * 1024 * 1024; ++line)
+        large += QStringLiteral("Zeile %1: Grüße 🔑, Привет\n").arg(line);
+    row("large", large);
 }
 
 void TestZidIvaCrypt::encryptThenDecrypt()
@@ -143,6 +151,30 @@ void TestZidIvaCrypt::encryptThenDecrypt()
     QVERIFY(answerer.unexpected().isEmpty());
     QCOMPARE(w.edit->toPlainText(), expected);
     QVERIFY(w.edit->document()->isModified());
+}
+
+// Cancelled while the engine reads and writes the message: the text stays as it was, unchanged.
+void TestZidIvaCrypt::cancelledEncryptionLeavesText()
+{
+    Window w(home->appDir());
+    w.tick(*home, {TestKeys::carol});
+    QString text;
+    for (int line = 0; text.size() < 24 * 1024 * 1024; ++line)
+        text += QString::number(quint64(line) * 0x9e3779b97f4a7c15ULL, 36) + QStringLiteral(" Grüße\n");
+    w.edit->setPlainText(text);
+    QVERIFY(!w.edit->document()->isModified());
+
+    w.action("encryptAct")->trigger();
+    QVERIFY(waitForBusy(&w.window));
+    // The engine takes more than half a second over this text; after a quarter of one it has read
+    // part of the text and written part of the message (the engine says no more than once a second).
+    QTest::qWait(250);
+    w.runner->cancel();
+    QVERIFY(waitForIdle(&w.window));
+    QCOMPARE(w.window.statusBar()->currentMessage(), QStringLiteral("Cancelled; nothing changed."));
+    QVERIFY(w.edit->toPlainText() == text);
+    QVERIFY(!w.edit->document()->isModified());
+    QVERIFY(!w.edit->isReadOnly());
 }
 
 void TestZidIvaCrypt::messageSurvivesSaveAndOpen()

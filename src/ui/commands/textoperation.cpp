@@ -5,6 +5,7 @@
 #include "commandhost.h"
 #include "cryptcontext.h"
 #include "documentswap.h"
+#include "enginetext.h"
 #include "filewriter.h"
 #include "keylist.h"
 #include "keytexts.h"
@@ -224,7 +225,7 @@ void TextOperation::encryptForKeys(const QString &name, Signer signer, KeyEncryp
         return;
     encrypt(
         name,
-        [engine, ids, signerId](const velmora::RunOptions &options, const QByteArray &input) {
+        [engine, ids, signerId](const velmora::RunOptions &options, const velmora::Input &input) {
             return engine(options, ids, signerId, input);
         },
         status);
@@ -232,16 +233,12 @@ void TextOperation::encryptForKeys(const QString &name, Signer signer, KeyEncryp
 
 void TextOperation::encrypt(const QString &name, Encryption engine, const QString &status)
 {
-    // One copy of the text here; turning it into bytes is the worker's.
-    const auto raw = std::make_shared<QString>(m_place->rawText());
+    const auto text = std::make_shared<EngineText>(m_place->length());
     const std::shared_ptr<PreparedText> prepared = m_place->prepare();
-    m_host.operationRunner()->start<velmora::EncryptResult>(
+    const bool started = m_host.operationRunner()->start<velmora::EncryptResult>(
         name, m_host.context()->runOptions(),
-        [engine, raw, prepared](const velmora::RunOptions &options) {
-            // The text's copy goes before the engine starts: starting it (a fork) takes the longer
-            // the more memory this process holds.
-            const QByteArray input = DocumentSwap::engineBytes(std::exchange(*raw, QString()));
-            return finished(prepared.get(), engine(streaming(prepared.get(), options), input),
+        [engine, text, prepared](const velmora::RunOptions &options) {
+            return finished(prepared.get(), engine(streaming(prepared.get(), options), text->input()),
                             &velmora::EncryptResult::output);
         },
         [this, status, prepared](velmora::EncryptResult &result) {
@@ -251,6 +248,10 @@ void TextOperation::encrypt(const QString &name, Encryption engine, const QStrin
                 m_host.showStatus(status);
             }
         });
+    // The copy comes after the engine's start is under way, and the engine reads its bytes as
+    // they are made on the worker.
+    if (started)
+        text->give(m_place->rawText());
 }
 
 void TextOperation::sign(const QString &name, Signing engine)

@@ -55,9 +55,10 @@ class TextOperation
     Q_DECLARE_TR_FUNCTIONS(TextOperation)
 
 public:
-    using KeyEncryption = std::function<velmora::EncryptResult(
-        const velmora::RunOptions &, const QStringList &recipients, const QString &signer, const QByteArray &input)>;
-    using Encryption = std::function<velmora::EncryptResult(const velmora::RunOptions &, const QByteArray &input)>;
+    using KeyEncryption =
+        std::function<velmora::EncryptResult(const velmora::RunOptions &, const QStringList &recipients,
+                                             const QString &signer, const velmora::Input &input)>;
+    using Encryption = std::function<velmora::EncryptResult(const velmora::RunOptions &, const velmora::Input &input)>;
     using Signing =
         std::function<velmora::SignResult(const velmora::RunOptions &, const QString &signer, const QByteArray &input)>;
     using Decryption = std::function<velmora::DecryptResult(const velmora::RunOptions &, const QByteArray &input)>;
