@@ -39,6 +39,7 @@ public:
 
     QString rawText() const override { return m_host.editorRawText(); }
     qsizetype length() const override { return m_host.editor()->document()->characterCount() - 1; }
+    bool takenAfterStart() const override { return true; }
     std::shared_ptr<PreparedText> prepare() const override { return m_host.prepareText(); }
     void put(const QByteArray &bytes, PreparedText *prepared) override { m_host.showBytes(bytes, prepared); }
     QList<TextRange> replaceBlocks(const QString &text, const QList<velmora::ArmorBlock> &blocks,
@@ -66,6 +67,7 @@ public:
 
     QString rawText() const override { return QGuiApplication::clipboard()->text(); }
     qsizetype length() const override { return QGuiApplication::clipboard()->text().size(); }
+    bool takenAfterStart() const override { return false; }
     std::shared_ptr<PreparedText> prepare() const override { return nullptr; }
     void put(const QByteArray &bytes, PreparedText *) override
     {
@@ -233,7 +235,15 @@ void TextOperation::encryptForKeys(const QString &name, Signer signer, KeyEncryp
 
 void TextOperation::encrypt(const QString &name, Encryption engine, const QString &status)
 {
-    const auto text = std::make_shared<EngineText>(m_place->length());
+    const bool after = m_place->takenAfterStart();
+    std::shared_ptr<EngineText> text;
+    if (after) {
+        text = std::make_shared<EngineText>(m_place->length());
+    } else {
+        QString raw = m_place->rawText();
+        text = std::make_shared<EngineText>(raw.size());
+        text->give(std::move(raw));
+    }
     const std::shared_ptr<PreparedText> prepared = m_place->prepare();
     const bool started = m_host.operationRunner()->start<velmora::EncryptResult>(
         name, m_host.context()->runOptions(),
@@ -248,9 +258,9 @@ void TextOperation::encrypt(const QString &name, Encryption engine, const QStrin
                 m_host.showStatus(status);
             }
         });
-    // The copy comes after the engine's start is under way, and the engine reads its bytes as
-    // they are made on the worker.
-    if (started)
+    // The editor's copy comes after the engine's start is under way; the engine reads the bytes
+    // as they are made on the worker.
+    if (started && after)
         text->give(m_place->rawText());
 }
 
