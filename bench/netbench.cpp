@@ -61,10 +61,11 @@ void checkHolds(const TestHome &home, const QString &fpr, const char *side)
 }
 
 // Each side on a keyring of its own, with its own dirmngr kept running between the runs, and one
-// untimed warm-up run each; after each run, untimed, its check.
-void report(const char *name, const std::function<void()> &prepareOurs, const std::function<void()> &ours,
-            const std::function<void()> &prepareTheirs, const std::function<void()> &theirs,
-            const std::function<void()> &checkOurs = {}, const std::function<void()> &checkTheirs = {})
+// untimed warm-up run each; after each run, untimed, its check. Returns both medians.
+QPair<double, double> report(const char *name, const std::function<void()> &prepareOurs,
+                             const std::function<void()> &ours, const std::function<void()> &prepareTheirs,
+                             const std::function<void()> &theirs, const std::function<void()> &checkOurs = {},
+                             const std::function<void()> &checkTheirs = {})
 {
     QList<double> a, b;
     qint64 peak = 0;
@@ -95,6 +96,7 @@ void report(const char *name, const std::function<void()> &prepareOurs, const st
     std::printf("case %s velmora_s=%.3f gpg_s=%.3f ratio=%.2f peak_mib=%.1f\n", name, ourMedian, theirMedian,
                 theirMedian > 0 ? ourMedian / theirMedian : 0.0, double(peak) / (1 << 20));
     std::fflush(stdout);
+    return {ourMedian, theirMedian};
 }
 
 } // namespace
@@ -163,8 +165,8 @@ int main(int argc, char **argv)
     // dirmngr asks the domain for its WKD policy file, finds none and from then on answers that
     // domain's WKD questions from its cache without asking the server; so it does for both sides.
     // (Which is also why this case runs after lookup-wkd.)
-    if (wanted("lookup-hkp"))
-        report(
+    if (wanted("lookup-hkp")) {
+        const QPair<double, double> medians = report(
             "lookup-hkp", [&] { forget(ours, ours.keyIds()); }, [&] { lookUp(QStringLiteral("bob@example.org"), bob); },
             [&] { forget(theirs, theirs.keyIds()); },
             [&] {
@@ -173,6 +175,26 @@ int main(int argc, char **argv)
             },
             holds(ours, bob, "velmora did not import the key server's key"),
             holds(theirs, bob, "the gpg command did not import the key server's key"));
+        // The command imports what it gets unseen; a preview that GnuPG vouches for (revocations
+        // and self-signatures checked) is one more run of gpg reading the same packets.
+        const QString packets = theirs.homeDir() + QStringLiteral("/bob.gpg");
+        if (Bench::gpg(source.homeDir(), {QStringLiteral("--export"), bob}, packets) != 0)
+            fail("cannot export the served key");
+        QList<double> reads;
+        for (int i = 0; i <= runs; ++i) {
+            const double start = Bench::now();
+            gpgRun({QStringLiteral("--with-colons"), QStringLiteral("--import-options"), QStringLiteral("show-only"),
+                    QStringLiteral("--import"), packets});
+            if (i > 0)
+                reads.append(Bench::now() - start);
+        }
+        const double read = Bench::median(reads);
+        std::printf("  (lookup-hkp: gpg reading the key's packets for a preview %.1f ms; the command and that run "
+                    "%.1f ms, velmora %.2f of it)\n",
+                    read * 1000, (medians.second + read) * 1000,
+                    medians.second + read > 0 ? medians.first / (medians.second + read) : 0.0);
+        std::fflush(stdout);
+    }
     if (wanted("refresh-100")) {
         QStringList fprs;
         QByteArray all;

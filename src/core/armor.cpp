@@ -236,16 +236,13 @@ QString replaceArmorBlocks(const QString &text, const QList<ArmorBlock> &blocks,
     return result;
 }
 
-} // namespace velmora
-
-namespace velmora {
-
 namespace {
 
-const char base64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+// Longer than any armor line: such a line is passed on without being held.
+constexpr qsizetype longestArmorLine = 64 * 1024;
 
-// The CRC-24 register sits in the top three bytes of 32 bits, so that eight bytes at a time go
-// through eight tables: a megabyte costs about a millisecond instead of ten.
+// CRC-24 of OpenPGP's armor. The register sits in the top three bytes of 32 bits, so that eight
+// bytes at a time go through eight tables: a message of megabytes is armored as it streams past.
 struct Crc24Tables
 {
     quint32 table[8][256];
@@ -284,6 +281,158 @@ quint32 crc24Update(quint32 crc, const unsigned char *p, qsizetype n)
         crc = (crc << 8) ^ t[0][(crc >> 24) ^ *p];
     return crc;
 }
+
+// A byte at a time, for a register of 24 bits.
+quint32 withCrc24(quint32 crc, quint8 byte)
+{
+    return ((crc << 8) ^ (crc24.table[0][((crc >> 16) ^ byte) & 0xff] >> 8)) & 0xffffff;
+}
+
+QByteArray checksumOf(quint32 crc)
+{
+    const char bytes[3] = {char(crc >> 16), char(crc >> 8), char(crc)};
+    return '=' + QByteArray(bytes, 3).toBase64();
+}
+
+int base64Value(char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
+    return -1;
+}
+
+QByteArrayView withoutLineEnd(QByteArrayView line)
+{
+    while (!line.isEmpty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+        line.chop(1);
+    return line;
+}
+
+} // namespace
+
+void ArmorMender::feed(QByteArrayView data, QByteArray &out)
+{
+    while (!data.isEmpty()) {
+        const qsizetype nl = data.indexOf('\n');
+        const QByteArrayView piece = nl < 0 ? data : data.first(nl + 1);
+        data = data.sliced(piece.size());
+        if (m_passing) {
+            out += piece;
+            m_passing = nl < 0;
+            continue;
+        }
+        if (m_line.size() + piece.size() > longestArmorLine) {
+            // No armor line: in an armor's data it spoils the armor.
+            if (m_state == State::Body)
+                m_leave = true;
+            out += m_line;
+            out += piece;
+            m_line.clear();
+            m_passing = nl < 0;
+            continue;
+        }
+        if (nl < 0) {
+            m_line += piece;
+        } else if (m_line.isEmpty()) {
+            takeLine(piece, out);
+        } else {
+            m_line += piece;
+            takeLine(m_line, out);
+            m_line.clear();
+        }
+    }
+}
+
+void ArmorMender::finish(QByteArray &out)
+{
+    if (!m_line.isEmpty())
+        takeLine(m_line, out);
+    m_line.clear();
+    m_passing = false;
+    m_state = State::Outside;
+}
+
+void ArmorMender::beginArmor(QByteArrayView line)
+{
+    m_state = line == "-----BEGIN PGP SIGNED MESSAGE-----" ? State::ClearText : State::Header;
+    m_crc = 0xB704CE;
+    m_bits = 0;
+    m_bitCount = 0;
+    m_sextets = 0;
+    m_bytes = 0;
+    m_leave = false;
+}
+
+void ArmorMender::takeLine(QByteArrayView line, QByteArray &out)
+{
+    const QByteArrayView text = withoutLineEnd(line);
+    // A clear-signed text's own lines that start with a dash are escaped: any begin line starts an armor.
+    if (text.startsWith("-----BEGIN PGP ")) {
+        beginArmor(text);
+    } else if (m_state == State::Header) {
+        if (text.isEmpty())
+            m_state = State::Body;
+    } else if (m_state == State::Body) {
+        if (text.startsWith("-----END PGP ")) {
+            if (!m_leave && m_bytes > 0 && m_sextets % 4 != 1) {
+                out += checksumOf(m_crc);
+                out += line.endsWith("\r\n") ? "\r\n" : "\n";
+            }
+            m_state = State::Outside;
+        } else if (!m_leave) {
+            for (const char c : text) {
+                const int value = base64Value(c);
+                if (value < 0) {
+                    m_leave = true;
+                    break;
+                }
+                m_bits = (m_bits << 6) | quint32(value);
+                m_bitCount += 6;
+                ++m_sextets;
+                if (m_bitCount >= 8) {
+                    m_bitCount -= 8;
+                    const auto byte = quint8(m_bits >> m_bitCount);
+                    m_crc = withCrc24(m_crc, byte);
+                    ++m_bytes;
+                }
+            }
+        }
+    }
+    out += line;
+}
+
+QByteArray armorChecksumLine(QByteArrayView data)
+{
+    return checksumOf(crc24Update(crc24Start, reinterpret_cast<const unsigned char *>(data.data()), data.size()) >> 8);
+}
+
+QByteArray withArmorChecksums(const QByteArray &input)
+{
+    if (!input.contains("-----END PGP "))
+        return input;
+    ArmorMender mender;
+    QByteArray out;
+    out.reserve(input.size() + 64);
+    mender.feed(input, out);
+    mender.finish(out);
+    return out;
+}
+
+} // namespace velmora
+
+namespace velmora {
+
+namespace {
+
+const char base64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 char *quad(char *o, unsigned char a, unsigned char b, unsigned char c)
 {

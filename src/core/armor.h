@@ -62,4 +62,38 @@ private:
     int m_column = 0;
 };
 
+// Mends armors as they stream past. An armor needs no checksum, and data of a multiple of three
+// bytes needs no padding; with neither, the engine reads the armor's end line as more data. Such
+// an armor gets its checksum line before its end line; everything else passes as it is.
+class ArmorMender
+{
+public:
+    // data, appended to out as far as its lines are complete; the rest waits for its line's end.
+    void feed(QByteArrayView data, QByteArray &out);
+    // The end of the input: what is left, appended to out.
+    void finish(QByteArray &out);
+
+private:
+    void takeLine(QByteArrayView line, QByteArray &out);
+    void beginArmor(QByteArrayView line);
+
+    enum class State { Outside, ClearText, Header, Body };
+    State m_state = State::Outside;
+    QByteArray m_line;
+    // Within a line too long for an armor's: it is passed on as it comes.
+    bool m_passing = false;
+    quint32 m_crc = 0;
+    quint32 m_bits = 0;
+    int m_bitCount = 0;
+    int m_sextets = 0;
+    qint64 m_bytes = 0;
+    // Padding, a checksum, or what is not base64: the armor is left as it is.
+    bool m_leave = false;
+};
+
+// The checksum line of an armor: "=" and the CRC-24 of its data, in base64.
+QByteArray armorChecksumLine(QByteArrayView data);
+// input with the checksum each of its armors lacks (see ArmorMender).
+QByteArray withArmorChecksums(const QByteArray &input);
+
 } // namespace velmora

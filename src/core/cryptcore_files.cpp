@@ -1,3 +1,4 @@
+#include "armor.h"
 #include "cryptcore_p.h"
 #include "cryptfiles.h"
 #include "sysfile.h"
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace velmora {
@@ -52,6 +54,13 @@ struct FileSource
     std::vector<char> ahead;
     size_t start = 0;
     size_t end = 0;
+    // Armored input is mended on its way (see ArmorMender): the engine reads the mended text,
+    // and served counts what it was given of that.
+    std::unique_ptr<ArmorMender> mender;
+    QByteArray mended;
+    qsizetype mendedAt = 0;
+    qint64 served = 0;
+    bool atEnd = false;
 
     ~FileSource()
     {
@@ -68,11 +77,21 @@ struct FileSource
         return fd >= 0;
     }
 
+    // What the engine takes for armor, it mends: input whose first byte starts no packet.
+    void mendArmor()
+    {
+        char first = 0;
+        if (sysfile::readAt(fd, &first, 1, 0) == 1 && !(quint8(first) & 0x80))
+            mender = std::make_unique<ArmorMender>();
+    }
+
     static ssize_t read(void *handle, void *buffer, size_t size)
     {
         auto *source = static_cast<FileSource *>(handle);
         if (source->error || (source->sink && source->sink->error))
             return 0;
+        if (source->mender)
+            return source->readMended(buffer, size);
         // GPGME asks for 4 KiB at a time; the file is read a megabyte at a time.
         if (source->ahead.empty())
             source->ahead.resize(readAhead);
@@ -93,9 +112,52 @@ struct FileSource
         return ssize_t(n);
     }
 
+    ssize_t readMended(void *buffer, size_t size)
+    {
+        if (ahead.empty())
+            ahead.resize(readAhead);
+        while (mendedAt == mended.size() && !atEnd) {
+            mended.clear();
+            mendedAt = 0;
+            const qint64 n = sysfile::read(fd, ahead.data(), qint64(ahead.size()));
+            if (n < 0) {
+                error = errno;
+                return 0;
+            }
+            if (n == 0) {
+                mender->finish(mended);
+                atEnd = true;
+            } else {
+                mender->feed(QByteArrayView(ahead.data(), qsizetype(n)), mended);
+                done += n;
+                report();
+            }
+        }
+        const size_t n = qMin(size, size_t(mended.size() - mendedAt));
+        std::memcpy(buffer, mended.constData() + mendedAt, n);
+        mendedAt += qsizetype(n);
+        served += qint64(n);
+        return ssize_t(n);
+    }
+
     static off_t seek(void *handle, off_t offset, int whence)
     {
         auto *source = static_cast<FileSource *>(handle);
+        if (source->mender) {
+            // Only where it stands, or back to the start: the mended text is not the file.
+            if (whence == SEEK_CUR && offset == 0)
+                return off_t(source->served);
+            if (whence != SEEK_SET || offset != 0 || sysfile::seek(source->fd, 0, SEEK_SET) != 0) {
+                errno = ESPIPE;
+                return -1;
+            }
+            source->mender = std::make_unique<ArmorMender>();
+            source->mended.clear();
+            source->mendedAt = 0;
+            source->served = source->done = 0;
+            source->atEnd = false;
+            return 0;
+        }
         // Relative to what GPGME has been given, not to what was read ahead.
         if (whence == SEEK_CUR) {
             offset += off_t(source->done);
@@ -313,6 +375,7 @@ DecryptFileResult decryptFile(const RunOptions &options, const QString &input, c
     if (!openSource(source, cipher, options, input, result, result.problem) ||
         !openSink(*sink, plain, outputFolder, result, result.problem))
         return result;
+    source.mendArmor();
     IntegrityWatch integrity;
     ctx.setStatusHandler([&integrity](const char *keyword, const char *args) {
         return IntegrityWatch::onStatus(&integrity, keyword, args);
@@ -402,6 +465,8 @@ VerifyFileResult verifyFile(const RunOptions &options, const QString &signature,
     if (!openSource(signatureSource, sig, options, signature, result, result.problem) ||
         !openSource(dataSource, signedData, options, data, result, result.problem))
         return result;
+    // The signed data is checked byte for byte as it is.
+    signatureSource.mendArmor();
     result.error = unlessSilent(spoke, ctx.finish(runWithLargePipes(ctx, [&] {
         return gpgme_op_verify_start(ctx.get(), sig.get(), signedData.get(), nullptr);
     })));

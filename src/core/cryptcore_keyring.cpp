@@ -1,3 +1,4 @@
+#include "armor.h"
 #include "cryptcore_p.h"
 #include "filewriter.h"
 
@@ -432,11 +433,12 @@ ImportResult importKeys(const RunOptions &options, const QByteArray &keyData)
 {
     GpgmeData data;
     ImportResult result;
-    if ((result.error = newInputData(data, keyData)))
+    const QByteArray input = withArmorChecksums(keyData);
+    if ((result.error = newInputData(data, input)))
         return result;
     result = runImport(
         options, [&](gpgme_ctx_t ctx) { return gpgme_op_import_start(ctx, data.get()); },
-        [&] { return gpgme_data_seek(data.get(), 0, SEEK_CUR) < off_t(keyData.size()); });
+        [&] { return gpgme_data_seek(data.get(), 0, SEEK_CUR) < off_t(input.size()); });
     if (result.ok())
         keepRevocationCertificates(options.engine, keyData, result);
     return result;
@@ -452,17 +454,31 @@ ImportResult runImport(const RunOptions &options, const std::function<gpgme_erro
         return result;
 
     // The engine ends every import with IMPORT_RES; GPGME reports one that died before as a
-    // success with nothing imported.
+    // success with nothing imported. Each key it has written it names at once in an IMPORT_OK
+    // line ("REASON FINGERPRINT"), even in a run that fails later.
     bool finished = false;
-    ctx.setStatusHandler([&finished](const char *keyword, const char *) -> gpgme_error_t {
-        if (keyword && !std::strcmp(keyword, "IMPORT_RES"))
+    QHash<QString, unsigned> written;
+    ctx.setStatusHandler([&finished, &written](const char *keyword, const char *args) -> gpgme_error_t {
+        if (!keyword)
+            return 0;
+        if (!std::strcmp(keyword, "IMPORT_RES")) {
             finished = true;
+        } else if (!std::strcmp(keyword, "IMPORT_OK") && args) {
+            const QList<QByteArray> f = QByteArray(args).split(' ');
+            if (f.size() >= 2)
+                written.insert(QString::fromLatin1(f.at(1)).toUpper(), f.at(0).toUInt());
+        }
         return 0;
     });
 
-    // What the keyring holds before, to tell what a failed or cancelled import left in it.
+    // Public keys that a preview read from these very packets: what a failed or cancelled import
+    // left is what the engine said it wrote, and no listing of the keyring need come first.
+    const bool allRead = publicOnly && !fingerprints.isEmpty() &&
+                         std::all_of(fingerprints.cbegin(), fingerprints.cend(),
+                                     [&read](const QString &fpr) { return read.contains(fpr); });
+    // Otherwise what the keyring holds before, to tell what a failed or cancelled import left in it.
     QHash<QString, KeyState> before;
-    if (!keyringState(ctx, before, !publicOnly, fingerprints)) {
+    if (!allRead && !keyringState(ctx, before, !publicOnly, fingerprints)) {
         result.error = ctx.finish(gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_GENERAL));
         return result;
     }
@@ -493,6 +509,19 @@ ImportResult runImport(const RunOptions &options, const std::function<gpgme_erro
         const QString fingerprint = fromEngine(s->fpr);
         listAfter = !s->result && !(s->status == GPGME_IMPORT_NEW && read.contains(fingerprint)) &&
                     !(s->status == 0 && before.contains(fingerprint));
+    }
+    if (result.error && allRead) {
+        for (auto it = written.cbegin(); it != written.cend(); ++it) {
+            if (!(it.value() & GPGME_IMPORT_NEW) || !read.contains(it.key()))
+                continue;
+            const ReadKeyState known = read.value(it.key());
+            result.keys.append({it.key(), 0, GPGME_IMPORT_NEW, known.expired, known.revoked});
+            ++result.imported;
+        }
+        std::sort(result.keys.begin(), result.keys.end(),
+                  [](const ImportedKey &a, const ImportedKey &b) { return a.fingerprint < b.fingerprint; });
+        result.partial = !result.keys.isEmpty();
+        return result;
     }
     QHash<QString, KeyState> after;
     bool listed = false;

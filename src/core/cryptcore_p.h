@@ -196,7 +196,8 @@ gpgme_error_t runKeyListing(OperationContext &ctx, const std::function<gpgme_err
 // publicOnly: the input holds no secret part (it was taken out), so secret keys are not compared.
 // fingerprints: when not empty, the input holds these keys and no other, so only they are compared.
 // read: the input's keys as the engine read them before from the same packets (a preview), by
-// fingerprint; a key the import adds is as read, so the keyring need not be asked for it again.
+// fingerprint; a key the import adds is as read, so the keyring need not be asked for it again,
+// and where it holds every key of a public-only input, not before the import either.
 struct ReadKeyState
 {
     bool expired = false;

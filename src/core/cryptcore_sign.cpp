@@ -1,3 +1,4 @@
+#include "armor.h"
 #include "cryptcore_p.h"
 
 #include <QByteArrayView>
@@ -108,22 +109,6 @@ bool splitClearSigned(QByteArrayView block, ClearSigned &parts)
         parts.lines.append(line);
     }
     return false;
-}
-
-// The checksum line of an armor: "=" and the CRC-24 of its data, in base64.
-QByteArray checksumLine(const QByteArray &data)
-{
-    quint32 crc = 0xB704CE;
-    for (const char byte : data) {
-        crc ^= quint32(quint8(byte)) << 16;
-        for (int bit = 0; bit < 8; ++bit) {
-            crc <<= 1;
-            if (crc & 0x1000000)
-                crc ^= 0x1864CFB;
-        }
-    }
-    const char bytes[3] = {char(crc >> 16), char(crc >> 8), char(crc)};
-    return '=' + QByteArray(bytes, 3).toBase64();
 }
 
 bool isBase64(QByteArrayView text)
@@ -243,7 +228,7 @@ bool detachedForm(const ClearSigned &parts, QByteArray &armor)
         armor += '\n';
     }
     // Never without a checksum, which the engine needs to find the end of the data.
-    armor += checksum.isEmpty() ? checksumLine(decoded.decoded) : checksum.toByteArray();
+    armor += checksum.isEmpty() ? armorChecksumLine(decoded.decoded) : checksum.toByteArray();
     armor += '\n';
     armor += "-----END PGP SIGNATURE-----\n";
     return true;
@@ -322,7 +307,7 @@ QByteArray withArmorChecksum(const QByteArray &input)
     const auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty())
         return input;
-    return input.left(end + 1) + checksumLine(decoded.decoded) + '\n' + input.mid(end + 1);
+    return input.left(end + 1) + armorChecksumLine(decoded.decoded) + '\n' + input.mid(end + 1);
 }
 
 namespace {

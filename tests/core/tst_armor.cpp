@@ -1,4 +1,5 @@
 #include "armor.h"
+#include "testhome.h"
 
 #include <QtTest>
 
@@ -53,6 +54,8 @@ private slots:
     void replaceKeepsSurroundings();
     void writerInPieces_data();
     void writerInPieces();
+    void mendedArmors_data();
+    void mendedArmors();
 };
 
 void TestArmor::findBlocks_data()
@@ -223,6 +226,73 @@ void TestArmor::writerInPieces()
     writer.add(armor, QByteArrayView(data).first(1));
     writer.finish(armor);
     QVERIFY(armor.sliced(expected.size()).startsWith("-----BEGIN PGP MESSAGE-----\n\n"));
+}
+
+namespace {
+
+// The armor without its checksum line.
+QByteArray withoutChecksum(const QByteArray &armor)
+{
+    QByteArray result;
+    for (const QByteArray &line : armor.split('\n')) {
+        if (!line.startsWith('='))
+            result += line + '\n';
+    }
+    result.chop(1);
+    return result;
+}
+
+} // namespace
+
+void TestArmor::mendedArmors_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("expected");
+    // gpg's own armors: Carol's and Dave's keys hold a multiple of three bytes, Jürgen's does not.
+    const QByteArray carol = TestHome::readData(TestKeys::carolFile);
+    const QByteArray dave = TestHome::readData(TestKeys::daveFile);
+    const QByteArray juergen = TestHome::readData(TestKeys::juergenFile);
+    QVERIFY(carol.endsWith("-----END PGP PUBLIC KEY BLOCK-----\n"));
+
+    QTest::newRow("checksum left out") << withoutChecksum(carol) << carol;
+    QTest::newRow("with its checksum") << carol << carol;
+    QTest::newRow("padded, without checksum") << withoutChecksum(juergen) << withoutChecksum(juergen);
+    QTest::newRow("three armors, text around")
+        << "Keys:\n" + withoutChecksum(carol) + withoutChecksum(juergen) + withoutChecksum(dave) + "Bye"
+        << "Keys:\n" + carol + withoutChecksum(juergen) + dave + "Bye";
+    QTest::newRow("no line end after the end line") << withoutChecksum(carol).chopped(1) << carol.chopped(1);
+    QByteArray crlf = carol;
+    crlf.replace("\n", "\r\n");
+    QTest::newRow("CRLF") << withoutChecksum(crlf) << crlf;
+    // The text's own lines are not armor data; its signature is.
+    const QByteArray text = "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\nAAAA\n- -----END PGP X\n";
+    QByteArray signature = carol;
+    signature.replace("PUBLIC KEY BLOCK", "SIGNATURE");
+    QTest::newRow("clear-signed text") << text + withoutChecksum(signature) << text + signature;
+    QTest::newRow("no end line") << withoutChecksum(carol).chopped(36) << withoutChecksum(carol).chopped(36);
+    QTest::newRow("not base64") << withoutChecksum(carol).replace("mDME", "m.ME")
+                                << withoutChecksum(carol).replace("mDME", "m.ME");
+    // Longer than any armor line: passed on, never held.
+    const QByteArray longLine = withoutChecksum(carol).replace("mDME", "mDME" + QByteArray(200000, 'A'));
+    QTest::newRow("a line too long") << longLine << longLine;
+    QTest::newRow("no armor") << QByteArray("-----END PGP MESSAGE-----\nplain\n")
+                              << QByteArray("-----END PGP MESSAGE-----\nplain\n");
+}
+
+// What passes a piece at a time, as a file does, is what the whole text becomes.
+void TestArmor::mendedArmors()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(velmora::withArmorChecksums(input), expected);
+    for (const qsizetype piece : {1, 7, 4096}) {
+        velmora::ArmorMender mender;
+        QByteArray out;
+        for (qsizetype at = 0; at < input.size(); at += piece)
+            mender.feed(QByteArrayView(input).sliced(at, qMin(piece, input.size() - at)), out);
+        mender.finish(out);
+        QCOMPARE(out, expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestArmor)

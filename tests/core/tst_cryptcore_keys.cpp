@@ -1,5 +1,6 @@
 #include "cryptcontext.h"
 #include "cryptcore.h"
+#include "cryptnet.h"
 #include "testhome.h"
 
 #include <QDir>
@@ -212,6 +213,7 @@ private slots:
     void failedGenerationLeavesNoKey_data();
     void failedGenerationLeavesNoKey();
     void cancelledAsTheKeyIsStored();
+    void importSaysWhatStayed_data();
     void importSaysWhatStayed();
     void restoredBackUp_data();
     void restoredBackUp();
@@ -404,25 +406,49 @@ void TestCryptCoreKeys::cancelledAsTheKeyIsStored()
     }
 }
 
+void TestCryptCoreKeys::importSaysWhatStayed_data()
+{
+    QTest::addColumn<bool>("found");
+    QTest::newRow("keys of a file") << false;
+    // Each with its own packets, as a lookup's preview read them: no listing tells what changed.
+    QTest::newRow("keys a lookup found") << true;
+}
+
 void TestCryptCoreKeys::importSaysWhatStayed()
 {
 #if !VELMORA_LINUX_WATCH
     QSKIP("GPGME's own wait waits as long as anything holds the pipes of an engine that stopped reading: "
           "only the engine watch ends it");
 #endif
+    QFETCH(bool, found);
     TestHome home;
     QVERIFY(home.isValid());
-    const QByteArray input =
-        TestHome::withOversizedUserId(home.dearmored(TestKeys::carolFile) + home.dearmored(TestKeys::daveFile),
-                                      home.dearmored(TestKeys::juergenFile));
+    const QByteArray carol = home.dearmored(TestKeys::carolFile);
+    const QByteArray dave = home.dearmored(TestKeys::daveFile);
+    const QByteArray juergen = home.dearmored(TestKeys::juergenFile);
+    const QByteArray input = TestHome::withOversizedUserId(carol + dave, juergen);
     QVERIFY(input.size() > (5 << 20));
+    QList<velmora::FoundKey> keys;
+    if (found) {
+        const QList<QByteArray> parts{carol, dave, input.mid(carol.size() + dave.size())};
+        for (const QByteArray &part : {carol, dave, juergen}) {
+            QByteArray listing;
+            QCOMPARE(home.gpg({QStringLiteral("--with-colons"), QStringLiteral("--show-keys")}, part, &listing), 0);
+            velmora::FoundKey key;
+            key.url = QStringLiteral("hkps://keys.example.org");
+            key.fingerprint = QString::fromLatin1(listing.mid(listing.indexOf("\nfpr:::::::::") + 13, 40));
+            key.data = parts.at(keys.size());
+            keys.append(key);
+        }
+    }
 
     // As the window's worker does: a write to an engine that stopped reading fails instead.
     sigset_t pipeSignal, old;
     sigemptyset(&pipeSignal);
     sigaddset(&pipeSignal, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipeSignal, &old);
-    const velmora::ImportResult result = velmora::importKeys(optionsFor(home), input);
+    const velmora::ImportResult result =
+        found ? velmora::importFoundKeys(optionsFor(home), keys) : velmora::importKeys(optionsFor(home), input);
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
 
     QVERIFY(!result.ok());
@@ -672,7 +698,7 @@ void TestCryptCoreKeys::detailsAgreeWithGpg()
 void TestCryptCoreKeys::importResults_data()
 {
     QTest::addColumn<QStringList>("before"); // already in the keyring
-    QTest::addColumn<QString>("input");      // a data file, "garbage", "empty", "all", "new uid"
+    QTest::addColumn<QString>("input");      // a data file, "garbage", "empty", "all", "new uid", "no checksums"
     QTest::addColumn<int>("considered");
     QTest::addColumn<int>("imported");
     QTest::addColumn<int>("unchanged");
@@ -690,6 +716,10 @@ void TestCryptCoreKeys::importResults_data()
     QTest::newRow("empty file") << QStringList() << QStringLiteral("empty") << 0 << 0 << 0 << 0 << 0 << 0;
     QTest::newRow("many keys") << QStringList{TestKeys::carolFile} << QStringLiteral("all") << 7 << 6 << 1 << 0 << 4
                                << 11;
+    // Armors may leave their checksum out; two of these hold a multiple of three bytes, which the
+    // engine reads on into the end line.
+    QTest::newRow("armors without checksums")
+        << QStringList() << QStringLiteral("no checksums") << 3 << 3 << 0 << 0 << 0 << 3;
 }
 
 void TestCryptCoreKeys::importResults()
@@ -713,6 +743,13 @@ void TestCryptCoreKeys::importResults()
         for (const QString &file : {TestKeys::aliceFile, TestKeys::bobFile, TestKeys::carolFile, TestKeys::daveFile,
                                     TestKeys::juergenFile, TestKeys::malloryFile, TestKeys::erinFile})
             data += TestHome::readData(file);
+    } else if (input == QStringLiteral("no checksums")) {
+        for (const QString &file : {TestKeys::carolFile, TestKeys::juergenFile, TestKeys::daveFile}) {
+            for (const QByteArray &line : TestHome::readData(file).split('\n')) {
+                if (!line.startsWith('='))
+                    data += line + '\n';
+            }
+        }
     } else if (input == QStringLiteral("new uid")) {
         TestHome other;
         QVERIFY(other.importKeys({TestKeys::bobFile}));

@@ -67,6 +67,8 @@ private slots:
     void compression();
     void detachedSignatures_data();
     void detachedSignatures();
+    void armorsWithoutChecksums_data();
+    void armorsWithoutChecksums();
     void cancelLeavesNoFile_data();
     void cancelLeavesNoFile();
     void writeFailures_data();
@@ -221,6 +223,65 @@ void TestCryptFiles::detachedSignatures()
     verified = velmora::verifyFile(options(), ours, data);
     QVERIFY2(verified.ok(), qPrintable(velmora::errorString(verified.error)));
     QCOMPARE(gpgme_err_code(verified.signatures.value(0).status), GPG_ERR_BAD_SIGNATURE);
+}
+
+void TestCryptFiles::armorsWithoutChecksums_data()
+{
+    QTest::addColumn<bool>("message");
+    QTest::newRow("message") << true;
+    QTest::newRow("detached signature") << false;
+}
+
+// Armors without a checksum whose data is a multiple of three bytes long, as other programs
+// write them: the engine would read their end line as data.
+void TestCryptFiles::armorsWithoutChecksums()
+{
+    QFETCH(bool, message);
+    const QString data = path(QStringLiteral("unchecked.txt"));
+    const QString armor = data + QStringLiteral(".asc");
+    // A length that makes the armor's data a multiple of three bytes.
+    QByteArray text;
+    QByteArray armored;
+    for (int extra = 0; extra < 3; ++extra) {
+        text = QByteArray(1000, 'x') + QByteArray(extra, 'y');
+        QVERIFY(TestHome::writeFile(data, text));
+        QStringList args{QStringLiteral("--armor"), QStringLiteral("-o"), QStringLiteral("-")};
+        if (message)
+            args << QStringLiteral("--trust-model") << QStringLiteral("always") << QStringLiteral("-r") << TestKeys::bob
+                 << QStringLiteral("--encrypt") << data;
+        else
+            args << QStringLiteral("-u") << TestKeys::bob << QStringLiteral("--sig-notation")
+                 << QStringLiteral("n@example.org=") + QString(extra, QLatin1Char('v'))
+                 << QStringLiteral("--detach-sign") << data;
+        armored.clear();
+        QByteArray binary;
+        QCOMPARE(m_home->gpg(args, QByteArray(), &armored), 0);
+        QCOMPARE(m_home->gpg({QStringLiteral("--dearmor")}, armored, &binary), 0);
+        if (binary.size() % 3 == 0)
+            break;
+        armored.clear();
+    }
+    QVERIFY(!armored.isEmpty());
+    QByteArray unchecked;
+    for (const QByteArray &line : armored.split('\n')) {
+        if (!line.startsWith('='))
+            unchecked += line + '\n';
+    }
+    unchecked.chop(1);
+    QVERIFY(TestHome::writeFile(armor, unchecked));
+
+    if (message) {
+        QTemporaryDir out;
+        const velmora::DecryptFileResult result = velmora::decryptFile(options(), armor, out.path());
+        QVERIFY2(result.ok(), qPrintable(velmora::errorString(result.error)));
+        QVERIFY(result.staged->commit(out.filePath(QStringLiteral("plain")), false));
+        QCOMPARE(TestHome::readFile(out.filePath(QStringLiteral("plain"))), text);
+    } else {
+        const velmora::VerifyFileResult verified = velmora::verifyFile(options(), armor, data);
+        QVERIFY2(verified.ok(), qPrintable(velmora::errorString(verified.error)));
+        QCOMPARE(verified.signatures.size(), 1);
+        QCOMPARE(verified.signatures.first().status, gpgme_error_t(0));
+    }
 }
 
 void TestCryptFiles::cancelLeavesNoFile_data()
