@@ -36,6 +36,32 @@ struct Window : TestWindow
     }
 };
 
+// What the running engine (a gpg process that is a child of this one) has written so far; -1 while
+// none runs.
+qint64 engineWritten()
+{
+    const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : pids) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (pid.toLongLong() <= 0 || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state parent ..."
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (!line.contains(" (gpg) ") || fields.size() < 2 || fields.at(1) != self)
+            continue;
+        QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+        if (!io.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &entry : io.readAll().split('\n')) {
+            if (entry.startsWith("wchar:"))
+                return entry.mid(6).trimmed().toLongLong();
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestZidIvaCrypt : public QObject
@@ -163,12 +189,13 @@ void TestZidIvaCrypt::cancelledEncryptionLeavesText()
         text += QString::number(quint64(line) * 0x9e3779b97f4a7c15ULL, 36) + QStringLiteral(" Grüße\n");
     w.edit->setPlainText(text);
     QVERIFY(!w.edit->document()->isModified());
+    // The editor lays the new text out in its next events, which would hold the polls below up.
+    QCoreApplication::processEvents();
 
     w.action("encryptAct")->trigger();
     QVERIFY(waitForBusy(&w.window));
-    // The engine takes more than half a second over this text; after a quarter of one it has read
-    // part of the text and written part of the message (the engine says no more than once a second).
-    QTest::qWait(250);
+    // Once the engine has read part of the text and written part of the message.
+    QTRY_VERIFY_WITH_TIMEOUT(engineWritten() > 1024 * 1024, 30000);
     w.runner->cancel();
     QVERIFY(waitForIdle(&w.window));
     QCOMPARE(w.window.statusBar()->currentMessage(), QStringLiteral("Cancelled; nothing changed."));
