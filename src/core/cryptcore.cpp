@@ -10,10 +10,12 @@
 #include <QSet>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #ifdef Q_OS_UNIX
@@ -109,19 +111,6 @@ void initialiseGpgme()
         adoptEngines();
         gpgme_set_global_flag("disable-gpgconf", "1");
         gpgme_check_version(nullptr);
-    });
-}
-
-void startEngineSurvey()
-{
-    static std::once_flag started;
-    std::call_once(started, [] {
-        initialiseGpgme();
-        // GPGME holds its engine lock for the whole survey: a context made meanwhile waits for it.
-        std::thread([] {
-            gpgme_engine_info_t info = nullptr;
-            gpgme_get_engine_info(&info);
-        }).detach();
     });
 }
 
@@ -292,8 +281,79 @@ gpgme_error_t newConfiguredContext(GpgmeContext &holder, const EngineConfig &con
 
 } // namespace
 
+namespace {
+
+// The survey's thread makes the first engine checked usable GPGME's default as soon as the survey
+// is done: a thread started for it later waits for a core while the window is built.
+struct SurveyHandover
+{
+    std::mutex mutex;
+    std::condition_variable given;
+    // The survey's thread still takes an engine.
+    bool open = false;
+    bool handed = false;
+    // Copies of their own rather than Qt's shared strings: the thread checker cannot follow Qt's
+    // reference counts into a thread that was running before the strings were made.
+    bool usable = false;
+    std::string enginePath;
+    std::string homeDir;
+};
+
+SurveyHandover &surveyHandover()
+{
+    // Never destroyed: the survey's detached thread may still wait on it while the process ends.
+    static auto *handover = new SurveyHandover;
+    return *handover;
+}
+
+} // namespace
+
+void startEngineSurvey()
+{
+    static std::once_flag started;
+    std::call_once(started, [] {
+        initialiseGpgme();
+        SurveyHandover &handover = surveyHandover();
+        {
+            std::lock_guard<std::mutex> lock(handover.mutex);
+            handover.open = true;
+        }
+        // GPGME holds its engine lock for the whole survey: a context made meanwhile waits for it.
+        std::thread([&handover] {
+            gpgme_engine_info_t info = nullptr;
+            gpgme_get_engine_info(&info);
+            // The survey is done and GPGME's lock free: an engine that never comes leaves only
+            // this thread waiting.
+            std::unique_lock<std::mutex> lock(handover.mutex);
+            handover.given.wait(lock, [&handover] { return handover.handed; });
+            handover.open = false;
+            if (!handover.usable)
+                return;
+            EngineConfig engine;
+            engine.engineUsable = true;
+            engine.enginePath = QString::fromStdString(handover.enginePath);
+            engine.homeDir = QString::fromStdString(handover.homeDir);
+            lock.unlock();
+            setEngineDefaults(engine);
+        }).detach();
+    });
+}
+
 void prepareEngineDefaults(const EngineConfig &engine)
 {
+    {
+        SurveyHandover &handover = surveyHandover();
+        std::lock_guard<std::mutex> lock(handover.mutex);
+        if (handover.open && !handover.handed) {
+            // Also an unusable one: the survey's thread need not wait any longer.
+            handover.handed = true;
+            handover.usable = engine.engineUsable;
+            handover.enginePath = engine.enginePath.toStdString();
+            handover.homeDir = engine.homeDir.toStdString();
+            handover.given.notify_one();
+            return;
+        }
+    }
     if (!engine.engineUsable)
         return;
     std::thread([engine] { setEngineDefaults(engine); }).detach();

@@ -54,10 +54,17 @@ void initialiseGpgme();
 // installed) on a thread of its own, so that it overlaps the caller's own start-up; the first
 // operation waits for what is left of it. PATH must already name the engine to use.
 void startEngineSurvey();
-// After the survey, has GPGME take this engine and keyring as its default on a thread of its own
+// After the survey, has GPGME take this engine and keyring as its default in the background
 // (GPGME runs the engine for its version then), so that the first operation need not wait for
-// it. Nothing for an engine that checkEngine() did not find usable: GPGME's run has no limit.
+// it: the first engine handed over goes to the survey's own thread, later ones to a thread of
+// their own. Nothing for an engine that checkEngine() did not find usable: GPGME's run has no
+// limit.
 void prepareEngineDefaults(const EngineConfig &engine);
+
+// Asks the configuration tool on a thread of its own where the keyring's agent listens, so that
+// the first listing, which asks the agent for the secret keys it holds, finds it known. Nothing
+// where there is no engine file to run.
+void startAgentSocketLookup(const EngineConfig &engine);
 
 // Answers the engine's passphrase requests. Called on the thread the operation runs on.
 class PassphraseProvider

@@ -12,8 +12,11 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace velmora {
@@ -59,26 +62,33 @@ QByteArray agentSocket(const QString &gpgconf, const EngineConfig &engine)
     return output.left(output.indexOf('\n'));
 }
 
-// The agent's socket for the keyring, asked once per keyring path; empty when the tool cannot say.
+// The agent's socket for the keyring; empty when the tool cannot say. The socket's place only
+// changes with the keyring's path: asked once per path (a caller that comes while the tool runs
+// waits for its answer), and a tool that cannot say is not asked again.
 QByteArray keyringAgentSocket(const EngineConfig &engine, const QString &gpgconf)
 {
-    // The socket's place only changes with the keyring's path: asked once per path, and a tool
-    // that cannot say is not asked again.
-    static std::mutex mutex;
-    static QHash<QString, QByteArray> sockets;
-    QByteArray socket;
-    bool known = false;
+    struct Sockets
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        known = sockets.contains(engine.homeDir);
-        socket = sockets.value(engine.homeDir);
+        std::mutex mutex;
+        std::condition_variable answered;
+        // Unset while the tool runs. Copies of their own rather than Qt's shared strings: the
+        // thread checker cannot follow Qt's reference counts between threads already running.
+        QHash<QString, std::optional<std::string>> byKeyring;
+    };
+    // Never destroyed: a detached lookup may still be filling it in while the process ends.
+    static auto *sockets = new Sockets;
+    std::unique_lock<std::mutex> lock(sockets->mutex);
+    if (!sockets->byKeyring.contains(engine.homeDir)) {
+        sockets->byKeyring.insert(engine.homeDir, std::nullopt);
+        lock.unlock();
+        const QByteArray socket = agentSocket(gpgconf, engine);
+        lock.lock();
+        sockets->byKeyring.insert(engine.homeDir, socket.toStdString());
+        sockets->answered.notify_all();
+        return socket;
     }
-    if (!known) {
-        socket = agentSocket(gpgconf, engine);
-        std::lock_guard<std::mutex> lock(mutex);
-        sockets.insert(engine.homeDir, socket);
-    }
-    return socket;
+    sockets->answered.wait(lock, [&] { return sockets->byKeyring.value(engine.homeDir).has_value(); });
+    return QByteArray::fromStdString(*sockets->byKeyring.value(engine.homeDir));
 }
 
 // The keygrips of every secret key the keyring's agent holds, asked in one question (the
@@ -116,6 +126,8 @@ struct KeygripCache
 {
     std::mutex mutex;
     QHash<QByteArray, QByteArray> grips;
+    // The keyrings whose kept keygrips have been read.
+    QSet<QString> read;
 };
 
 KeygripCache &keygripCache()
@@ -124,12 +136,79 @@ KeygripCache &keygripCache()
     return cache;
 }
 
-// A key has its secret part when one of its subkeys' keygrips is among the agent's. False with
-// *unknown set when a subkey's keygrip is not known.
+// The keygrips of the keyring's subkeys as the last run that learned new ones left them: the
+// first listing of a run is the one the user waits for, at the start.
+QString keptKeygripsFile(const EngineConfig &engine)
+{
+    return engine.homeDir + QStringLiteral("/velmora-keygrips");
+}
+
+bool isUpperHex(const QByteArray &text)
+{
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(),
+                                          [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
+}
+
+// Adds the keyring's kept keygrips to the cache, once a run. Lines that are not a subkey's
+// fingerprint and a keygrip are passed over: such a key is asked of the engine again.
+void readKeptKeygrips(const EngineConfig &engine)
+{
+    KeygripCache &cache = keygripCache();
+    {
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        if (cache.read.contains(engine.homeDir))
+            return;
+        cache.read.insert(engine.homeDir);
+    }
+    QFile file(keptKeygripsFile(engine));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    // A line is 82 bytes (106 for a v5 key): this is room for a hundred thousand subkeys.
+    const QByteArray kept = file.read(16 * 1024 * 1024);
+    QHash<QByteArray, QByteArray> grips;
+    for (const QByteArray &line : kept.split('\n')) {
+        const qsizetype space = line.indexOf(' ');
+        const QByteArray fingerprint = line.left(space);
+        const QByteArray grip = line.mid(space + 1);
+        if (space > 0 && (fingerprint.size() == 40 || fingerprint.size() == 64) && grip.size() == 40 &&
+            isUpperHex(fingerprint) && isUpperHex(grip))
+            grips.insert(fingerprint, grip);
+    }
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    for (auto it = grips.cbegin(); it != grips.cend(); ++it) {
+        if (!cache.grips.contains(it.key()))
+            cache.grips.insert(it.key(), it.value());
+    }
+}
+
+// Keeps the keygrips of the subkeys just listed for the next run, in place of the old ones.
+void keepKeygrips(const EngineConfig &engine, const QList<QByteArray> &subkeys)
+{
+    QByteArray lines;
+    {
+        KeygripCache &cache = keygripCache();
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        lines.reserve(subkeys.size() * 82);
+        for (const QByteArray &fingerprint : subkeys) {
+            const QByteArray grip = cache.grips.value(fingerprint);
+            if (!grip.isEmpty())
+                lines += fingerprint + ' ' + grip + '\n';
+        }
+    }
+    // Not kept, the next run asks the engine for them as this one did.
+    QString error;
+    const bool kept = writeFileAtomically(keptKeygripsFile(engine), lines, false, &error);
+    Q_UNUSED(kept);
+}
+
+// A key has its secret part when one of its subkeys' keygrips is among the agent's. *unknown is
+// set when a subkey's keygrip is not known (then false may be wrong).
 bool holdsSecret(gpgme_key_t key, const QSet<QByteArray> &secretGrips, const QHash<QByteArray, QByteArray> &known,
                  QHash<QByteArray, QByteArray> &learned, bool *unknown)
 {
     *unknown = false;
+    bool held = false;
+    // Every subkey, also after a secret one: each keygrip given is learned and kept.
     for (gpgme_subkey_t sub = key->subkeys; sub; sub = sub->next) {
         QByteArray grip;
         if (sub->keygrip) {
@@ -142,9 +221,9 @@ bool holdsSecret(gpgme_key_t key, const QSet<QByteArray> &secretGrips, const QHa
         if (grip.isEmpty())
             *unknown = true;
         else if (secretGrips.contains(grip))
-            return true;
+            held = true;
     }
-    return false;
+    return held;
 }
 
 // The revocation certificates a back-up carries as the keyring keeps them (GnuPG's own text,
@@ -187,6 +266,14 @@ void keepRevocationCertificates(const EngineConfig &engine, const QByteArray &ke
 
 } // namespace
 
+void startAgentSocketLookup(const EngineConfig &engine)
+{
+    const QFileInfo file(engine.enginePath);
+    if (!file.isFile() || !file.isExecutable())
+        return;
+    std::thread([engine] { keyringAgentSocket(engine, configTool(engine)); }).detach();
+}
+
 void flushAgentPassphrases(const EngineConfig &engine, gpgme_key_t key)
 {
     if (!engine.engineUsable)
@@ -226,7 +313,10 @@ KeyListResult listKeys(const RunOptions &options)
     std::thread agent;
     if (options.engine.engineUsable) {
         const QString gpgconf = configTool(options.engine);
-        agent = std::thread([&, gpgconf] { haveGrips = secretKeygrips(options.engine, gpgconf, grips); });
+        agent = std::thread([&, gpgconf] {
+            readKeptKeygrips(options.engine);
+            haveGrips = secretKeygrips(options.engine, gpgconf, grips);
+        });
     }
     OperationContext ctx(options);
     if (agent.joinable())
@@ -245,6 +335,8 @@ KeyListResult listKeys(const RunOptions &options)
     QHash<QByteArray, int> unknownKeys;
     std::vector<GpgmeKey> secretKeys;
     ListedSubkeys subkeys;
+    // Every subkey's fingerprint, for the keygrips kept for the next run.
+    QList<QByteArray> subkeyFingerprints;
     gpgme_keylist_mode_t mode = GPGME_KEYLIST_MODE_LOCAL;
     if (!haveGrips)
         mode |= GPGME_KEYLIST_MODE_WITH_SECRET;
@@ -257,6 +349,10 @@ KeyListResult listKeys(const RunOptions &options)
             if (!key->subkeys)
                 return;
             subkeys.add(key.get());
+            for (gpgme_subkey_t sub = key->subkeys; sub; sub = sub->next) {
+                if (sub->fpr)
+                    subkeyFingerprints.append(QByteArray(sub->fpr));
+            }
             KeyRecord info;
             info.keyId = fromEngine(key->subkeys->keyid);
             if (key->uids) {
@@ -329,9 +425,12 @@ KeyListResult listKeys(const RunOptions &options)
         }
     }
     if (!learned.isEmpty()) {
-        KeygripCache &cache = keygripCache();
-        std::lock_guard<std::mutex> lock(cache.mutex);
-        cache.grips.insert(learned);
+        {
+            KeygripCache &cache = keygripCache();
+            std::lock_guard<std::mutex> lock(cache.mutex);
+            cache.grips.insert(learned);
+        }
+        keepKeygrips(options.engine, subkeyFingerprints);
     }
     rememberListedSigners(options.engine, std::move(secretKeys));
     return result;

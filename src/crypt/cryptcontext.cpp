@@ -149,6 +149,7 @@ void CryptContext::configure(const QString &appDir)
     m_engine.enginePath = layout.enginePath;
     m_engine.homeDir = layout.homeDir;
     m_userDataFolder = layout.perUser ? layout.userDir : QString();
+    velmora::startAgentSocketLookup(m_engine);
     // GPGME does not look at a per-context engine path; without this check a missing engine
     // shows up later as "No data" or an empty key list, and a stalled one hangs the caller.
     m_engine.checkEngine(engineTimeoutMs);

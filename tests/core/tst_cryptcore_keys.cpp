@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -227,6 +228,8 @@ private slots:
     void importResults();
     void displaySafe_data();
     void displaySafe();
+    void keygripsKeptForTheNextRun();
+    void keptKeygripsReadByTheNextRun();
 };
 
 void TestCryptCoreKeys::initTestCase()
@@ -804,6 +807,103 @@ void TestCryptCoreKeys::displaySafe()
     QFETCH(QString, input);
     QFETCH(QString, expected);
     QCOMPARE(velmora::displaySafe(input), expected);
+}
+
+void TestCryptCoreKeys::keygripsKeptForTheNextRun()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(home.importKeys({TestKeys::carolFile}));
+    // A key no listing of this run has seen, so that its keygrips are learned now; and a kept file
+    // of lines that are not a fingerprint and a keygrip.
+    QVERIFY(makeKey(home, QStringLiteral("Kept Grips <kept@example.org>"), QStringLiteral("future-default")));
+    const QString kept = home.homeDir() + QStringLiteral("/velmora-keygrips");
+    QVERIFY(writeFile(kept, "not a line\nABC DEF\n0123 4567\n"));
+
+    const velmora::KeyListResult listed = velmora::listKeys(optionsFor(home));
+    QVERIFY2(listed.ok(), qPrintable(velmora::errorString(listed.error)));
+    QStringList secret;
+    for (const velmora::KeyRecord &info : listed.keys) {
+        if (info.hasSecretKey)
+            secret << info.email;
+    }
+    QCOMPARE(secret, QStringList{QStringLiteral("kept@example.org")});
+
+    // Each subkey's fingerprint with its keygrip, as the engine works them out.
+    QByteArray out;
+    QCOMPARE(
+        home.gpg({QStringLiteral("--with-colons"), QStringLiteral("--with-keygrip"), QStringLiteral("--list-keys")},
+                 QByteArray(), &out),
+        0);
+    QByteArrayList expected;
+    QByteArray fingerprint;
+    for (const QByteArray &line : out.split('\n')) {
+        const QByteArrayList fields = line.split(':');
+        if (fields.size() > 9 && fields.at(0) == "fpr")
+            fingerprint = fields.at(9);
+        else if (fields.size() > 9 && fields.at(0) == "grp" && !fingerprint.isEmpty())
+            expected << fingerprint + ' ' + fields.at(9);
+    }
+    QCOMPARE(expected.size(), 4);
+    QFile file(kept);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArrayList lines = file.readAll().split('\n');
+    QCOMPARE(lines.takeLast(), QByteArray());
+    std::sort(lines.begin(), lines.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(lines, expected);
+}
+
+namespace {
+
+const char keptAppDirVariable[] = "VMT_KEPT_KEYGRIPS_APPDIR";
+
+} // namespace
+
+void TestCryptCoreKeys::keptKeygripsReadByTheNextRun()
+{
+    // The next run: this program again, listing the keyring of the run before.
+    if (qEnvironmentVariableIsSet(keptAppDirVariable)) {
+        velmora::RunOptions options;
+        options.engine = velmora::EngineConfig::forAppDir(qEnvironmentVariable(keptAppDirVariable));
+        options.engine.checkEngine();
+        const velmora::KeyListResult listed = velmora::listKeys(options);
+        QVERIFY2(listed.ok(), qPrintable(velmora::errorString(listed.error)));
+        QCOMPARE(listed.keys.size(), 2);
+        for (const velmora::KeyRecord &info : listed.keys)
+            QCOMPARE(info.hasSecretKey, info.email == QLatin1String("next@example.org"));
+        return;
+    }
+
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(home.importKeys({TestKeys::carolFile}));
+    QVERIFY(makeKey(home, QStringLiteral("Next Run <next@example.org>"), QStringLiteral("future-default")));
+    // The engine notes what it is asked before it runs.
+    const QString asked = home.appDir() + QStringLiteral("/engine.args");
+    const QString engine = home.appDir() + QStringLiteral("/bin/gpg");
+    QVERIFY(QFile::remove(engine));
+    QVERIFY(writeFile(engine, "#!/bin/sh\nprintf '%s\\n' \"$*\" >>'" + QFile::encodeName(asked) + "'\nexec '" +
+                                  QByteArray(VELMORA_TEST_GPG) + "' \"$@\"\n"));
+    QVERIFY(QFile::setPermissions(engine, QFile::permissions(engine) | QFileDevice::ExeOwner));
+    QVERIFY(velmora::listKeys(optionsFor(home)).ok());
+    QVERIFY(QFile::exists(home.homeDir() + QStringLiteral("/velmora-keygrips")));
+    QVERIFY(QFile::remove(asked));
+
+    QProcess next;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(keptAppDirVariable), home.appDir());
+    next.setProcessEnvironment(environment);
+    next.setProcessChannelMode(QProcess::MergedChannels);
+    next.start(QCoreApplication::applicationFilePath(), {QStringLiteral("keptKeygripsReadByTheNextRun")});
+    QVERIFY(next.waitForFinished(60000));
+    QVERIFY2(next.exitStatus() == QProcess::NormalExit && next.exitCode() == 0, next.readAll().constData());
+    // Its listing found the own key without the engine working out a keygrip.
+    QFile file(asked);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray runs = file.readAll();
+    QVERIFY2(runs.contains("--list-keys"), runs.constData());
+    QVERIFY2(!runs.contains("--with-keygrip"), runs.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCryptCoreKeys)

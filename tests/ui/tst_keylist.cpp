@@ -3,6 +3,7 @@
 #include "dialoganswerer.h"
 #include "keylist.h"
 #include "keysearch.h"
+#include "operationrunner.h"
 #include "recipients.h"
 #include "testhome.h"
 #include "waitidle.h"
@@ -140,6 +141,7 @@ private slots:
     void dockComesBack();
     void layoutRemembered();
     void keyringSeenLive();
+    void firstListingBeforeThePanel();
 
 private:
     // Answers what the test did not expect, so that cleanup() fails it instead of a hang.
@@ -942,6 +944,38 @@ void TestKeyList::keyringSeenLive()
     QCOMPARE(list->count(), 2);
     QCOMPARE(started.size(), 2);
     QVERIFY(!started.wait(1500));
+}
+
+void TestKeyList::firstListingBeforeThePanel()
+{
+    TestHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(home.importKeys({TestKeys::aliceFile, TestKeys::carolFile}));
+    CryptContext context(home.appDir());
+    OperationRunner runner;
+    const std::shared_ptr<KeyList::FirstListing> listing = KeyList::startFirstListing(&runner, &context);
+    QVERIFY(listing);
+    QVERIFY(runner.isBusy());
+    QVERIFY(!KeyList::startFirstListing(&runner, &context));
+    // Listed before the panel is there; then the keyring changes while nothing watches it.
+    runner.waitUntilIdle();
+    QVERIFY(home.importKeys({TestKeys::juergenFile}));
+
+    KeyList keyList;
+    keyList.setOperationRunner(&runner);
+    QSignalSpy refreshed(&keyList, &KeyList::refreshed);
+    keyList.setCryptContext(&context, listing);
+    auto *list = keyList.findChild<QListWidget *>(QStringLiteral("listWidget"));
+    QVERIFY(list);
+    QCOMPARE(refreshed.size(), 1);
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->item(0)->text(), aliceRow);
+    list->item(1)->setCheckState(Qt::Checked);
+    // The change is listed once the keyring has settled, the tick kept.
+    QTRY_COMPARE_WITH_TIMEOUT(list->count(), 3, 5000);
+    QTRY_VERIFY(!runner.isBusy());
+    QCOMPARE(list->item(2)->text(), juergenRow);
+    QCOMPARE(keyList.checkedKeyIds(), QStringList{TestKeys::carol});
 }
 
 QTEST_MAIN(TestKeyList)

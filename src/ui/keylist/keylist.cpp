@@ -21,12 +21,14 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
 #include <QShortcut>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -284,11 +286,61 @@ void KeyList::setIconPath(const QString &path)
     iconPath = path;
 }
 
+// What the first listing brought, until the panel that shows it is there.
+class KeyList::FirstListing
+{
+public:
+    // The keyring's files as the listing started.
+    QString stamp;
+    QPointer<KeyList> panel;
+    bool done = false;
+    velmora::KeyListResult result;
+};
+
 void KeyList::setCryptContext(CryptContext *context)
 {
     cryptContext = context;
     watchKeyring();
     refresh();
+}
+
+std::shared_ptr<KeyList::FirstListing> KeyList::startFirstListing(OperationRunner *runner, CryptContext *context)
+{
+    if (!runner || !context || runner->isBusy())
+        return nullptr;
+    auto listing = std::make_shared<FirstListing>();
+    listing->stamp = keyringStamp(context);
+    runner->start<velmora::KeyListResult>(
+        tr("Listing keys"), context->runOptions(),
+        [](const velmora::RunOptions &options) { return velmora::listKeys(options); },
+        [listing](velmora::KeyListResult &result) {
+            if (listing->panel) {
+                listing->panel->showListing(result);
+                return;
+            }
+            listing->result = std::move(result);
+            listing->done = true;
+        });
+    return listing;
+}
+
+void KeyList::setCryptContext(CryptContext *context, const std::shared_ptr<FirstListing> &listing)
+{
+    if (!listing) {
+        setCryptContext(context);
+        return;
+    }
+    cryptContext = context;
+    watchKeyring();
+    listedStamp = listing->stamp;
+    // The files were not watched yet when the listing started: a change since then is listed
+    // once the keyring has settled.
+    if (keyringTimer && keyringStamp() != listedStamp)
+        keyringTimer->start();
+    if (listing->done)
+        showListing(listing->result);
+    else
+        listing->panel = this;
 }
 
 void KeyList::setOperationRunner(OperationRunner *operationRunner)
@@ -329,14 +381,17 @@ void KeyList::refresh()
     runner->start<velmora::KeyListResult>(
         tr("Listing keys"), cryptContext->runOptions(),
         [](const velmora::RunOptions &options) { return velmora::listKeys(options); },
-        [this](velmora::KeyListResult &result) {
-            // A cancelled listing leaves the rows as they were.
-            if (!result.cancelled()) {
-                cryptContext->reportError(result.error);
-                fill(KeyInfo::fromRecords(result.keys));
-            }
-            emit refreshed();
-        });
+        [this](velmora::KeyListResult &result) { showListing(result); });
+}
+
+void KeyList::showListing(const velmora::KeyListResult &result)
+{
+    // A cancelled listing leaves the rows as they were.
+    if (!result.cancelled()) {
+        cryptContext->reportError(result.error);
+        fill(KeyInfo::fromRecords(result.keys));
+    }
+    emit refreshed();
 }
 
 void KeyList::fill(const QList<KeyInfo> &keys)

@@ -7,6 +7,8 @@
 
 #include "cryptcontext.h"
 
+#include <memory>
+
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -39,6 +41,13 @@ public:
 
     void setIconPath(const QString &path);
     void setCryptContext(CryptContext *context);
+    // A listing started before the panel is made: the first widgets of a window take a while to
+    // make, and the engine lists meanwhile. Null when runner is busy.
+    class FirstListing;
+    static std::shared_ptr<FirstListing> startFirstListing(OperationRunner *runner, CryptContext *context);
+    // As setCryptContext(context), but the rows come from listing (started on context) rather
+    // than from a listing of its own; without one it lists as setCryptContext(context) does.
+    void setCryptContext(CryptContext *context, const std::shared_ptr<FirstListing> &listing);
     // Later refreshes and deletions run through runner, in the background; without one they
     // run at once.
     void setOperationRunner(OperationRunner *runner);
@@ -94,6 +103,8 @@ private:
     void deleteRows(const QList<int> &rows);
     [[nodiscard]] bool confirmDeletion(const QList<int> &rows);
     void fill(const QList<KeyInfo> &keys);
+    // The end of a refresh: the rows of what was listed, unless the listing was cancelled.
+    void showListing(const velmora::KeyListResult &result);
     void setLocked(bool locked);
     // Hides the rows that do not match the search (and the unticked ones if only ticked are shown).
     void applyFilter();
@@ -110,6 +121,7 @@ private:
     void noteListing();
     // Size and times of the keyring's files: what changed them is not ours to know, only that.
     QString keyringStamp() const;
+    static QString keyringStamp(const CryptContext *context);
 
     CryptContext *cryptContext = nullptr;
     OperationRunner *runner = nullptr;

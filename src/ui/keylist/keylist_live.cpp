@@ -86,10 +86,15 @@ void KeyList::noteListing()
 
 QString KeyList::keyringStamp() const
 {
-    if (!cryptContext)
+    return keyringStamp(cryptContext);
+}
+
+QString KeyList::keyringStamp(const CryptContext *context)
+{
+    if (!context)
         return QString();
     QString stamp;
-    const QDir home(cryptContext->engine().homeDir);
+    const QDir home(context->engine().homeDir);
     for (const char *name : keyringFiles) {
         const QFileInfo file(home.filePath(QLatin1String(name)));
         if (!file.exists())

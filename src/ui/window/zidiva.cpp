@@ -39,6 +39,12 @@ ZidIva::ZidIva(const QString &appDir)
 {
     cryptContext = new CryptContext(appDir);
     cryptContext->setDialogParent(this);
+    // The keyring is listed from here on, in the background, while the window is built: the
+    // listing is what the user waits for longest, and an engine that hangs must not keep the
+    // window away.
+    runner = new OperationRunner(this);
+    runner->setObjectName(QStringLiteral("operationRunner"));
+    const std::shared_ptr<KeyList::FirstListing> firstListing = KeyList::startFirstListing(runner, cryptContext);
     const velmora::AppLayout layout = velmora::AppLayout::forAppDir(appDir);
     iconPath = layout.dataDir + QStringLiteral("/icons/");
     // The file dialog keeps its history in the user's settings: beside the keyring, so that
@@ -63,6 +69,8 @@ ZidIva::ZidIva(const QString &appDir)
     keyList->setObjectName(QStringLiteral("keyList"));
     keyList->setIconPath(iconPath);
     keyList->selfKeyChoice()->setSettingsFile(settingsFile);
+    keyList->setOperationRunner(runner);
+    keyList->setCryptContext(cryptContext, firstListing);
 
     setStatusBar(new ElidingStatusBar(this));
     createActions();
@@ -70,9 +78,6 @@ ZidIva::ZidIva(const QString &appDir)
     createToolBars();
     createStatusBar();
     createOperationStatus();
-    // Filled in the background from the start: an engine that hangs must not keep the window away.
-    keyList->setOperationRunner(runner);
-    keyList->setCryptContext(cryptContext);
     createDockWindows();
     new WindowShortcuts(this);
     // The title's mark follows the document, whatever changed it and whichever document it is.

@@ -28,9 +28,6 @@
 
 void ZidIva::createOperationStatus()
 {
-    runner = new OperationRunner(this);
-    runner->setObjectName(QStringLiteral("operationRunner"));
-
     operationLabel = new QLabel(this);
     operationLabel->setObjectName(QStringLiteral("operationLabel"));
     operationProgress = new QProgressBar(this);
@@ -46,14 +43,18 @@ void ZidIva::createOperationStatus()
 
     connect(cancelButton, &QPushButton::clicked, runner, &OperationRunner::cancel);
     connect(cancelButton, &QPushButton::clicked, this, [this] { cancelPressed = true; });
-    connect(runner, &OperationRunner::started, this, [this](const QString &name) {
+    const auto showStarted = [this](const QString &name) {
         cancelPressed = false;
         operationLabel->setText(name);
         operationProgress->setRange(0, 0); // busy until the engine gives a total
         operationProgress->setTextVisible(false);
         showOperationStatus(true);
         setCommandsLocked(true);
-    });
+    };
+    connect(runner, &OperationRunner::started, this, showStarted);
+    // The key list's first listing started before there was a status bar to show it in.
+    if (runner->isBusy())
+        showStarted(runner->operationName());
     connect(runner, &OperationRunner::progressChanged, this, [this](int percent) {
         if (percent < 0) {
             operationProgress->setRange(0, 0);
