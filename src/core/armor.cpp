@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <cstring>
+
 namespace velmora {
 
 namespace {
@@ -239,28 +241,51 @@ namespace {
 // Longer than any armor line: such a line is passed on without being held.
 constexpr qsizetype longestArmorLine = 64 * 1024;
 
-// CRC-24 of OpenPGP's armor, a byte at a time.
-struct Crc24Table
+// CRC-24 of OpenPGP's armor. The register sits in the top three bytes of 32 bits, so that eight
+// bytes at a time go through eight tables: a message of megabytes is armored as it streams past.
+struct Crc24Tables
 {
-    quint32 entries[256];
-    constexpr Crc24Table() : entries()
-    {
-        for (quint32 byte = 0; byte < 256; ++byte) {
-            quint32 crc = byte << 16;
-            for (int bit = 0; bit < 8; ++bit) {
-                crc <<= 1;
-                if (crc & 0x1000000)
-                    crc ^= 0x1864CFB;
-            }
-            entries[byte] = crc & 0xFFFFFF;
+    quint32 table[8][256];
+};
+
+constexpr Crc24Tables makeCrc24Tables()
+{
+    Crc24Tables tables{};
+    for (quint32 n = 0; n < 256; ++n) {
+        quint32 crc = n << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x864cfb00u : crc << 1;
+        tables.table[0][n] = crc;
+    }
+    for (int k = 1; k < 8; ++k) {
+        for (quint32 n = 0; n < 256; ++n) {
+            const quint32 previous = tables.table[k - 1][n];
+            tables.table[k][n] = (previous << 8) ^ tables.table[0][previous >> 24];
         }
     }
-};
-constexpr Crc24Table crc24Table;
+    return tables;
+}
 
+constexpr Crc24Tables crc24 = makeCrc24Tables();
+constexpr quint32 crc24Start = 0xb704ceu << 8;
+
+quint32 crc24Update(quint32 crc, const unsigned char *p, qsizetype n)
+{
+    const auto &t = crc24.table;
+    for (; n >= 8; p += 8, n -= 8) {
+        const quint32 high = crc ^ (quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3]);
+        crc = t[7][high >> 24] ^ t[6][(high >> 16) & 0xff] ^ t[5][(high >> 8) & 0xff] ^ t[4][high & 0xff] ^ t[3][p[4]] ^
+              t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+    }
+    for (; n > 0; ++p, --n)
+        crc = (crc << 8) ^ t[0][(crc >> 24) ^ *p];
+    return crc;
+}
+
+// A byte at a time, for a register of 24 bits.
 quint32 withCrc24(quint32 crc, quint8 byte)
 {
-    return ((crc << 8) ^ crc24Table.entries[((crc >> 16) ^ byte) & 0xFF]) & 0xFFFFFF;
+    return ((crc << 8) ^ (crc24.table[0][((crc >> 16) ^ byte) & 0xff] >> 8)) & 0xffffff;
 }
 
 QByteArray checksumOf(quint32 crc)
@@ -386,10 +411,7 @@ void ArmorMender::takeLine(QByteArrayView line, QByteArray &out)
 
 QByteArray armorChecksumLine(QByteArrayView data)
 {
-    quint32 crc = 0xB704CE;
-    for (const char byte : data)
-        crc = withCrc24(crc, quint8(byte));
-    return checksumOf(crc);
+    return checksumOf(crc24Update(crc24Start, reinterpret_cast<const unsigned char *>(data.data()), data.size()) >> 8);
 }
 
 QByteArray withArmorChecksums(const QByteArray &input)
@@ -402,6 +424,131 @@ QByteArray withArmorChecksums(const QByteArray &input)
     mender.feed(input, out);
     mender.finish(out);
     return out;
+}
+
+} // namespace velmora
+
+namespace velmora {
+
+namespace {
+
+const char base64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+char *quad(char *o, unsigned char a, unsigned char b, unsigned char c)
+{
+    o[0] = base64Digits[a >> 2];
+    o[1] = base64Digits[((a & 0x03) << 4) | (b >> 4)];
+    o[2] = base64Digits[((b & 0x0f) << 2) | (c >> 6)];
+    o[3] = base64Digits[c & 0x3f];
+    return o + 4;
+}
+
+constexpr int lineLength = 64;
+
+} // namespace
+
+qint64 ArmorWriter::addedSize(qint64 bytes)
+{
+    // The begin line, and a group more than the bytes make for those kept from before.
+    const qint64 characters = (bytes / 3 + 2) * 4;
+    return 64 + characters + characters / lineLength + 1;
+}
+
+char *ArmorWriter::begin(QByteArray &out, qsizetype room)
+{
+    const qsizetype at = out.size();
+    QByteArray header;
+    if (!m_started) {
+        header = QByteArray("-----BEGIN PGP ") + m_kind + "-----\n\n";
+        m_started = true;
+        m_crc = crc24Start;
+    }
+    out.resize(at + room);
+    char *o = out.data() + at;
+    std::memcpy(o, header.constData(), size_t(header.size()));
+    return o + header.size();
+}
+
+void ArmorWriter::add(QByteArray &out, QByteArrayView data)
+{
+    if (data.isEmpty())
+        return;
+    const auto *p = reinterpret_cast<const unsigned char *>(data.data());
+    qsizetype n = data.size();
+    char *o = begin(out, qsizetype(addedSize(n)));
+    m_crc = crc24Update(m_crc, p, n);
+    const auto endGroup = [this](char *at) {
+        m_column += 4;
+        if (m_column == lineLength) {
+            *at++ = '\n';
+            m_column = 0;
+        }
+        return at;
+    };
+    while (m_pendingCount > 0 && m_pendingCount < 3 && n > 0) {
+        m_pending[m_pendingCount++] = *p++;
+        --n;
+    }
+    if (m_pendingCount == 3) {
+        o = endGroup(quad(o, m_pending[0], m_pending[1], m_pending[2]));
+        m_pendingCount = 0;
+    }
+    while (n >= 3) {
+        if (m_column == 0 && n >= lineLength / 4 * 3) {
+            for (int i = 0; i < lineLength / 4; ++i, p += 3)
+                o = quad(o, p[0], p[1], p[2]);
+            *o++ = '\n';
+            n -= lineLength / 4 * 3;
+            continue;
+        }
+        o = endGroup(quad(o, p[0], p[1], p[2]));
+        p += 3;
+        n -= 3;
+    }
+    while (n > 0) {
+        m_pending[m_pendingCount++] = *p++;
+        --n;
+    }
+    out.truncate(o - out.constData());
+}
+
+void ArmorWriter::finish(QByteArray &out)
+{
+    if (!m_started)
+        return;
+    char tail[16];
+    char *o = tail;
+    // The last group padded with "=" as base64 pads it, on the last line when it has room.
+    if (m_pendingCount > 0) {
+        const unsigned char a = m_pending[0];
+        const unsigned char b = m_pendingCount > 1 ? m_pending[1] : 0;
+        o = quad(o, a, b, 0);
+        o[-1] = '=';
+        if (m_pendingCount == 1)
+            o[-2] = '=';
+        m_column += 4;
+        if (m_column == lineLength) {
+            *o++ = '\n';
+            m_column = 0;
+        }
+    }
+    if (m_column > 0)
+        *o++ = '\n';
+    const quint32 crc = m_crc >> 8;
+    *o++ = '=';
+    o = quad(o, uchar(crc >> 16), uchar(crc >> 8), uchar(crc));
+    *o++ = '\n';
+    out.append(tail, o - tail);
+    out.append("-----END PGP ").append(m_kind).append("-----\n");
+    reset();
+}
+
+void ArmorWriter::reset()
+{
+    m_crc = 0;
+    m_started = false;
+    m_pendingCount = 0;
+    m_column = 0;
 }
 
 } // namespace velmora

@@ -29,6 +29,39 @@ bool containsArmorStart(const QString &text);
 // text with the given blocks replaced; each replacement's lines after the first get the block's prefix.
 QString replaceArmorBlocks(const QString &text, const QList<ArmorBlock> &blocks, const QStringList &replacements);
 
+// Binary OpenPGP data armored piece by piece as it comes, the way GnuPG 2.2 armors it: the begin
+// line, an empty line, base64 lines of 64 characters, "=" and the CRC-24 of the data in base64,
+// the end line; every line ends in "\n".
+class ArmorWriter
+{
+public:
+    // kind: what follows "-----BEGIN PGP " ("MESSAGE").
+    explicit ArmorWriter(const char *kind = "MESSAGE") : m_kind(kind) {}
+
+    // Appends the armor of data to out, the begin line before the first data; the last bytes of
+    // an incomplete line wait for the next piece or finish().
+    void add(QByteArray &out, QByteArrayView data);
+    // Appends what is left of the armor: the last line, the checksum and the end line. Nothing
+    // when no data came at all.
+    void finish(QByteArray &out);
+    // Back to before the first piece.
+    void reset();
+    // At most how much add() with bytes appends; finish() appends at most finishSize more.
+    static qint64 addedSize(qint64 bytes);
+    static constexpr qint64 finishSize = 96;
+
+private:
+    char *begin(QByteArray &out, qsizetype room);
+
+    const char *m_kind;
+    quint32 m_crc = 0;
+    bool m_started = false;
+    // Bytes of an incomplete group of three, and characters in the current line.
+    unsigned char m_pending[3] = {};
+    int m_pendingCount = 0;
+    int m_column = 0;
+};
+
 // Mends armors as they stream past. An armor needs no checksum, and data of a multiple of three
 // bytes needs no padding; with neither, the engine reads the armor's end line as more data. Such
 // an armor gets its checksum line before its end line; everything else passes as it is.

@@ -191,13 +191,19 @@ void progressThunk(void *hook, const char *, int, int current, int total)
 ssize_t sinkWrite(void *handle, const void *buffer, size_t size)
 {
     auto *sink = static_cast<LimitedSink *>(handle);
-    if (sink->bytes.size() + qint64(size) > sink->limit) {
+    // Binary packets start with a byte whose top bit is set; armor with a dash.
+    if (sink->armorBinary && sink->form == LimitedSink::Form::Unknown && size > 0)
+        sink->form = (*static_cast<const unsigned char *>(buffer) & 0x80) ? LimitedSink::Form::Binary
+                                                                          : LimitedSink::Form::Armored;
+    const bool armoring = sink->form == LimitedSink::Form::Binary;
+    const qint64 added = armoring ? ArmorWriter::addedSize(qint64(size)) + ArmorWriter::finishSize : qint64(size);
+    if (sink->bytes.size() + added > sink->limit) {
         sink->exceeded = true;
         errno = EFBIG;
         return -1;
     }
     // Growth by doubling could reserve twice the limit just before reaching it.
-    const qint64 needed = sink->bytes.size() + qint64(size);
+    const qint64 needed = sink->bytes.size() + added;
     if (needed > sink->bytes.capacity()) {
         const qsizetype capacity = qsizetype(qMin(sink->limit, qMax(needed, qint64(sink->bytes.capacity()) * 2)));
         if (sink->secret) {
@@ -211,7 +217,10 @@ ssize_t sinkWrite(void *handle, const void *buffer, size_t size)
             sink->bytes.reserve(capacity);
         }
     }
-    sink->bytes.append(static_cast<const char *>(buffer), qsizetype(size));
+    if (armoring)
+        sink->armor.add(sink->bytes, QByteArrayView(static_cast<const char *>(buffer), qsizetype(size)));
+    else
+        sink->bytes.append(static_cast<const char *>(buffer), qsizetype(size));
     if (sink->written && *sink->written)
         (*sink->written)(sink->bytes);
     return ssize_t(size);
@@ -474,10 +483,98 @@ gpgme_error_t newInputData(GpgmeData &data, const QByteArray &bytes)
     return err;
 }
 
+namespace {
+
+// The next piece for reader, made where it is not yet; false after the last.
+bool pieceAt(InputReader &reader)
+{
+    Input::Pieces &pieces = *reader.pieces;
+    while (reader.piece >= pieces.made.size()) {
+        if (pieces.ended)
+            return false;
+        QByteArray next = pieces.next ? pieces.next() : QByteArray();
+        if (next.isEmpty()) {
+            pieces.ended = true;
+            // What made the pieces (a text many times their size) is no longer needed.
+            pieces.next = nullptr;
+            return false;
+        }
+        pieces.made.push_back(std::move(next));
+    }
+    return true;
+}
+
+ssize_t piecesRead(void *handle, void *buffer, size_t size)
+{
+    auto *reader = static_cast<InputReader *>(handle);
+    size_t done = 0;
+    // Pieces already made fill the buffer; a new one is made only for an empty buffer.
+    while (done < size && (done == 0 || reader->piece < reader->pieces->made.size()) && pieceAt(*reader)) {
+        const QByteArray &piece = reader->pieces->made[reader->piece];
+        const size_t n = qMin(size - done, size_t(piece.size() - reader->offset));
+        std::memcpy(static_cast<char *>(buffer) + done, piece.constData() + reader->offset, n);
+        done += n;
+        reader->offset += qsizetype(n);
+        if (reader->offset == piece.size()) {
+            ++reader->piece;
+            reader->offset = 0;
+        }
+    }
+    return ssize_t(done);
+}
+
+off_t piecesSeek(void *handle, off_t offset, int whence)
+{
+    auto *reader = static_cast<InputReader *>(handle);
+    // From the start only (a run of the engine asked again): the end may not be made yet.
+    if (whence != SEEK_SET || offset != 0) {
+        errno = ESPIPE;
+        return -1;
+    }
+    reader->piece = 0;
+    reader->offset = 0;
+    return 0;
+}
+
+} // namespace
+
+gpgme_error_t newInputData(GpgmeData &data, const Input &input, InputReader &reader)
+{
+    if (!input.inPieces())
+        return newInputData(data, input.bytes());
+    reader = InputReader{input.pieces(), 0, 0};
+    static gpgme_data_cbs callbacks = {&piecesRead, nullptr, &piecesSeek, nullptr};
+    gpgme_error_t err = gpgme_data_new_from_cbs(out(data), &callbacks, &reader);
+    if (!err) {
+        useInputBuffers(data);
+        err = gpgme_data_set_flag(data.get(), "size-hint", QByteArray::number(input.sizeHint()).constData());
+    }
+    return err;
+}
+
+Input::Input(std::function<QByteArray()> next, qint64 sizeHint, qint64 sizeBound) : m_pieces(std::make_shared<Pieces>())
+{
+    m_pieces->next = std::move(next);
+    m_pieces->sizeHint = sizeHint;
+    m_pieces->sizeBound = sizeBound;
+}
+
 gpgme_error_t newOutputData(GpgmeData &data, LimitedSink &sink)
 {
     static gpgme_data_cbs callbacks = {nullptr, &sinkWrite, nullptr, nullptr};
     return gpgme_data_new_from_cbs(out(data), &callbacks, &sink);
+}
+
+void armorOutput(OperationContext &ctx, LimitedSink &sink)
+{
+    gpgme_set_armor(ctx.get(), 0);
+    sink.armorBinary = true;
+}
+
+void finishArmor(LimitedSink &sink)
+{
+    if (sink.form == LimitedSink::Form::Binary && !sink.exceeded)
+        sink.armor.finish(sink.bytes);
 }
 
 GpgmeKey findKey(OperationContext &ctx, const QString &id, bool secret)
@@ -572,9 +669,9 @@ bool recipientKeys(OperationContext &ctx, const QStringList &keyIds, EncryptResu
     return true;
 }
 
-qint64 armoredOutputLimit(const RunOptions &options, const QByteArray &input)
+qint64 armoredOutputLimit(const RunOptions &options, qint64 inputSize)
 {
-    return qMax(options.outputLimit, qint64(input.size()) * 2 + 65536);
+    return qMax(options.outputLimit, inputSize * 2 + 65536);
 }
 
 bool markTooLarge(OperationResult &result, const LimitedSink &sink)

@@ -14,7 +14,9 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace velmora {
 
@@ -120,6 +122,41 @@ struct RunOptions
     // Called on the operation's thread whenever the engine has written message output, with all
     // of it so far; empty again when the engine starts over.
     std::function<void(const QByteArray &soFar)> outputWritten;
+};
+
+// What the engine reads for an operation: bytes at hand, or bytes made in pieces on the
+// operation's thread while the engine reads them, so that the engine starts before they are made
+// (starting it forks this process, which takes the longer the more memory the process holds).
+// The pieces are kept as they come: another run of the engine reads the same bytes again.
+class Input
+{
+public:
+    Input(const QByteArray &bytes) : m_bytes(bytes) {}
+    Input(const char *bytes) : m_bytes(bytes) {}
+    // next() gives the next piece, and an empty one after the last; it is asked on the
+    // operation's thread, once for each piece. The pieces make about sizeHint bytes (for the
+    // engine's progress) and at most sizeBound.
+    Input(std::function<QByteArray()> next, qint64 sizeHint, qint64 sizeBound);
+
+    // The bytes at hand; empty for pieces.
+    const QByteArray &bytes() const { return m_bytes; }
+    bool inPieces() const { return m_pieces != nullptr; }
+    qint64 sizeHint() const { return m_pieces ? m_pieces->sizeHint : m_bytes.size(); }
+    qint64 sizeBound() const { return m_pieces ? m_pieces->sizeBound : m_bytes.size(); }
+
+    struct Pieces
+    {
+        std::function<QByteArray()> next;
+        std::vector<QByteArray> made;
+        bool ended = false;
+        qint64 sizeHint = 0;
+        qint64 sizeBound = 0;
+    };
+    Pieces *pieces() const { return m_pieces.get(); }
+
+private:
+    QByteArray m_bytes;
+    std::shared_ptr<Pieces> m_pieces;
 };
 
 struct OperationResult
@@ -368,7 +405,7 @@ private:
 KeyListResult listKeys(const RunOptions &options);
 ImportResult importKeys(const RunOptions &options, const QByteArray &keyData);
 OperationResult deleteKeys(const RunOptions &options, const QStringList &keyIds);
-EncryptResult encrypt(const RunOptions &options, const QStringList &keyIds, const QByteArray &input);
+EncryptResult encrypt(const RunOptions &options, const QStringList &keyIds, const Input &input);
 // Decrypts and verifies; a rejected passphrase is asked again up to three times.
 DecryptResult decrypt(const RunOptions &options, const QByteArray &input);
 
@@ -446,9 +483,9 @@ VerifyResult verify(const RunOptions &options, const QByteArray &input);
 SignResult sign(const RunOptions &options, const QString &signerFingerprint, const QByteArray &input);
 // Encrypts for keyIds as encrypt() does and signs with the secret key of signerFingerprint.
 EncryptResult encryptAndSign(const RunOptions &options, const QStringList &keyIds, const QString &signerFingerprint,
-                             const QByteArray &input);
+                             const Input &input);
 // A message protected by a password only; the password is what options.passphrase answers.
-EncryptResult encryptSymmetric(const RunOptions &options, const QByteArray &input);
+EncryptResult encryptSymmetric(const RunOptions &options, const Input &input);
 
 // GPGME's text for an error, decoded from the locale's encoding.
 QString errorString(gpgme_error_t err);

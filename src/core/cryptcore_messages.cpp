@@ -103,7 +103,7 @@ namespace {
 // Encrypts for keyIds; signs as well when signer names a secret key, the one a listing or an
 // earlier run found first where knownSignerFirst.
 EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, const QString &signer,
-                         const QByteArray &input, bool knownSignerFirst)
+                         const Input &input, bool knownSignerFirst)
 {
     EncryptResult result;
     // No recipients would make the engine encrypt with a password instead.
@@ -132,13 +132,15 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
     GpgmeData plain;
     GpgmeData cipher;
     LimitedSink sink;
-    sink.limit = armoredOutputLimit(options, input);
+    sink.limit = armoredOutputLimit(options, input.sizeBound());
     sink.written = &options.outputWritten;
-    if ((result.error = newInputData(plain, input)) || (result.error = newOutputData(cipher, sink)))
+    InputReader reader;
+    if ((result.error = newInputData(plain, input, reader)) || (result.error = newOutputData(cipher, sink)))
         return result;
     // The keyring's gpg.conf must not add recipients the user did not tick.
     const gpgme_encrypt_flags_t flags = gpgme_encrypt_flags_t(GPGME_ENCRYPT_ALWAYS_TRUST | GPGME_ENCRYPT_NO_ENCRYPT_TO);
     useLargeBuffers(cipher);
+    armorOutput(ctx, sink);
     StatusSeen ended(ctx, "END_ENCRYPTION");
     bool again = false;
     result.error = ctx.runAskingAgain([&]() -> gpgme_error_t {
@@ -146,8 +148,7 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
             return gpgme_error_from_errno(errno);
         again = true;
         ended.seen = false;
-        sink.bytes.clear();
-        sink.exceeded = false;
+        sink.restart();
         return runWithLargePipes(ctx, [&] {
             if (byIds) {
                 const gpgme_error_t err = signer.isEmpty()
@@ -163,6 +164,7 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
                        : gpgme_op_encrypt_sign_start(ctx.get(), recipients.data(), flags, plain.get(), cipher.get());
         });
     });
+    finishArmor(sink);
     // The signing key known from before may have lost its secret part since: looked up anew, it is
     // refused as it always was.
     if (knownSigner && !result.cancelled()) {
@@ -189,13 +191,13 @@ EncryptResult encryptFor(const RunOptions &options, const QStringList &keyIds, c
 
 } // namespace
 
-EncryptResult encrypt(const RunOptions &options, const QStringList &keyIds, const QByteArray &input)
+EncryptResult encrypt(const RunOptions &options, const QStringList &keyIds, const Input &input)
 {
     return encryptFor(options, keyIds, QString(), input, true);
 }
 
 EncryptResult encryptAndSign(const RunOptions &options, const QStringList &keyIds, const QString &signerFingerprint,
-                             const QByteArray &input)
+                             const Input &input)
 {
     if (signerFingerprint.isEmpty()) {
         EncryptResult result;

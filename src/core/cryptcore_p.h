@@ -2,6 +2,7 @@
 
 // Shared by the core's sources only.
 
+#include "armor.h"
 #include "cryptcore.h"
 #include "gpgmeholders.h"
 
@@ -66,6 +67,20 @@ struct LimitedSink
     const std::function<void(const QByteArray &)> *written = nullptr;
     // The bytes are a secret: a buffer outgrown is wiped before it is let go of.
     bool secret = false;
+    // Set by armorOutput(): output the engine writes in binary is armored as it comes in.
+    bool armorBinary = false;
+    enum class Form { Unknown, Binary, Armored };
+    Form form = Form::Unknown;
+    ArmorWriter armor;
+
+    // Empty again, for another run of the engine.
+    void restart()
+    {
+        bytes.clear();
+        exceeded = false;
+        form = Form::Unknown;
+        armor.reset();
+    }
 };
 
 // Overwrites what the engine's output left on this thread's stack below the caller: GPGME reads
@@ -127,8 +142,24 @@ struct StatusSeen
 
 // GPGME copies of bytes that the caller keeps alive while the operation runs.
 gpgme_error_t newInputData(GpgmeData &data, const QByteArray &bytes);
+// Where a data object of an input in pieces is.
+struct InputReader
+{
+    Input::Pieces *pieces = nullptr;
+    size_t piece = 0;
+    qsizetype offset = 0;
+};
+// An input data object of input, read through reader where it is in pieces; input and reader
+// outlive the data object.
+gpgme_error_t newInputData(GpgmeData &data, const Input &input, InputReader &reader);
 // An output data object writing into sink; the sink must outlive the data object.
 gpgme_error_t newOutputData(GpgmeData &data, LimitedSink &sink);
+// The engine is asked for a binary message, which the sink armors on this side as it reads it:
+// the engine, on one core, does the rest of its work the sooner. A keyring whose gpg.conf says
+// "armor" gets its armor from the engine, and the sink keeps it as it is.
+void armorOutput(OperationContext &ctx, LimitedSink &sink);
+// After the run: the end of the armor the sink made (its last line, checksum and end line).
+void finishArmor(LimitedSink &sink);
 
 QString fromEngine(const char *text);
 // Looks a key up by id or fingerprint; null when the keyring does not have it.
@@ -266,7 +297,7 @@ private:
 };
 
 // Room for an armored copy of input, whatever the output limit: it is about a third larger.
-qint64 armoredOutputLimit(const RunOptions &options, const QByteArray &input);
+qint64 armoredOutputLimit(const RunOptions &options, qint64 inputSize);
 // The sink stopped the engine: the result says so, whatever error the failed write left.
 // Returns whether it did.
 bool markTooLarge(OperationResult &result, const LimitedSink &sink);

@@ -421,7 +421,7 @@ SignResult signWith(const RunOptions &options, const QString &signerFingerprint,
     GpgmeData plain;
     GpgmeData signedText;
     LimitedSink sink;
-    sink.limit = armoredOutputLimit(options, input);
+    sink.limit = armoredOutputLimit(options, input.size());
     if ((result.error = newInputData(plain, input)) || (result.error = newOutputData(signedText, sink)))
         return result;
     useLargeBuffers(signedText);
@@ -459,7 +459,7 @@ SignResult sign(const RunOptions &options, const QString &signerFingerprint, con
     return signWith(options, signerFingerprint, input, true);
 }
 
-EncryptResult encryptSymmetric(const RunOptions &options, const QByteArray &input)
+EncryptResult encryptSymmetric(const RunOptions &options, const Input &input)
 {
     EncryptResult result;
     OperationContext ctx(options);
@@ -468,16 +468,19 @@ EncryptResult encryptSymmetric(const RunOptions &options, const QByteArray &inpu
     GpgmeData plain;
     GpgmeData cipher;
     LimitedSink sink;
-    sink.limit = armoredOutputLimit(options, input);
-    if ((result.error = newInputData(plain, input)) || (result.error = newOutputData(cipher, sink)))
+    sink.limit = armoredOutputLimit(options, input.sizeBound());
+    InputReader reader;
+    if ((result.error = newInputData(plain, input, reader)) || (result.error = newOutputData(cipher, sink)))
         return result;
     useLargeBuffers(cipher);
+    armorOutput(ctx, sink);
     // No recipients: the password alone protects the message, and gpg.conf adds no keys to it.
     const gpgme_encrypt_flags_t flags =
         gpgme_encrypt_flags_t(GPGME_ENCRYPT_SYMMETRIC | GPGME_ENCRYPT_ALWAYS_TRUST | GPGME_ENCRYPT_NO_ENCRYPT_TO);
     StatusSeen ended(ctx, "END_ENCRYPTION");
     result.error = ctx.finish(runWithLargePipes(
         ctx, [&] { return gpgme_op_encrypt_start(ctx.get(), nullptr, flags, plain.get(), cipher.get()); }));
+    finishArmor(sink);
     // Half a message with no closing line (what wrote nothing is told apart below).
     if (!result.error && !ended.seen && !sink.bytes.isEmpty()) {
         result.error = engineEndedError();

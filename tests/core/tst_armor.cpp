@@ -26,6 +26,21 @@ QString quoted(const QString &text, const QString &prefix)
     return lines.join(QLatin1Char('\n')) + (finalEnd ? QStringLiteral("\n") : QString());
 }
 
+// The armor's CRC-24, a bit at a time.
+quint32 crc24(const QByteArray &data)
+{
+    quint32 crc = 0xb704ce;
+    for (const char byte : data) {
+        crc ^= quint32(quint8(byte)) << 16;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc <<= 1;
+            if (crc & 0x1000000)
+                crc ^= 0x1864cfb;
+        }
+    }
+    return crc & 0xffffff;
+}
+
 } // namespace
 
 class TestArmor : public QObject
@@ -37,6 +52,8 @@ private slots:
     void findBlocks();
     void replaceKeepsSurroundings_data();
     void replaceKeepsSurroundings();
+    void writerInPieces_data();
+    void writerInPieces();
     void mendedArmors_data();
     void mendedArmors();
 };
@@ -153,6 +170,62 @@ void TestArmor::replaceKeepsSurroundings()
     for (qsizetype i = 0; i < blocks.size(); ++i)
         plain << QStringLiteral("line 1\nline 2\n");
     QCOMPARE(velmora::replaceArmorBlocks(text, blocks, plain), expected);
+}
+
+void TestArmor::writerInPieces_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("piece"); // the length of each piece given to the writer
+    for (const int size : {0, 1, 2, 3, 47, 48, 49, 95, 96, 97, 1000, 100000}) {
+        for (const int piece : {1, 2, 4, 47, 48, 49, 65536})
+            QTest::addRow("%d bytes in pieces of %d", size, piece) << size << piece;
+    }
+}
+
+// However the engine's output comes in pieces, the armor is the same: lines of 64 characters but
+// the last, the checksum of all the data, and nothing at all for no data.
+void TestArmor::writerInPieces()
+{
+    QFETCH(int, size);
+    QFETCH(int, piece);
+    QByteArray data(size, '\0');
+    quint32 x = 2463534242u;
+    for (char &c : data) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    velmora::ArmorWriter writer;
+    QByteArray armor;
+    for (qsizetype at = 0; at < data.size(); at += piece) {
+        const qsizetype before = armor.size();
+        const qsizetype length = qMin<qsizetype>(piece, data.size() - at);
+        writer.add(armor, QByteArrayView(data).sliced(at, length));
+        QVERIFY(armor.size() - before <= velmora::ArmorWriter::addedSize(length));
+    }
+    const qsizetype before = armor.size();
+    writer.finish(armor);
+    QVERIFY(armor.size() - before <= velmora::ArmorWriter::finishSize);
+    if (size == 0) {
+        QVERIFY(armor.isEmpty());
+        return;
+    }
+
+    const QByteArray base64 = data.toBase64();
+    QByteArray expected = "-----BEGIN PGP MESSAGE-----\n\n";
+    for (qsizetype at = 0; at < base64.size(); at += 64)
+        expected += base64.mid(at, 64) + '\n';
+    const quint32 crc = crc24(data);
+    const char crcBytes[3] = {char(crc >> 16), char(crc >> 8), char(crc)};
+    expected += '=' + QByteArray(crcBytes, 3).toBase64() + '\n';
+    expected += "-----END PGP MESSAGE-----\n";
+    QCOMPARE(armor, expected);
+
+    // The writer starts over after its end.
+    writer.add(armor, QByteArrayView(data).first(1));
+    writer.finish(armor);
+    QVERIFY(armor.sliced(expected.size()).startsWith("-----BEGIN PGP MESSAGE-----\n\n"));
 }
 
 namespace {

@@ -74,6 +74,20 @@ QStringList recipientsOf(const TestHome &home, const QByteArray &message)
     return ids;
 }
 
+// Bytes that no compression shortens.
+QByteArray noise(qsizetype size)
+{
+    QByteArray bytes(size, '\0');
+    quint32 x = 2463534242u;
+    for (char &c : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    return bytes;
+}
+
 } // namespace
 
 class TestCryptCore : public QObject
@@ -92,6 +106,11 @@ private slots:
     void keyringChangedSinceListing();
     void tamperedMessageFails();
     void agentThatResets();
+    void armorAsTheEngineMakesIt_data();
+    void armorAsTheEngineMakesIt();
+    void armorOfTheKeyringKept();
+    void inputInPieces_data();
+    void inputInPieces();
 };
 
 void TestCryptCore::decryptOnWorkerThreadAsksProvider_data()
@@ -160,14 +179,7 @@ void TestCryptCore::cancelWhileEngineWorks()
     TestHome home;
     QVERIFY(home.importKeys({TestKeys::bobFile}));
     // Incompressible input large enough that the engine is still busy when the cancel comes.
-    QByteArray input(64 * 1024 * 1024, '\0');
-    quint32 x = 2463534242u;
-    for (char &c : input) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = char(x);
-    }
+    const QByteArray input = noise(64 * 1024 * 1024);
     Cancellation cancel;
     RunOptions options = optionsFor(home);
     options.cancel = &cancel;
@@ -398,6 +410,123 @@ void TestCryptCore::agentThatResets()
     const KeyListResult listed = listKeys(options);
     QVERIFY2(listed.ok(), gpgme_strerror(listed.error));
     QCOMPARE(listed.keys.size(), 1);
+}
+
+void TestCryptCore::armorAsTheEngineMakesIt_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("signing");
+    QTest::newRow("empty") << QByteArray() << false;
+    // Messages for Bob whose packets leave each remainder by three (157 bytes and the letters),
+    // and messages of whole lines (192 bytes) and around them.
+    for (const int size : {1, 2, 3, 33, 34, 35, 36, 37})
+        QTest::addRow("%d letters", size) << noise(size).toBase64().left(size) << false;
+    QTest::newRow("signed too") << QByteArray("signed and sealed\n") << true;
+    // Many writes of the engine, and pieces that end inside a line and inside a group of three.
+    QTest::newRow("3 MiB") << noise(3 * 1024 * 1024 + 7).toBase64() << false;
+}
+
+// The message is armored on this side, as the engine would have armored it: byte for byte what
+// gpg makes of the same packets, which gpg itself reads back.
+void TestCryptCore::armorAsTheEngineMakesIt()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, signing);
+    TestHome home;
+    QVERIFY(home.importKeys({TestKeys::bobFile}));
+    const EncryptResult result = signing
+                                     ? encryptAndSign(optionsFor(home), {TestKeys::bob}, TestKeys::bobFingerprint, text)
+                                     : encrypt(optionsFor(home), {TestKeys::bob}, text);
+    QVERIFY2(result.ok(), qPrintable(errorString(result.error)));
+    const QByteArray &message = result.output;
+
+    QByteArray binary;
+    QCOMPARE(home.gpg({QStringLiteral("--dearmor")}, message, &binary), 0);
+    QVERIFY(!binary.isEmpty());
+    // gpg's own armor of those packets, under the name of a message.
+    QByteArray gpgArmor;
+    QCOMPARE(home.gpg({QStringLiteral("--enarmor")}, binary, &gpgArmor), 0);
+    QVERIFY(gpgArmor.startsWith("-----BEGIN PGP ARMORED FILE-----\n"));
+    const qsizetype body = gpgArmor.indexOf("\n\n") + 2;
+    QVERIFY(body > 2);
+    gpgArmor = "-----BEGIN PGP MESSAGE-----\n\n" + gpgArmor.mid(body);
+    gpgArmor.replace("-----END PGP ARMORED FILE-----\n", "-----END PGP MESSAGE-----\n");
+    QCOMPARE(message, gpgArmor);
+
+    QByteArray plain;
+    QCOMPARE(home.gpg({QStringLiteral("--decrypt")}, message, &plain), 0);
+    QCOMPARE(plain, text);
+    // gpg checks the checksum: a wrong one is refused.
+    const qsizetype checksum = message.lastIndexOf("\n=") + 2;
+    QByteArray broken = message;
+    broken[checksum + 1] = broken.at(checksum + 1) == 'A' ? 'B' : 'A';
+    QVERIFY(home.gpg({QStringLiteral("--dearmor")}, broken, &binary) != 0);
+}
+
+// A keyring whose gpg.conf has the engine armor its output: one armor, not armor armored again.
+void TestCryptCore::armorOfTheKeyringKept()
+{
+    TestHome home;
+    QVERIFY(home.importKeys({TestKeys::bobFile}));
+    QVERIFY(writeConf(home, "armor\n"));
+    const QByteArray text = "armored by the engine\n";
+    const EncryptResult result = encrypt(optionsFor(home), {TestKeys::bob}, text);
+    QVERIFY2(result.ok(), qPrintable(errorString(result.error)));
+    QVERIFY(result.output.startsWith("-----BEGIN PGP MESSAGE-----\n"));
+    QCOMPARE(result.output.count("-----BEGIN"), 1);
+    QByteArray plain;
+    QCOMPARE(home.gpg({QStringLiteral("--decrypt")}, result.output, &plain), 0);
+    QCOMPARE(plain, text);
+}
+
+void TestCryptCore::inputInPieces_data()
+{
+    QTest::addColumn<QString>("signer");
+    QTest::addColumn<QList<QByteArray>>("answers");
+    QTest::newRow("encrypted") << QString() << QList<QByteArray>{};
+    // A rejected password runs the engine again: it reads the same bytes from their start.
+    QTest::newRow("signed, password asked again")
+        << TestKeys::aliceFingerprint << QList<QByteArray>{"nope", TestKeys::alicePass.toUtf8()};
+}
+
+// An input made piece by piece as the engine reads it: each piece is made once, and the message
+// holds all of them in their order.
+void TestCryptCore::inputInPieces()
+{
+    QFETCH(QString, signer);
+    QFETCH(QList<QByteArray>, answers);
+    TestHome home;
+    QVERIFY(home.importKeys({TestKeys::aliceFile, TestKeys::bobFile}));
+    const QByteArray text = noise(300 * 1024).toBase64() + '\n';
+    constexpr qsizetype pieceSize = 7777;
+    qsizetype at = 0;
+    int asked = 0;
+    QList<QThread *> threads;
+    const Input input(
+        [&] {
+            ++asked;
+            threads.append(QThread::currentThread());
+            const QByteArray piece = text.mid(at, pieceSize);
+            at += piece.size();
+            return piece;
+        },
+        text.size(), text.size());
+    ScriptedProvider provider(answers);
+    const RunOptions options = optionsFor(home, &provider);
+    auto future = std::async(std::launch::async, [&] {
+        return signer.isEmpty() ? encrypt(options, {TestKeys::bob}, input)
+                                : encryptAndSign(options, {TestKeys::bob}, signer, input);
+    });
+    const EncryptResult result = future.get();
+    QVERIFY2(result.ok(), qPrintable(errorString(result.error)));
+    QCOMPARE(provider.rejected, answers.isEmpty() ? 0 : 1);
+    QCOMPARE(asked, int((text.size() + pieceSize - 1) / pieceSize) + 1);
+    for (QThread *thread : threads)
+        QVERIFY(thread != QThread::currentThread());
+
+    QByteArray plain;
+    QCOMPARE(home.gpg({QStringLiteral("--decrypt")}, result.output, &plain), 0);
+    QCOMPARE(plain, text);
 }
 
 QTEST_GUILESS_MAIN(TestCryptCore)

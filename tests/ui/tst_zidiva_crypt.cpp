@@ -1,6 +1,7 @@
 #include "cryptcontext.h"
 #include "dialoganswerer.h"
 #include "messagecapture.h"
+#include "operationrunner.h"
 #include "testhome.h"
 #include "testwindow.h"
 #include "waitidle.h"
@@ -35,6 +36,32 @@ struct Window : TestWindow
     }
 };
 
+// What the running engine (a gpg process that is a child of this one) has written so far; -1 while
+// none runs.
+qint64 engineWritten()
+{
+    const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : pids) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (pid.toLongLong() <= 0 || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state parent ..."
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (!line.contains(" (gpg) ") || fields.size() < 2 || fields.at(1) != self)
+            continue;
+        QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+        if (!io.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &entry : io.readAll().split('\n')) {
+            if (entry.startsWith("wchar:"))
+                return entry.mid(6).trimmed().toLongLong();
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestZidIvaCrypt : public QObject
@@ -49,6 +76,7 @@ private slots:
 
     void encryptThenDecrypt_data();
     void encryptThenDecrypt();
+    void cancelledEncryptionLeavesText();
     void messageSurvivesSaveAndOpen();
     void encryptWithoutTickedKey();
     void closeAfterEncryptAsksToSave();
@@ -113,6 +141,12 @@ void TestZidIvaCrypt::encryptThenDecrypt_data()
     row("armor inside the text",
         QStringLiteral("quoted:\n-----BEGIN PGP MESSAGE-----\n\nnot a message\n-----END PGP MESSAGE-----\nend\n"));
     QTest::newRow("non-breaking space") << QStringLiteral("a\u00a0b\u00a0c") << QStringLiteral("a b c");
+    // The engine reads a large text in pieces as they are made: characters of two and of four
+    // bytes fall on every kind of piece end.
+    QString large;
+    for (int line = 0; large.size() < 3 * 1024 * 1024; ++line)
+        large += QStringLiteral("Zeile %1: Grüße 🔑, Привет\n").arg(line);
+    row("large", large);
 }
 
 void TestZidIvaCrypt::encryptThenDecrypt()
@@ -143,6 +177,31 @@ void TestZidIvaCrypt::encryptThenDecrypt()
     QVERIFY(answerer.unexpected().isEmpty());
     QCOMPARE(w.edit->toPlainText(), expected);
     QVERIFY(w.edit->document()->isModified());
+}
+
+// Cancelled while the engine reads and writes the message: the text stays as it was, unchanged.
+void TestZidIvaCrypt::cancelledEncryptionLeavesText()
+{
+    Window w(home->appDir());
+    w.tick(*home, {TestKeys::carol});
+    QString text;
+    for (int line = 0; text.size() < 24 * 1024 * 1024; ++line)
+        text += QString::number(quint64(line) * 0x9e3779b97f4a7c15ULL, 36) + QStringLiteral(" Grüße\n");
+    w.edit->setPlainText(text);
+    QVERIFY(!w.edit->document()->isModified());
+    // The editor lays the new text out in its next events, which would hold the polls below up.
+    QCoreApplication::processEvents();
+
+    w.action("encryptAct")->trigger();
+    QVERIFY(waitForBusy(&w.window));
+    // Once the engine has read part of the text and written part of the message.
+    QTRY_VERIFY_WITH_TIMEOUT(engineWritten() > 1024 * 1024, 30000);
+    w.runner->cancel();
+    QVERIFY(waitForIdle(&w.window));
+    QCOMPARE(w.window.statusBar()->currentMessage(), QStringLiteral("Cancelled; nothing changed."));
+    QVERIFY(w.edit->toPlainText() == text);
+    QVERIFY(!w.edit->document()->isModified());
+    QVERIFY(!w.edit->isReadOnly());
 }
 
 void TestZidIvaCrypt::messageSurvivesSaveAndOpen()

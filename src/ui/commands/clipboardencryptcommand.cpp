@@ -11,5 +11,5 @@ void ClipboardEncryptCommand::execute(const KeyInfo &)
 {
     m_text.encryptForKeys(tr("Encrypting the clipboard"), TextOperation::Signer::None,
                           [](const velmora::RunOptions &options, const QStringList &recipients, const QString &,
-                             const QByteArray &input) { return velmora::encrypt(options, recipients, input); });
+                             const velmora::Input &input) { return velmora::encrypt(options, recipients, input); });
 }

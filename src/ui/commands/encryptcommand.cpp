@@ -10,5 +10,5 @@ void EncryptCommand::execute(const KeyInfo &)
 {
     m_text.encryptForKeys(tr("Encrypting"), TextOperation::Signer::None,
                           [](const velmora::RunOptions &options, const QStringList &recipients, const QString &,
-                             const QByteArray &input) { return velmora::encrypt(options, recipients, input); });
+                             const velmora::Input &input) { return velmora::encrypt(options, recipients, input); });
 }

@@ -21,7 +21,7 @@ void EncryptWithPasswordCommand::execute(const KeyInfo &)
     password.fill('\0');
     m_text.encrypt(
         tr("Encrypting with a password"),
-        [provider](const velmora::RunOptions &options, const QByteArray &input) {
+        [provider](const velmora::RunOptions &options, const velmora::Input &input) {
             velmora::RunOptions withPassword = options;
             withPassword.passphrase = provider.get();
             return velmora::encryptSymmetric(withPassword, input);

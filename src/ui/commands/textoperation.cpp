@@ -5,6 +5,7 @@
 #include "commandhost.h"
 #include "cryptcontext.h"
 #include "documentswap.h"
+#include "enginetext.h"
 #include "filewriter.h"
 #include "keylist.h"
 #include "keytexts.h"
@@ -38,6 +39,7 @@ public:
 
     QString rawText() const override { return m_host.editorRawText(); }
     qsizetype length() const override { return m_host.editor()->document()->characterCount() - 1; }
+    bool takenAfterStart() const override { return true; }
     std::shared_ptr<PreparedText> prepare() const override { return m_host.prepareText(); }
     void put(const QByteArray &bytes, PreparedText *prepared) override { m_host.showBytes(bytes, prepared); }
     QList<TextRange> replaceBlocks(const QString &text, const QList<velmora::ArmorBlock> &blocks,
@@ -65,6 +67,7 @@ public:
 
     QString rawText() const override { return QGuiApplication::clipboard()->text(); }
     qsizetype length() const override { return QGuiApplication::clipboard()->text().size(); }
+    bool takenAfterStart() const override { return false; }
     std::shared_ptr<PreparedText> prepare() const override { return nullptr; }
     void put(const QByteArray &bytes, PreparedText *) override
     {
@@ -224,7 +227,7 @@ void TextOperation::encryptForKeys(const QString &name, Signer signer, KeyEncryp
         return;
     encrypt(
         name,
-        [engine, ids, signerId](const velmora::RunOptions &options, const QByteArray &input) {
+        [engine, ids, signerId](const velmora::RunOptions &options, const velmora::Input &input) {
             return engine(options, ids, signerId, input);
         },
         status);
@@ -232,16 +235,20 @@ void TextOperation::encryptForKeys(const QString &name, Signer signer, KeyEncryp
 
 void TextOperation::encrypt(const QString &name, Encryption engine, const QString &status)
 {
-    // One copy of the text here; turning it into bytes is the worker's.
-    const auto raw = std::make_shared<QString>(m_place->rawText());
+    const bool after = m_place->takenAfterStart();
+    std::shared_ptr<EngineText> text;
+    if (after) {
+        text = std::make_shared<EngineText>(m_place->length());
+    } else {
+        QString raw = m_place->rawText();
+        text = std::make_shared<EngineText>(raw.size());
+        text->give(std::move(raw));
+    }
     const std::shared_ptr<PreparedText> prepared = m_place->prepare();
-    m_host.operationRunner()->start<velmora::EncryptResult>(
+    const bool started = m_host.operationRunner()->start<velmora::EncryptResult>(
         name, m_host.context()->runOptions(),
-        [engine, raw, prepared](const velmora::RunOptions &options) {
-            // The text's copy goes before the engine starts: starting it (a fork) takes the longer
-            // the more memory this process holds.
-            const QByteArray input = DocumentSwap::engineBytes(std::exchange(*raw, QString()));
-            return finished(prepared.get(), engine(streaming(prepared.get(), options), input),
+        [engine, text, prepared](const velmora::RunOptions &options) {
+            return finished(prepared.get(), engine(streaming(prepared.get(), options), text->input()),
                             &velmora::EncryptResult::output);
         },
         [this, status, prepared](velmora::EncryptResult &result) {
@@ -251,6 +258,10 @@ void TextOperation::encrypt(const QString &name, Encryption engine, const QStrin
                 m_host.showStatus(status);
             }
         });
+    // The editor's copy comes after the engine's start is under way; the engine reads the bytes
+    // as they are made on the worker.
+    if (started && after)
+        text->give(m_place->rawText());
 }
 
 void TextOperation::sign(const QString &name, Signing engine)

@@ -28,6 +28,9 @@ public:
     virtual QString rawText() const = 0;
     // The length of that text, without a copy of it.
     virtual qsizetype length() const = 0;
+    // Whether the text may be taken after an engine run has started that waits for it: taking it
+    // must not wait for anything in turn (the clipboard's owner may take a while to answer).
+    virtual bool takenAfterStart() const = 0;
     // A document for the engine's output, built beside the engine; null where none is needed.
     virtual std::shared_ptr<PreparedText> prepare() const = 0;
     // The engine's bytes in place of all the text (in the editor as one undo step).
@@ -55,9 +58,10 @@ class TextOperation
     Q_DECLARE_TR_FUNCTIONS(TextOperation)
 
 public:
-    using KeyEncryption = std::function<velmora::EncryptResult(
-        const velmora::RunOptions &, const QStringList &recipients, const QString &signer, const QByteArray &input)>;
-    using Encryption = std::function<velmora::EncryptResult(const velmora::RunOptions &, const QByteArray &input)>;
+    using KeyEncryption =
+        std::function<velmora::EncryptResult(const velmora::RunOptions &, const QStringList &recipients,
+                                             const QString &signer, const velmora::Input &input)>;
+    using Encryption = std::function<velmora::EncryptResult(const velmora::RunOptions &, const velmora::Input &input)>;
     using Signing =
         std::function<velmora::SignResult(const velmora::RunOptions &, const QString &signer, const QByteArray &input)>;
     using Decryption = std::function<velmora::DecryptResult(const velmora::RunOptions &, const QByteArray &input)>;

@@ -177,7 +177,7 @@ QString DocumentSwap::engineText(QString raw)
     return raw;
 }
 
-QByteArray DocumentSwap::engineBytes(const QString &raw)
+QByteArray DocumentSwap::engineBytes(QStringView raw)
 {
     QByteArray bytes = raw.toUtf8();
     // A paragraph separator is E2 80 A9 in UTF-8, and no other character holds those bytes.

@@ -56,7 +56,7 @@ public:
     // blocks become "\n"; no-break spaces and line separators stay, or signatures over them break.
     static QString engineText(QString raw);
     // engineText(raw) in UTF-8, made in one go.
-    static QByteArray engineBytes(const QString &raw);
+    static QByteArray engineBytes(QStringView raw);
 
     // Shows document (which this object now owns) with the cursor at position.
     void swapIn(QTextDocument *document, History history, int position = 0);
