@@ -565,8 +565,39 @@ gpgme_error_t newOutputData(GpgmeData &data, LimitedSink &sink)
     return gpgme_data_new_from_cbs(out(data), &callbacks, &sink);
 }
 
+namespace {
+
+// Whether the keyring's gpg.conf puts header lines into the engine's armor ("comment",
+// "emit-version"), which only the engine's own armor carries; the last word on each counts.
+bool wantsArmorHeaders(const QString &homeDir)
+{
+    QFile conf(homeDir + QLatin1String("/gpg.conf"));
+    if (homeDir.isEmpty() || !conf.open(QIODevice::ReadOnly))
+        return false;
+    bool comment = false;
+    bool version = false;
+    for (const QByteArray &raw : conf.readAll().split('\n')) {
+        const QByteArray line = raw.simplified();
+        const qsizetype space = line.indexOf(' ');
+        const QByteArray word = space < 0 ? line : line.first(space);
+        if (word == "comment")
+            comment = space > 0;
+        else if (word == "no-comments")
+            comment = false;
+        else if (word == "emit-version")
+            version = true;
+        else if (word == "no-emit-version")
+            version = false;
+    }
+    return comment || version;
+}
+
+} // namespace
+
 void armorOutput(OperationContext &ctx, LimitedSink &sink)
 {
+    if (wantsArmorHeaders(ctx.options().engine.homeDir))
+        return;
     gpgme_set_armor(ctx.get(), 0);
     sink.armorBinary = true;
 }

@@ -156,7 +156,8 @@ gpgme_error_t newInputData(GpgmeData &data, const Input &input, InputReader &rea
 gpgme_error_t newOutputData(GpgmeData &data, LimitedSink &sink);
 // The engine is asked for a binary message, which the sink armors on this side as it reads it:
 // the engine, on one core, does the rest of its work the sooner. A keyring whose gpg.conf says
-// "armor" gets its armor from the engine, and the sink keeps it as it is.
+// "armor" gets its armor from the engine, and the sink keeps it as it is; one whose gpg.conf
+// asks for armor headers ("comment", "emit-version") is left to the engine's armor.
 void armorOutput(OperationContext &ctx, LimitedSink &sink);
 // After the run: the end of the armor the sink made (its last line, checksum and end line).
 void finishArmor(LimitedSink &sink);

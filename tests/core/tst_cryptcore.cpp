@@ -108,6 +108,7 @@ private slots:
     void agentThatResets();
     void armorAsTheEngineMakesIt_data();
     void armorAsTheEngineMakesIt();
+    void armorOfTheKeyringKept_data();
     void armorOfTheKeyringKept();
     void inputInPieces_data();
     void inputInPieces();
@@ -464,16 +465,33 @@ void TestCryptCore::armorAsTheEngineMakesIt()
 }
 
 // A keyring whose gpg.conf has the engine armor its output: one armor, not armor armored again.
+void TestCryptCore::armorOfTheKeyringKept_data()
+{
+    QTest::addColumn<QByteArray>("conf");
+    QTest::addColumn<QByteArray>("header"); // an armor header line the message must carry
+    QTest::newRow("armor") << QByteArray("armor\n") << QByteArray();
+    QTest::newRow("comment") << QByteArray("comment Sent with care\n") << QByteArray("\nComment: Sent with care\n");
+    QTest::newRow("emit-version") << QByteArray("emit-version\n") << QByteArray("\nVersion: GnuPG");
+    QTest::newRow("comment taken back") << QByteArray("comment Sent with care\nno-comments\n") << QByteArray();
+}
+
+// What the keyring's gpg.conf makes of the engine's armor stays in the message.
 void TestCryptCore::armorOfTheKeyringKept()
 {
+    QFETCH(QByteArray, conf);
+    QFETCH(QByteArray, header);
     TestHome home;
     QVERIFY(home.importKeys({TestKeys::bobFile}));
-    QVERIFY(writeConf(home, "armor\n"));
+    QVERIFY(writeConf(home, conf));
     const QByteArray text = "armored by the engine\n";
     const EncryptResult result = encrypt(optionsFor(home), {TestKeys::bob}, text);
     QVERIFY2(result.ok(), qPrintable(errorString(result.error)));
     QVERIFY(result.output.startsWith("-----BEGIN PGP MESSAGE-----\n"));
     QCOMPARE(result.output.count("-----BEGIN"), 1);
+    if (!header.isEmpty())
+        QVERIFY2(result.output.contains(header), result.output.constData());
+    else
+        QVERIFY(result.output.startsWith("-----BEGIN PGP MESSAGE-----\n\n"));
     QByteArray plain;
     QCOMPARE(home.gpg({QStringLiteral("--decrypt")}, result.output, &plain), 0);
     QCOMPARE(plain, text);
