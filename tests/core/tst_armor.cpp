@@ -188,14 +188,7 @@ void TestArmor::writerInPieces()
 {
     QFETCH(int, size);
     QFETCH(int, piece);
-    QByteArray data(size, '\0');
-    quint32 x = 2463534242u;
-    for (char &c : data) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = char(x);
-    }
+    const QByteArray data = randomBytes(size);
     velmora::ArmorWriter writer;
     QByteArray armor;
     for (qsizetype at = 0; at < data.size(); at += piece) {

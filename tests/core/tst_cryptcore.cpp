@@ -74,20 +74,6 @@ QStringList recipientsOf(const TestHome &home, const QByteArray &message)
     return ids;
 }
 
-// Bytes that no compression shortens.
-QByteArray noise(qsizetype size)
-{
-    QByteArray bytes(size, '\0');
-    quint32 x = 2463534242u;
-    for (char &c : bytes) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = char(x);
-    }
-    return bytes;
-}
-
 } // namespace
 
 class TestCryptCore : public QObject
@@ -180,7 +166,7 @@ void TestCryptCore::cancelWhileEngineWorks()
     TestHome home;
     QVERIFY(home.importKeys({TestKeys::bobFile}));
     // Incompressible input large enough that the engine is still busy when the cancel comes.
-    const QByteArray input = noise(64 * 1024 * 1024);
+    const QByteArray input = randomBytes(64 * 1024 * 1024);
     Cancellation cancel;
     RunOptions options = optionsFor(home);
     options.cancel = &cancel;
@@ -421,10 +407,10 @@ void TestCryptCore::armorAsTheEngineMakesIt_data()
     // Messages for Bob whose packets leave each remainder by three (157 bytes and the letters),
     // and messages of whole lines (192 bytes) and around them.
     for (const int size : {1, 2, 3, 33, 34, 35, 36, 37})
-        QTest::addRow("%d letters", size) << noise(size).toBase64().left(size) << false;
+        QTest::addRow("%d letters", size) << randomBytes(size).toBase64().left(size) << false;
     QTest::newRow("signed too") << QByteArray("signed and sealed\n") << true;
     // Many writes of the engine, and pieces that end inside a line and inside a group of three.
-    QTest::newRow("3 MiB") << noise(3 * 1024 * 1024 + 7).toBase64() << false;
+    QTest::newRow("3 MiB") << randomBytes(3 * 1024 * 1024 + 7).toBase64() << false;
 }
 
 // The message is armored on this side, as the engine would have armored it: byte for byte what
@@ -515,7 +501,7 @@ void TestCryptCore::inputInPieces()
     QFETCH(QList<QByteArray>, answers);
     TestHome home;
     QVERIFY(home.importKeys({TestKeys::aliceFile, TestKeys::bobFile}));
-    const QByteArray text = noise(300 * 1024).toBase64() + '\n';
+    const QByteArray text = randomBytes(300 * 1024).toBase64() + '\n';
     constexpr qsizetype pieceSize = 7777;
     qsizetype at = 0;
     int asked = 0;

@@ -15,15 +15,6 @@
 
 namespace {
 
-QByteArray randomBytes(qsizetype size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(size);
-    for (char &c : bytes)
-        c = char(generator.generate());
-    return bytes;
-}
-
 // What the folder holds besides what the test put there: no staged file may be left.
 QStringList filesIn(const QString &folder)
 {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QThread>
 #include <QTranslator>
 
@@ -276,6 +277,15 @@ QString fingerprintOf(const TestHome &home, const QString &who)
             return QString::fromLatin1(line.split(':').value(9));
     }
     return QString();
+}
+
+QByteArray randomBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator{quint32(size)};
+    for (char &c : bytes)
+        c = char(generator.generate());
+    return bytes;
 }
 
 QString spacedFingerprint(const QString &fingerprint)

@@ -118,3 +118,5 @@ private:
 QString fingerprintOf(const TestHome &home, const QString &who);
 // A fingerprint in groups of four, as the window shows it.
 QString spacedFingerprint(const QString &fingerprint);
+// size bytes that no compression shortens, the same ones for the same size.
+QByteArray randomBytes(qsizetype size);

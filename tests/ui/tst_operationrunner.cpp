@@ -168,14 +168,6 @@ public:
     OperationRunner runner;
 };
 
-QByteArray randomBytes(qsizetype size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(size);
-    generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
-    return bytes;
-}
-
 // What the process has read so far (rchar of /proc/PID/io); -1 when that cannot be read.
 qint64 bytesRead(qint64 pid)
 {
