@@ -536,8 +536,8 @@ void TestOperationRunner::engineKilled()
     // has read a few pipes' worth, it has been seen. One killed before any look found it leaves
     // nothing to tell it from what it started, and that case is not this test's. An import that
     // far in has begun to write the keyring, and the lock its killed engine leaves makes the
-    // listing after it wait for seconds: it is killed as soon as it runs.
-    if (pipesKept && Op(op) != Op::Import)
+    // listing after it wait about three seconds, well within the bound below.
+    if (pipesKept)
         QTRY_VERIFY_WITH_TIMEOUT(bytesRead(engine) >= 3 * 1024 * 1024, 10000);
     if (held)
         QTRY_VERIFY_WITH_TIMEOUT(password.asked(), 10000);
