@@ -536,7 +536,7 @@ void TestOperationRunner::engineKilled()
     // has read a few pipes' worth, it has been seen. One killed before any look found it leaves
     // nothing to tell it from what it started, and that case is not this test's. An import that
     // far in has begun to write the keyring, and the lock its killed engine leaves makes the
-    // listing after it wait about three seconds, well within the bound below.
+    // listing after it wait some seconds (gpg's own back-off on the lock), within the bound below.
     if (pipesKept)
         QTRY_VERIFY_WITH_TIMEOUT(bytesRead(engine) >= 3 * 1024 * 1024, 10000);
     if (held)
@@ -550,8 +550,9 @@ void TestOperationRunner::engineKilled()
         harness.runner.cancel();
     // The answer goes to an engine that is gone.
     password.release();
-    QVERIFY2(harness.wait(*outcome, 15000), qPrintable(describe(*outcome)));
-    QVERIFY2(clock.elapsed() < 10000, qPrintable(describe(*outcome)));
+    // The bound only has to tell an end from a hang: whatever holds the pipes sleeps a minute.
+    QVERIFY2(harness.wait(*outcome, 30000), qPrintable(describe(*outcome)));
+    QVERIFY2(clock.elapsed() < 25000, qPrintable(describe(*outcome)));
     QVERIFY2(!outcome->result.ok(), qPrintable(describe(*outcome)));
     if (cancelFirst)
         QVERIFY2(outcome->result.cancelled(), qPrintable(describe(*outcome)));
