@@ -282,15 +282,10 @@ quint32 crc24Update(quint32 crc, const unsigned char *p, qsizetype n)
     return crc;
 }
 
-// A byte at a time, for a register of 24 bits.
-quint32 withCrc24(quint32 crc, quint8 byte)
-{
-    return ((crc << 8) ^ (crc24.table[0][((crc >> 16) ^ byte) & 0xff] >> 8)) & 0xffffff;
-}
-
+// The checksum line of a register crc24Update() left, without its line end.
 QByteArray checksumOf(quint32 crc)
 {
-    const char bytes[3] = {char(crc >> 16), char(crc >> 8), char(crc)};
+    const char bytes[3] = {char(crc >> 24), char(crc >> 16), char(crc >> 8)};
     return '=' + QByteArray(bytes, 3).toBase64();
 }
 
@@ -363,7 +358,7 @@ void ArmorMender::finish(QByteArray &out)
 void ArmorMender::beginArmor(QByteArrayView line)
 {
     m_state = line == "-----BEGIN PGP SIGNED MESSAGE-----" ? State::ClearText : State::Header;
-    m_crc = 0xB704CE;
+    m_crc = crc24Start;
     m_bits = 0;
     m_bitCount = 0;
     m_sextets = 0;
@@ -400,7 +395,7 @@ void ArmorMender::takeLine(QByteArrayView line, QByteArray &out)
                 if (m_bitCount >= 8) {
                     m_bitCount -= 8;
                     const auto byte = quint8(m_bits >> m_bitCount);
-                    m_crc = withCrc24(m_crc, byte);
+                    m_crc = crc24Update(m_crc, &byte, 1);
                     ++m_bytes;
                 }
             }
@@ -411,7 +406,7 @@ void ArmorMender::takeLine(QByteArrayView line, QByteArray &out)
 
 QByteArray armorChecksumLine(QByteArrayView data)
 {
-    return checksumOf(crc24Update(crc24Start, reinterpret_cast<const unsigned char *>(data.data()), data.size()) >> 8);
+    return checksumOf(crc24Update(crc24Start, reinterpret_cast<const unsigned char *>(data.data()), data.size()));
 }
 
 QByteArray withArmorChecksums(const QByteArray &input)
@@ -425,10 +420,6 @@ QByteArray withArmorChecksums(const QByteArray &input)
     mender.finish(out);
     return out;
 }
-
-} // namespace velmora
-
-namespace velmora {
 
 namespace {
 
@@ -534,11 +525,8 @@ void ArmorWriter::finish(QByteArray &out)
     }
     if (m_column > 0)
         *o++ = '\n';
-    const quint32 crc = m_crc >> 8;
-    *o++ = '=';
-    o = quad(o, uchar(crc >> 16), uchar(crc >> 8), uchar(crc));
-    *o++ = '\n';
     out.append(tail, o - tail);
+    out.append(checksumOf(m_crc)).append('\n');
     out.append("-----END PGP ").append(m_kind).append("-----\n");
     reset();
 }

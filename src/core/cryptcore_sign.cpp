@@ -297,17 +297,7 @@ QByteArray withArmorChecksum(const QByteArray &input)
     const qsizetype begin = input.lastIndexOf("-----BEGIN PGP ", end);
     if (begin < 0 || (begin > 0 && input.at(begin - 1) != '\n'))
         return input;
-    qsizetype pos = begin;
-    (void)nextLine(input, pos);
-    while (pos <= end && !nextLine(input, pos).isEmpty()) {
-    }
-    QByteArray base64;
-    while (pos <= end)
-        base64 += nextLine(input, pos);
-    const auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.isEmpty())
-        return input;
-    return input.left(end + 1) + armorChecksumLine(decoded.decoded) + '\n' + input.mid(end + 1);
+    return input.left(begin) + withArmorChecksums(input.mid(begin));
 }
 
 namespace {
