@@ -279,10 +279,6 @@ gpgme_error_t newConfiguredContext(GpgmeContext &holder, const EngineConfig &con
     return setEngineDefaults(config, &holder);
 }
 
-} // namespace
-
-namespace {
-
 // The survey's thread makes the first engine checked usable GPGME's default as soon as the survey
 // is done: a thread started for it later waits for a core while the window is built.
 struct SurveyHandover

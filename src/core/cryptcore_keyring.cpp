@@ -197,8 +197,7 @@ void keepKeygrips(const EngineConfig &engine, const QList<QByteArray> &subkeys)
     }
     // Not kept, the next run asks the engine for them as this one did.
     QString error;
-    const bool kept = writeFileAtomically(keptKeygripsFile(engine), lines, false, &error);
-    Q_UNUSED(kept);
+    (void)writeFileAtomically(keptKeygripsFile(engine), lines, false, &error);
 }
 
 // A key has its secret part when one of its subkeys' keygrips is among the agent's. *unknown is
@@ -543,6 +542,19 @@ ImportResult importKeys(const RunOptions &options, const QByteArray &keyData)
     return result;
 }
 
+namespace {
+
+// A failed or cancelled import with the keys it left in the keyring, in order: partial when any.
+ImportResult leftBehind(ImportResult result)
+{
+    std::sort(result.keys.begin(), result.keys.end(),
+              [](const ImportedKey &a, const ImportedKey &b) { return a.fingerprint < b.fingerprint; });
+    result.partial = !result.keys.isEmpty();
+    return result;
+}
+
+} // namespace
+
 ImportResult runImport(const RunOptions &options, const std::function<gpgme_error_t(gpgme_ctx_t)> &start,
                        const std::function<bool()> &inputUnread, bool publicOnly, const QStringList &fingerprints,
                        const QHash<QString, ReadKeyState> &read)
@@ -617,10 +629,7 @@ ImportResult runImport(const RunOptions &options, const std::function<gpgme_erro
             result.keys.append({it.key(), 0, GPGME_IMPORT_NEW, known.expired, known.revoked});
             ++result.imported;
         }
-        std::sort(result.keys.begin(), result.keys.end(),
-                  [](const ImportedKey &a, const ImportedKey &b) { return a.fingerprint < b.fingerprint; });
-        result.partial = !result.keys.isEmpty();
-        return result;
+        return leftBehind(std::move(result));
     }
     QHash<QString, KeyState> after;
     bool listed = false;
@@ -651,10 +660,7 @@ ImportResult runImport(const RunOptions &options, const std::function<gpgme_erro
             result.imported += newKey ? 1 : 0;
             result.secretImported += newSecret ? 1 : 0;
         }
-        std::sort(result.keys.begin(), result.keys.end(),
-                  [](const ImportedKey &a, const ImportedKey &b) { return a.fingerprint < b.fingerprint; });
-        result.partial = !result.keys.isEmpty();
-        return result;
+        return leftBehind(std::move(result));
     }
     if (!r)
         return result;
